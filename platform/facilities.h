@@ -1,0 +1,43 @@
+// The Windows facilities of the machine, in one place. Code outside
+// platform/ reaches them through Os(); a test swaps in fakes with
+// ScopedFacilities and gets the real ones back when it ends.
+#pragma once
+
+namespace kestrova::platform {
+
+class Registry;
+class Processes;
+class WindowSystem;
+class ServiceManager;
+class ProgramRunner;
+class UserInteraction;
+class SystemClock;
+
+struct Facilities {
+  Registry* registry = nullptr;
+  Processes* processes = nullptr;
+  WindowSystem* windows = nullptr;
+  ServiceManager* services = nullptr;
+  ProgramRunner* programs = nullptr;
+  UserInteraction* user = nullptr;
+  SystemClock* clock = nullptr;
+};
+
+/// The facilities in force. The real ones work on Machine::Current(); they
+/// are made on first use, and the real registry sets up a new machine root.
+Facilities& Os();
+
+/// Replaces the facilities it is given (non-null members) until it goes out
+/// of scope.
+class ScopedFacilities {
+ public:
+  explicit ScopedFacilities(const Facilities& replacements);
+  ~ScopedFacilities();
+  ScopedFacilities(const ScopedFacilities&) = delete;
+  ScopedFacilities& operator=(const ScopedFacilities&) = delete;
+
+ private:
+  Facilities saved_;
+};
+
+}  // namespace kestrova::platform

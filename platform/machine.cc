@@ -1,0 +1,131 @@
+#include "platform/machine.h"
+
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "platform/case_fold.h"
+
+namespace kestrova::platform {
+namespace fs = std::filesystem;
+namespace {
+
+std::mutex g_machine_mutex;
+std::unique_ptr<Machine> g_machine;
+
+// Splits a Windows path into its drive letter (lower case, 'c' when none)
+// and its components, resolving "." and "..".
+void SplitWindowsPath(std::string_view path, char& drive, std::vector<std::string>& parts) {
+  drive = 'c';
+  if (path.size() >= 2 && path[1] == ':' &&
+      ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'))) {
+    drive = static_cast<char>(path[0] | 0x20);
+    path.remove_prefix(2);
+  }
+  std::string part;
+  auto flush = [&] {
+    if (part.empty() || part == ".") {
+    } else if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else {
+      parts.push_back(part);
+    }
+    part.clear();
+  };
+  for (char c : path) {
+    if (c == '\\' || c == '/') flush();
+    else part += c;
+  }
+  flush();
+}
+
+}  // namespace
+
+Machine::Machine(fs::path root) : root_(std::move(root)) {}
+
+fs::path Machine::DefaultRoot() {
+  if (const char* env = std::getenv("KESTROVA_ROOT"); env && *env) return fs::path(env);
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) {
+    return fs::path(xdg) / "kestrova-machine";
+  }
+  const char* home = std::getenv("HOME");
+  return fs::path(home && *home ? home : "/tmp") / ".local" / "share" / "kestrova-machine";
+}
+
+Machine& Machine::Current() {
+  std::lock_guard lock(g_machine_mutex);
+  if (!g_machine) g_machine = std::make_unique<Machine>(DefaultRoot());
+  return *g_machine;
+}
+
+fs::path Machine::UseRoot(const fs::path& root) {
+  std::lock_guard lock(g_machine_mutex);
+  fs::path old = g_machine ? g_machine->Root() : DefaultRoot();
+  g_machine = std::make_unique<Machine>(root);
+  return old;
+}
+
+fs::path Machine::DriveDir(char letter) const {
+  char lower = static_cast<char>(letter | 0x20);
+  return root_ / (std::string("drive_") + lower);
+}
+
+fs::path Machine::HostPath(std::string_view windowsPath) const {
+  char drive;
+  std::vector<std::string> parts;
+  SplitWindowsPath(windowsPath, drive, parts);
+  fs::path host = DriveDir(drive);
+  bool resolving = true;
+  for (const auto& part : parts) {
+    if (resolving) {
+      std::error_code ec;
+      if (fs::exists(fs::symlink_status(host / part, ec))) {
+        host /= part;
+        continue;
+      }
+      // Look for the same name in another letter case.
+      std::string folded = FoldCase(part);
+      std::string found;
+      for (fs::directory_iterator it(host, ec), end; !ec && it != end; it.increment(ec)) {
+        std::string name = it->path().filename().string();
+        if (FoldCase(name) == folded) {
+          found = name;
+          break;
+        }
+      }
+      if (!found.empty()) {
+        host /= found;
+        continue;
+      }
+      resolving = false;
+    }
+    host /= part;
+  }
+  return host;
+}
+
+std::string Machine::WindowsPath(const fs::path& hostPath) const {
+  fs::path normal = hostPath.lexically_normal();
+  fs::path relative = normal.lexically_relative(root_);
+  auto it = relative.begin();
+  if (relative.empty() || it == relative.end()) return hostPath.string();
+  std::string first = it->string();
+  if (first.size() != 7 || first.rfind("drive_", 0) != 0) return hostPath.string();
+  std::string out;
+  out += static_cast<char>(first[6] & ~0x20);
+  out += ":";
+  ++it;
+  if (it == relative.end()) return out + "\\";
+  for (; it != relative.end(); ++it) {
+    if (it->empty()) continue;
+    out += "\\";
+    out += it->string();
+  }
+  if (!hostPath.empty() && hostPath.string().back() == '/') out += "\\";
+  return out;
+}
+
+fs::path HostPath(std::string_view windowsPath) { return Machine::Current().HostPath(windowsPath); }
+
+}  // namespace kestrova::platform

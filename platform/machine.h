@@ -1,0 +1,48 @@
+// The directory that stands for the Windows machine the setup works on, and
+// the mapping of the program's Windows paths onto it.
+//
+// Inside the program every path is a Windows path ("C:\Program Files\..."),
+// so that log lines and registry values read exactly as on Windows. Drive X:
+// is <root>/drive_x/; the hives live in <root>/registry/. As on Windows, "\"
+// and "/" both separate, a path without a drive is on C:, and an existing
+// file or folder is found whatever the letter case of the name asked for.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace kestrova::platform {
+
+class Machine {
+ public:
+  explicit Machine(std::filesystem::path root);
+
+  /// The machine every program of the product shares: KESTROVA_ROOT, else
+  /// $XDG_DATA_HOME/kestrova-machine (~/.local/share/kestrova-machine).
+  static Machine& Current();
+  /// Makes ROOT the current machine (tests and tools); returns the old root.
+  static std::filesystem::path UseRoot(const std::filesystem::path& root);
+  /// The root named by the environment, without touching the current machine.
+  static std::filesystem::path DefaultRoot();
+
+  const std::filesystem::path& Root() const { return root_; }
+  std::filesystem::path RegistryDir() const { return root_ / "registry"; }
+  std::filesystem::path DriveDir(char letter) const;
+
+  /// The host path of a Windows path. Every component that exists is taken
+  /// with the letter case it has on disk; the rest keep the case given.
+  std::filesystem::path HostPath(std::string_view windowsPath) const;
+
+  /// The Windows path of a host path below the root ("C:\..."); the host path
+  /// itself when it lies outside every drive.
+  std::string WindowsPath(const std::filesystem::path& hostPath) const;
+
+ private:
+  std::filesystem::path root_;
+};
+
+/// Shorthand for Machine::Current().HostPath(windowsPath).
+std::filesystem::path HostPath(std::string_view windowsPath);
+
+}  // namespace kestrova::platform

@@ -1,0 +1,28 @@
+// Makers of the real facilities on the current machine, one per facility;
+// each is defined beside its implementation.
+#pragma once
+
+#include <memory>
+
+#include "platform/machine.h"
+
+namespace kestrova::platform {
+
+class Registry;
+class Processes;
+class WindowSystem;
+class ServiceManager;
+class ProgramRunner;
+class SystemClock;
+
+/// The hive files of MACHINE; sets up a new machine root on first use.
+std::unique_ptr<Registry> MakeMachineRegistry(const Machine& machine);
+std::unique_ptr<Processes> MakeHostProcesses();
+/// Windows of the X display; a system without windows when none is reachable.
+std::unique_ptr<WindowSystem> MakeHostWindowSystem();
+std::unique_ptr<ServiceManager> MakeMachineServiceManager(const Machine& machine,
+                                                          Registry& registry);
+std::unique_ptr<ProgramRunner> MakeHostProgramRunner(const Machine& machine);
+std::unique_ptr<SystemClock> MakeHostClock();
+
+}  // namespace kestrova::platform

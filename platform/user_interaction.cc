@@ -1,0 +1,49 @@
+#include "platform/user_interaction.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+
+namespace kestrova::platform {
+
+void AssumedAnswers::ShowMessage(MessageKind kind, const std::string& caption,
+                                 const std::string& text) {
+  std::cerr << (kind == MessageKind::Error ? "[error] " : "[information] ") << caption << ": "
+            << text << std::endl;
+}
+
+bool AssumedAnswers::AskYesNo(const std::string& caption, const std::string& text,
+                              const std::string& yes, const std::string& no) {
+  std::cerr << "[question] " << caption << ": " << text << " -> " << (answer_ ? yes : no)
+            << std::endl;
+  return answer_;
+}
+
+void AssumedAnswers::ShowNotice(const std::string& name) {
+  std::cerr << "[notice] " << name << std::endl;
+}
+
+void RecordingUserInteraction::ShowMessage(MessageKind kind, const std::string& caption,
+                                           const std::string& text) {
+  shown.push_back({kind == MessageKind::Error ? "error" : "information", caption, text, {}, {}});
+}
+
+bool RecordingUserInteraction::AskYesNo(const std::string& caption, const std::string& text,
+                                        const std::string& yes, const std::string& no) {
+  shown.push_back({"question", caption, text, yes, no});
+  return answer;
+}
+
+void RecordingUserInteraction::ShowNotice(const std::string& name) {
+  shown.push_back({"notice", {}, name, {}, {}});
+}
+
+int AssumedAnswerFromEnvironment() {
+  const char* env = std::getenv("KESTROVA_ASSUME");
+  if (!env) return -1;
+  if (std::strcmp(env, "yes") == 0) return 1;
+  if (std::strcmp(env, "no") == 0) return 0;
+  return -1;
+}
+
+}  // namespace kestrova::platform
