@@ -1,0 +1,60 @@
+#include "install/installation_settings.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace kestrova::install {
+namespace {
+
+std::string Trim(const std::string& s) {
+  size_t b = s.find_first_not_of(" \t\r");
+  size_t e = s.find_last_not_of(" \t\r");
+  return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
+}
+
+void Override(std::string& value, const char* variable) {
+  if (const char* env = std::getenv(variable); env && *env) value = env;
+}
+
+}  // namespace
+
+InstallationSettings InstallationSettings::Load(const std::string& configFile) {
+  InstallationSettings s;
+  std::ifstream in(configFile);
+  std::string line;
+  while (in && std::getline(in, line)) {
+    std::string t = Trim(line);
+    if (t.empty() || t[0] == '#') continue;
+    size_t eq = t.find('=');
+    if (eq == std::string::npos) continue;
+    std::string name = Trim(t.substr(0, eq));
+    std::string value = Trim(t.substr(eq + 1));
+    if (name == "DataServerHost") s.dataServerHost = value;
+    else if (name == "ProductSite") s.productSite = value;
+    else if (name == "DistributorSite") s.distributorSite = value;
+    else if (name == "HasloBazy") s.hasloBazy = value;
+  }
+  Override(s.dataServerHost, "KESTROVA_DATA_SERVER");
+  Override(s.productSite, "KESTROVA_PRODUCT_SITE");
+  Override(s.distributorSite, "KESTROVA_DISTRIBUTOR_SITE");
+  Override(s.hasloBazy, "KESTROVA_DB_PASSPHRASE");
+  return s;
+}
+
+std::string InstallationSettings::DefaultConfigFile() {
+  std::error_code ec;
+  auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return "instalator.conf";
+  return (exe.parent_path() / "instalator.conf").string();
+}
+
+const InstallationSettings& Settings() {
+  static const InstallationSettings settings =
+      InstallationSettings::Load(InstallationSettings::DefaultConfigFile());
+  return settings;
+}
+
+}  // namespace kestrova::install
