@@ -1,23 +1,24 @@
-// Special folders of the machine, read from the "Shell Folders" values of
-// the two hives, and the temporary directory. Windows paths; each ends with
-// "\" as the setup uses them.
+// Special folders of the machine as the shell knows them (CSIDL_APPDATA,
+// CSIDL_COMMON_APPDATA, CSIDL_DESKTOP, ...), and the temporary directory.
+// Windows paths.
 #pragma once
 
+#include <optional>
 #include <string>
+
+#include "platform/registry.h"
 
 namespace kestrova::platform {
 
 /// The user's login name (the profile is C:\Users\<login>\).
 std::string LoginName();
 
-/// A "Shell Folders" value of the current user ("AppData", "Desktop",
-/// "Start Menu", "Programs"), with a trailing "\"; "\" alone when it cannot
-/// be read, so that callers end up on the current drive as on Windows.
-std::string GetUserPath(const std::string& folderName);
-/// A "Shell Folders" value of the machine ("Common AppData", ...).
-std::string GetAllUserPath(const std::string& folderName);
-/// The current user's desktop folder.
-std::string GetDesktopPath();
+/// The "Shell Folders" value NAME of the hive ROOT ("AppData", "Desktop",
+/// "Start Menu", "Programs" of the user; "Common AppData", "Common Desktop",
+/// "Common Start Menu", "Common Programs" of the machine), without a
+/// trailing "\"; nullopt when it cannot be read. Raises RegistryError when
+/// the hive cannot be used.
+std::optional<std::string> ShellFolder(RootKey root, const std::string& name);
 
 /// The temporary directory as GetTempPathW gives it (ends with "\"):
 /// C:\Users\<login>\AppData\Local\Temp\.
