@@ -11,7 +11,7 @@ namespace {
 TEST(TextEncodingTest, PolishLettersRoundTripThroughCp1250) {
   const std::string polish = "Zażółć gęślą jaźń ĄĆĘŁŃÓŚŹŻ";
   std::string bytes = Utf8ToCp1250(polish);
-  EXPECT_EQ(bytes.size(), 28u);  // one byte per character
+  EXPECT_EQ(bytes.size(), 27u);  // one byte per character
   EXPECT_EQ(static_cast<unsigned char>(Utf8ToCp1250("ą")[0]), 0xB9);
   EXPECT_EQ(static_cast<unsigned char>(Utf8ToCp1250("Ł")[0]), 0xA3);
   EXPECT_EQ(static_cast<unsigned char>(Utf8ToCp1250("€")[0]), 0x80);
