@@ -1,0 +1,205 @@
+#include "net/http_post.h"
+
+#include <curl/curl.h>
+
+#include <chrono>
+#include <memory>
+
+#include "net/curl_global.h"
+
+namespace kestrova::net {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// How long one wait for the socket lasts: short on the main thread, so the
+// event pump runs often enough to keep the window painted.
+constexpr int kPumpWaitMs = 30;
+constexpr int kPlainWaitMs = 250;
+constexpr long kReceiveBuffer = 512 * 1024;
+
+struct Transfer {
+  const BodySink* sink = nullptr;
+  const RequestSettings* settings = nullptr;
+  Clock::time_point lastData;
+  curl_off_t lastUp = 0;
+  curl_off_t lastDown = 0;
+  int64_t received = 0;
+  bool bodyStarted = false;
+  bool sinkFailed = false;
+  bool errorStatus = false;  // the body is an error page, not the reply
+  std::string statusLine;
+  CURL* handle = nullptr;
+};
+
+void StartBody(Transfer& t) {
+  if (t.bodyStarted) return;
+  t.bodyStarted = true;
+  long status = 0;
+  curl_easy_getinfo(t.handle, CURLINFO_RESPONSE_CODE, &status);
+  if (status >= 400) {
+    t.errorStatus = true;
+    return;
+  }
+  curl_off_t length = -1;
+  curl_easy_getinfo(t.handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+  int64_t total = length > 0 ? length : 0;
+  if (t.sink->announced) t.sink->announced(total);
+  if (t.settings->progress.workBegin) t.settings->progress.workBegin(total);
+}
+
+size_t OnBody(char* data, size_t, size_t size, void* user) {
+  auto& t = *static_cast<Transfer*>(user);
+  t.lastData = Clock::now();
+  StartBody(t);
+  if (size == 0 || t.errorStatus) return size;
+  if (!t.sink->write(data, size)) {
+    t.sinkFailed = true;
+    return CURL_WRITEFUNC_ERROR;
+  }
+  t.received += static_cast<int64_t>(size);
+  if (t.settings->progress.work) t.settings->progress.work(t.received);
+  return size;
+}
+
+size_t OnHeader(char* data, size_t, size_t size, void* user) {
+  auto& t = *static_cast<Transfer*>(user);
+  t.lastData = Clock::now();
+  std::string line(data, size);
+  if (line.rfind("HTTP/", 0) == 0) {
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
+    t.statusLine = line;  // the last response of a redirect chain wins
+  }
+  return size;
+}
+
+// Any bytes moving in either direction count as data for the read timeout.
+int OnProgress(void* user, curl_off_t, curl_off_t down, curl_off_t, curl_off_t up) {
+  auto& t = *static_cast<Transfer*>(user);
+  if (down != t.lastDown || up != t.lastUp) {
+    t.lastDown = down;
+    t.lastUp = up;
+    t.lastData = Clock::now();
+  }
+  return 0;
+}
+
+struct EasyDeleter {
+  void operator()(CURL* h) const { curl_easy_cleanup(h); }
+};
+struct MultiDeleter {
+  void operator()(CURLM* m) const { curl_multi_cleanup(m); }
+};
+struct ListDeleter {
+  void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+};
+
+}  // namespace
+
+PostResult PostForm(const std::string& url, const MultipartForm& form,
+                    const RequestSettings& settings, const BodySink& sink) {
+  EnsureCurlGlobal();
+  PostResult result;
+  std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
+  std::unique_ptr<CURLM, MultiDeleter> multi(curl_multi_init());
+  if (!easy || !multi) {
+    result.error = "Cannot create the HTTP client";
+    return result;
+  }
+  CURL* h = easy.get();
+  Transfer t;
+  t.sink = &sink;
+  t.settings = &settings;
+  t.handle = h;
+
+  const std::string body = form.Body();
+  curl_slist* raw = nullptr;
+  raw = curl_slist_append(raw, ("Content-Type: " + form.ContentType()).c_str());
+  raw = curl_slist_append(raw, "Proxy-Connection: Keep-Alive");
+  raw = curl_slist_append(raw, "Cache-Control: no-cache");
+  raw = curl_slist_append(raw, "Pragma: no-cache");
+  // The body goes out whole with its Content-Length: no "Expect: 100-continue".
+  raw = curl_slist_append(raw, "Expect:");
+  std::unique_ptr<curl_slist, ListDeleter> headers(raw);
+
+  char errorText[CURL_ERROR_SIZE] = "";
+  curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorText);
+  curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http");
+  curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http");
+  curl_easy_setopt(h, CURLOPT_POST, 1L);
+  curl_easy_setopt(h, CURLOPT_POSTFIELDS, body.data());
+  curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+  curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
+  curl_easy_setopt(h, CURLOPT_REFERER, url.c_str());
+  curl_easy_setopt(h, CURLOPT_USERAGENT, "Mozilla/3.0 (compatible; Kestrova Instalator)");
+  curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(h, CURLOPT_MAXREDIRS, 15L);
+  curl_easy_setopt(h, CURLOPT_POSTREDIR, static_cast<long>(CURL_REDIR_POST_301 | CURL_REDIR_POST_302));
+  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+  // Large reads: a quote archive of many megabytes arrives in few steps.
+  curl_easy_setopt(h, CURLOPT_BUFFERSIZE, kReceiveBuffer);
+  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &OnBody);
+  curl_easy_setopt(h, CURLOPT_WRITEDATA, &t);
+  curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &OnHeader);
+  curl_easy_setopt(h, CURLOPT_HEADERDATA, &t);
+  curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &OnProgress);
+  curl_easy_setopt(h, CURLOPT_XFERINFODATA, &t);
+  curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+  // An empty proxy makes libcurl ignore http_proxy and its relatives.
+  std::string proxy;
+  if (settings.proxy && !settings.proxy->host.empty()) {
+    proxy = "http://" + settings.proxy->host + ":" + std::to_string(settings.proxy->port);
+  }
+  curl_easy_setopt(h, CURLOPT_PROXY, proxy.c_str());
+  if (settings.cookies) settings.cookies->Attach(h);
+
+  curl_multi_add_handle(multi.get(), h);
+  t.lastData = Clock::now();
+  bool timedOut = false;
+  int running = 1;
+  CURLcode code = CURLE_OK;
+  while (running) {
+    CURLMcode mc = curl_multi_perform(multi.get(), &running);
+    if (mc != CURLM_OK) {
+      curl_multi_remove_handle(multi.get(), h);
+      result.error = curl_multi_strerror(mc);
+      return result;
+    }
+    if (!running) break;
+    if (Clock::now() - t.lastData >= settings.readTimeout) {
+      timedOut = true;
+      break;
+    }
+    if (settings.pumpEvents) PumpEvents();
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        settings.readTimeout - (Clock::now() - t.lastData));
+    int wait = settings.pumpEvents ? kPumpWaitMs : kPlainWaitMs;
+    if (left.count() < wait) wait = left.count() > 0 ? static_cast<int>(left.count()) : 0;
+    curl_multi_poll(multi.get(), nullptr, 0, wait, nullptr);
+  }
+  if (!timedOut) {
+    int queued = 0;
+    while (CURLMsg* msg = curl_multi_info_read(multi.get(), &queued)) {
+      if (msg->msg == CURLMSG_DONE) code = msg->data.result;
+    }
+  }
+  curl_multi_remove_handle(multi.get(), h);
+
+  if (timedOut) {
+    result.error = "Read timed out.";
+  } else if (code != CURLE_OK) {
+    result.error = t.sinkFailed ? "Cannot write the reply"
+                                : (*errorText ? errorText : curl_easy_strerror(code));
+  } else {
+    StartBody(t);  // an empty body still announces itself
+    if (t.errorStatus) {
+      result.error = t.statusLine;
+    } else {
+      result.ok = true;
+    }
+  }
+  return result;
+}
+
+}  // namespace kestrova::net

@@ -1,0 +1,69 @@
+#include "net/memory_zip.h"
+
+#include <zip.h>
+
+namespace kestrova::net {
+
+MemoryZip::MemoryZip(std::string_view bytes) {
+  zip_error_t error;
+  zip_error_init(&error);
+  zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
+  if (!source) {
+    std::string text = zip_error_strerror(&error);
+    zip_error_fini(&error);
+    throw ZipError("Cannot read the archive: " + text);
+  }
+  archive_ = zip_open_from_source(source, ZIP_RDONLY, &error);
+  if (!archive_) {
+    std::string text = zip_error_strerror(&error);
+    zip_source_free(source);
+    zip_error_fini(&error);
+    throw ZipError("Damaged archive: " + text);
+  }
+  zip_error_fini(&error);
+}
+
+MemoryZip::~MemoryZip() {
+  if (archive_) zip_discard(archive_);
+}
+
+int64_t MemoryZip::Count() const { return zip_get_num_entries(archive_, 0); }
+
+std::string MemoryZip::Name(int64_t index) const {
+  const char* name = zip_get_name(archive_, static_cast<zip_uint64_t>(index), ZIP_FL_ENC_RAW);
+  if (!name) throw ZipError("No entry " + std::to_string(index) + " in the archive");
+  return name;
+}
+
+std::string MemoryZip::Read(int64_t index) const {
+  zip_stat_t stat;
+  zip_stat_init(&stat);
+  if (zip_stat_index(archive_, static_cast<zip_uint64_t>(index), 0, &stat) != 0) {
+    throw ZipError("No entry " + std::to_string(index) + " in the archive");
+  }
+  zip_file_t* file = zip_fopen_index(archive_, static_cast<zip_uint64_t>(index), 0);
+  if (!file) throw ZipError(std::string("Cannot open entry: ") + zip_strerror(archive_));
+  std::string content;
+  if (stat.valid & ZIP_STAT_SIZE) content.reserve(static_cast<size_t>(stat.size));
+  char buffer[65536];
+  for (;;) {
+    zip_int64_t n = zip_fread(file, buffer, sizeof buffer);
+    if (n < 0) {
+      std::string text = zip_file_strerror(file);
+      zip_fclose(file);
+      throw ZipError("Damaged entry: " + text);
+    }
+    if (n == 0) break;
+    content.append(buffer, static_cast<size_t>(n));
+  }
+  zip_fclose(file);
+  return content;
+}
+
+std::string FirstEntry(std::string_view zipBytes) {
+  MemoryZip zip(zipBytes);
+  if (zip.Count() < 1) throw ZipError("The archive has no entries");
+  return zip.Read(0);
+}
+
+}  // namespace kestrova::net

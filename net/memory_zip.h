@@ -1,0 +1,43 @@
+// A ZIP archive read straight from memory (a reply held in a buffer): the
+// zipped index reply and the quote archive are opened this way, without a
+// temporary file.
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+typedef struct zip zip_t;
+
+namespace kestrova::net {
+
+/// A damaged archive or entry.
+class ZipError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class MemoryZip {
+ public:
+  /// BYTES must outlive the object. Raises ZipError when they are no archive.
+  explicit MemoryZip(std::string_view bytes);
+  ~MemoryZip();
+  MemoryZip(const MemoryZip&) = delete;
+  MemoryZip& operator=(const MemoryZip&) = delete;
+
+  int64_t Count() const;
+  /// The stored name of entry INDEX, folders included.
+  std::string Name(int64_t index) const;
+  /// The content of entry INDEX, unpacked. Raises ZipError.
+  std::string Read(int64_t index) const;
+
+ private:
+  zip_t* archive_ = nullptr;
+};
+
+/// The content of the archive's first entry. Raises ZipError, also for an
+/// archive without entries.
+std::string FirstEntry(std::string_view zipBytes);
+
+}  // namespace kestrova::net

@@ -1,0 +1,55 @@
+#include "net/reply_rows.h"
+
+#include "platform/text_encoding.h"
+
+namespace kestrova::net {
+
+bool SplitReplyRows(std::string_view reply, ReplyRows& rows, bool toAnsi) {
+  rows.assign(1, std::vector<std::string>(1));
+  size_t row = 0;
+  size_t fieldCount = 0;
+  std::string current;
+  bool result = false;
+  bool newRowDue = false;
+  for (size_t i = 0; i < reply.size(); ++i) {
+    char c = reply[i];
+    if (newRowDue) {
+      rows.resize(row + 1);
+      newRowDue = false;
+    }
+    if (c == ';') {
+      ++fieldCount;
+      rows[row].resize(fieldCount);
+      rows[row][fieldCount - 1] =
+          toAnsi ? platform::Cp1250ToUtf8(platform::Utf8ToCp1250(current)) : current;
+      current.clear();
+    } else if (c == '\r') {
+      if (i > 0 && reply[i - 1] == '\n') {
+        if (fieldCount > 0) result = true;
+        fieldCount = 0;
+        ++row;
+        current.clear();
+        newRowDue = true;
+      }
+    } else if (c != '\n') {
+      current += c;
+    }
+  }
+  return result;
+}
+
+ReplyRows& GroupRows() {
+  static ReplyRows rows;
+  return rows;
+}
+
+bool ParseGroupList(std::string_view reply) { return SplitReplyRows(reply, GroupRows(), false); }
+
+ReplyRows& IndexRows() {
+  static ReplyRows rows;
+  return rows;
+}
+
+bool ParseIndexReply(std::string_view reply) { return SplitReplyRows(reply, IndexRows(), true); }
+
+}  // namespace kestrova::net

@@ -1,0 +1,34 @@
+// The splitting of a data server reply into rows of fields: ";" ends a
+// field, a line feed directly followed by a carriage return ends a row, any
+// other carriage return and every line feed are dropped, text after the last
+// ";" of a row is dropped, and an unfinished last row is kept without
+// counting. ParseGroupList fills GroupRows with the fields as the text came;
+// ParseIndexReply fills IndexRows with every field converted to the ANSI
+// code page, Windows-1250: a character it lacks becomes "?". Like all text
+// inside the program the fields stay UTF-8; the database layer writes them
+// to settings.db in Windows-1250.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kestrova::net {
+
+using ReplyRows = std::vector<std::vector<std::string>>;
+
+/// Splits REPLY into ROWS (replaced). The first row starts as one empty
+/// field; a row after an ended one appears when another character comes.
+/// True when at least one row ended with at least one field. With
+/// TO_ANSI every field passes through Windows-1250.
+bool SplitReplyRows(std::string_view reply, ReplyRows& rows, bool toAnsi);
+
+/// The rows of the last group list (or file list) reply split.
+ReplyRows& GroupRows();
+bool ParseGroupList(std::string_view reply);
+
+/// The rows of the last instrument index reply split.
+ReplyRows& IndexRows();
+bool ParseIndexReply(std::string_view reply);
+
+}  // namespace kestrova::net

@@ -1,0 +1,128 @@
+#include "net/requests.h"
+
+#include <cstdio>
+#include <memory>
+#include <stdexcept>
+
+#include "app/install_log.h"
+#include "app/worker_log.h"
+#include "net/http_post.h"
+#include "net/memory_zip.h"
+#include "platform/machine.h"
+#include "platform/user_locale.h"
+
+namespace kestrova::net {
+namespace {
+
+std::string Url(const std::string& host, const std::string& path) {
+  return "http://" + host + path;
+}
+
+// Receives the body whole into memory, with room made at once for an
+// announced length so a large body is not copied while it grows.
+BodySink MemorySink(std::string& buffer) {
+  return BodySink{
+      [&buffer](const char* data, size_t size) {
+        buffer.append(data, size);
+        return true;
+      },
+      [&buffer](int64_t total) {
+        if (total > 0) {
+          buffer.reserve(buffer.size() + static_cast<size_t>(total));
+        }
+      }};
+}
+
+// Steps 3 to 7 of a text request: the reply text, or "ERR : " + message.
+std::string TextRequest(const std::string& url, const MultipartForm& form, bool zipped,
+                        const RequestSettings& settings, std::string* failure) {
+  std::string body;
+  PostResult posted = PostForm(url, form, settings, MemorySink(body));
+  if (!posted.ok) {
+    *failure = posted.error;
+    return "ERR : " + posted.error;
+  }
+  if (!zipped) return body;
+  try {
+    return FirstEntry(body);
+  } catch (const ZipError& e) {
+    *failure = e.what();
+    return "ERR : " + *failure;
+  }
+}
+
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+}  // namespace
+
+void NET_PobierzForm(const std::string& host, const std::string& path, const MultipartForm& form,
+                     bool zipped, std::string& reply, const WizardConnection& connection) {
+  const auto& locale = platform::TheUserLocale();
+  std::tm now = platform::LocalNow();
+  app::DopiszLog("SystemTime: " + locale.FormatShortDate(now) + " " + locale.FormatLongTime(now));
+  reply = "0";
+  RequestSettings settings;
+  settings.proxy = connection.PageProxy();
+  settings.cookies = connection.cookie;
+  settings.readTimeout = connection.readTimeout;
+  settings.pumpEvents = true;
+  std::string failure;
+  std::string text = TextRequest(Url(host, path), form, zipped, settings, &failure);
+  reply = std::move(text);
+}
+
+void WyslijFormularz(const std::string& host, const std::string& path, const MultipartForm& form,
+                     bool zipped, std::string& reply, const DownloaderConnection& connection) {
+  reply = "0";
+  RequestSettings settings;
+  settings.proxy = connection.ThreadProxy();
+  settings.cookies = connection.cookieManager;
+  settings.readTimeout = connection.readTimeout;
+  std::string failure;
+  std::string text = TextRequest(Url(host, path), form, zipped, settings, &failure);
+  if (!failure.empty() && connection.log) connection.log->Failure("EXCEPT Line 1012: " + failure);
+  reply = std::move(text);
+}
+
+std::string PobierzDoPliku(const std::string& host, const std::string& path,
+                           const MultipartForm& form, const std::string& fileName, bool proxy,
+                           const WizardConnection& connection) {
+  std::unique_ptr<std::FILE, FileCloser> file(
+      std::fopen(platform::HostPath(fileName).c_str(), "wb"));
+  if (!file) throw std::runtime_error("Cannot create file \"" + fileName + "\"");
+  std::string result = "0";
+  RequestSettings settings;
+  if (proxy) settings.proxy = connection.PageProxy();
+  settings.cookies = connection.cookie;
+  settings.readTimeout = connection.readTimeout;
+  settings.pumpEvents = true;
+  settings.progress = connection.progress;
+  int64_t written = 0;
+  BodySink sink{[&](const char* data, size_t size) {
+                  if (std::fwrite(data, 1, size, file.get()) != size) return false;
+                  written += static_cast<int64_t>(size);
+                  return true;
+                },
+                nullptr};
+  PostResult posted = PostForm(Url(host, path), form, settings, sink);
+  if (posted.ok) result = "1";
+  if (written == 0) result = "0";
+  return result;
+}
+
+bool PobierzDoStrumienia(const std::string& host, const std::string& path,
+                         const MultipartForm& form, std::string& stream,
+                         const DownloaderConnection& connection) {
+  RequestSettings settings;
+  settings.proxy = connection.ThreadProxy();
+  settings.cookies = connection.cookieManager;
+  settings.readTimeout = connection.readTimeout;
+  settings.progress = connection.progress;
+  PostResult posted = PostForm(Url(host, path), form, settings, MemorySink(stream));
+  if (!posted.ok && connection.log) connection.log->Failure("EXCEPT Line 1160: " + posted.error);
+  return posted.ok && !stream.empty();
+}
+
+}  // namespace kestrova::net

@@ -1,0 +1,45 @@
+// The four request routines to the data server, two for each thread: the
+// text requests NET_PobierzForm (wizard) and WyslijFormularz (downloader),
+// the binary requests PobierzDoPliku (wizard, to a file) and
+// PobierzDoStrumienia (downloader, to memory). Each posts FORM to
+// "http://" + HOST + PATH with one new client and releases it before it
+// returns; none of them raises for a failed request.
+#pragma once
+
+#include <string>
+
+#include "net/multipart_form.h"
+#include "net/request_settings.h"
+
+namespace kestrova::net {
+
+/// Text request of the wizard. REPLY reads "0" until the request has ended,
+/// then the reply text (UTF-8; with ZIPPED the first entry of the archive
+/// that arrived), or "ERR : " + the failure's message. Writes the
+/// "SystemTime: " line to the install log first and keeps the window
+/// painted through the event pump while it waits.
+void NET_PobierzForm(const std::string& host, const std::string& path, const MultipartForm& form,
+                     bool zipped, std::string& reply, const WizardConnection& connection);
+
+/// Text request of the downloader; as NET_PobierzForm without the install
+/// log line and the event pump. A failure also writes the failure line
+/// "EXCEPT Line 1012: " + message.
+void WyslijFormularz(const std::string& host, const std::string& path, const MultipartForm& form,
+                     bool zipped, std::string& reply, const DownloaderConnection& connection);
+
+/// Binary request of the wizard: the body goes to FILE_NAME (a Windows path,
+/// created anew; std::runtime_error when it cannot be created). "1" when the
+/// reply arrived and is not empty, else "0". The proxy of the connection page
+/// is used when PROXY is set. The file stays, even empty or incomplete.
+std::string PobierzDoPliku(const std::string& host, const std::string& path,
+                           const MultipartForm& form, const std::string& fileName, bool proxy,
+                           const WizardConnection& connection);
+
+/// Binary request of the downloader: the body is appended to STREAM. True
+/// when the reply arrived and the stream is not empty. A failure also writes
+/// the failure line "EXCEPT Line 1160: " + message.
+bool PobierzDoStrumienia(const std::string& host, const std::string& path,
+                         const MultipartForm& form, std::string& stream,
+                         const DownloaderConnection& connection);
+
+}  // namespace kestrova::net

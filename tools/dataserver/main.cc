@@ -1,0 +1,542 @@
+// dataserver: the demo data server. It answers the six paths under
+// /Mody/PRO/ that the setup posts to, from a deterministic synthetic data
+// set and a folder of component files, and can inject faults for tests.
+#include <httplib.h>
+#include <signal.h>
+#include <stdlib.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/md5.h"
+#include "platform/text_encoding.h"
+#include "tools/dataserver/components.h"
+#include "tools/dataserver/demo_data.h"
+#include "tools/dataserver/faults.h"
+
+namespace kestrova::tools {
+namespace {
+
+constexpr char kPrefix[] = "/Mody/PRO/";
+constexpr char kCookieName[] = "KVSESJA";
+
+const char kHelp[] = R"(usage: dataserver [OPTIONS]
+
+The demo data server of Kestrova PRO's setup. It answers HTTP POSTs of
+multipart forms (text parts may be quoted-printable, Windows-1250) on:
+
+  /Mody/PRO/LstInwUTF.php         group list: digest line (MD5 of the UTF-8
+                                  text), header line, one row of 15 fields
+                                  per group, "<END>"
+  /Mody/PRO/LstFilesUTF.php       program file list (Beta=0): rows
+                                  Nazwa;MD;ZIP;Wersja; digest over Windows-1250
+  /Mody/PRO/get_zip.php           a component archive (FILE = its name up to
+                                  the first ".")
+  /Mody/PRO/LstIdxZIP.php         instrument index of GRP (30 fields a row),
+                                  delivered as a ZIP whose first entry is the text
+  /Mody/PRO/get_dat.php           date list of KAT (FL=0): start date, a header
+                                  line, "<number>.txt;<last date>;" lines ended
+                                  CR LF; digest over Windows-1250
+  /Mody/PRO/get_zip_dane_pro.php  complete quote archive of DIR: a ZIP of
+                                  "<group>/<number>.txt" entries with 6-byte
+                                  records (22-byte in Akcje, Indexy_GPW, NC)
+
+Text rows end with LF CR and every field with ";". Every reply sets the
+cookie KVSESJA unless the request brought one back; the log records which.
+
+Options:
+  --bind ADDRESS      address to listen on (default 127.0.0.1)
+  --port N            port (default 8470; 0 picks a free one)
+  --groups N          number of investment groups (default 6, first ones:
+                      Akcje, Fundusze_Inwestycyjne, Indexy_GPW, NC,
+                      Złoto_i_Surowce, Obligacje_Skarbowe, ...)
+  --instruments N     instruments per group (default 5; every fourth is
+                      linked through G7 to the group's first)
+  --days N            weekdays of quotes ending 2024-06-28 (default 60)
+  --seed N            seed of the synthetic quotes (default 1)
+  --components DIR    folder of program files published as component archives
+  --work DIR          where the component archives are packed (default: a
+                      temporary folder removed at exit)
+  --log FILE          append one line per request (default: standard output)
+  --fault SPEC        inject a fault, repeatable: PATH=KIND[:ARG][*COUNT]
+                      PATH is a file name such as LstInwUTF.php, or "*";
+                      COUNT requests get it (default 1). KIND is one of
+                      digest, digest-short, noend, crlf, msg, empty, drop,
+                      delay:MS, stall:MS, trickle:MS, status:CODE,
+                      redirect[:CODE], garbage
+  --help              this text
+
+On start it prints "dataserver: listening on http://ADDRESS:PORT" and
+serves until SIGINT or SIGTERM.
+
+Log lines are tab-separated KEY=VALUE pairs ("%", tab, CR and LF in values
+written as %25, %09, %0D, %0A): request, method, path, fault, cookie,
+header.NAME, then for every form field in the order sent part.NAME (its
+content type), raw.NAME (as sent) and field.NAME (decoded, UTF-8).
+)";
+
+struct Options {
+  std::string bind = "127.0.0.1";
+  int port = 8470;
+  DemoOptions data;
+  std::string components;
+  std::string work;
+  std::string log;
+  std::vector<Fault> faults;
+};
+
+struct FormField {
+  std::string name;
+  std::string contentType;
+  std::string raw;
+  std::string value;
+};
+
+std::string Escape(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    switch (c) {
+      case '%': out += "%25"; break;
+      case '\t': out += "%09"; break;
+      case '\r': out += "%0D"; break;
+      case '\n': out += "%0A"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+// The multipart parser of cpp-httplib hands the parts over as sent, so the
+// quoted-printable text parts are decoded here (soft line breaks removed).
+std::string DecodeQuotedPrintable(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '=') {
+      out += text[i];
+      continue;
+    }
+    if (i + 2 < text.size() + 0 && text[i + 1] == '\r' && text[i + 2] == '\n') {
+      i += 2;
+    } else if (i + 1 < text.size() && text[i + 1] == '\n') {
+      i += 1;
+    } else if (i + 2 < text.size() && HexValue(text[i + 1]) >= 0 && HexValue(text[i + 2]) >= 0) {
+      out += static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
+      i += 2;
+    } else {
+      out += '=';
+    }
+  }
+  return out;
+}
+
+std::string Lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string DecodeField(const std::string& contentType, const std::string& raw) {
+  std::string value = DecodeQuotedPrintable(raw);
+  if (Lower(contentType).find("windows-1250") != std::string::npos) {
+    value = platform::Cp1250ToUtf8(value);
+  }
+  return value;
+}
+
+class DataServer {
+ public:
+  DataServer(const Options& options, const Components& components)
+      : options_(options), data_(options.data), components_(components) {
+    for (const auto& f : options.faults) faults_.Add(f);
+    if (!options.log.empty()) {
+      logFile_.open(options.log, std::ios::app | std::ios::binary);
+      if (!logFile_) throw std::runtime_error("cannot open the log " + options.log);
+    }
+  }
+
+  void Install(httplib::Server& server) {
+    server.Post(R"(/Mody/PRO/([^/]+))",
+                [this](const httplib::Request& req, httplib::Response& res,
+                       const httplib::ContentReader& reader) { Handle(req, res, reader); });
+  }
+
+ private:
+  // Reads the form, in the order the client sent its fields.
+  static std::vector<FormField> ReadForm(const httplib::Request& req,
+                                         const httplib::ContentReader& reader) {
+    std::vector<FormField> fields;
+    if (req.is_multipart_form_data()) {
+      reader(
+          [&](const httplib::MultipartFormData& part) {
+            fields.push_back({part.name, part.content_type, "", ""});
+            return true;
+          },
+          [&](const char* data, size_t size) {
+            fields.back().raw.append(data, size);
+            return true;
+          });
+    } else {
+      std::string body;
+      reader([&](const char* data, size_t size) {
+        body.append(data, size);
+        return true;
+      });
+      httplib::Params params;
+      httplib::detail::parse_query_text(body, params);
+      for (const auto& [name, value] : params) fields.push_back({name, "", value, value});
+    }
+    for (auto& f : fields) {
+      if (f.value.empty()) f.value = DecodeField(f.contentType, f.raw);
+    }
+    return fields;
+  }
+
+  static std::string FieldValue(const std::vector<FormField>& fields, const std::string& name) {
+    for (const auto& f : fields) {
+      if (f.name == name) return f.value;
+    }
+    return "";
+  }
+
+  // Digest line + text + "<END>", the digest over TEXT's bytes in the
+  // encoding its caller checks, with the framing faults applied.
+  static std::string Frame(const std::string& text, bool digestOverAnsi,
+                           const std::optional<Fault>& fault) {
+    FaultKind kind = fault ? fault->kind : FaultKind::Garbage;
+    std::string digested = digestOverAnsi ? platform::Utf8ToCp1250(text) : text;
+    if (fault && kind == FaultKind::ShortDigest && digested.size() >= 2) {
+      digested.resize(digested.size() - 2);
+    }
+    std::string digest = platform::Md5HexUpper(digested);
+    if (fault && kind == FaultKind::WrongDigest) digest = platform::Md5HexUpper("inna treść");
+    std::string reply = digest + "\n\r" + text;
+    if (!(fault && kind == FaultKind::NoEnd)) reply += "<END>";
+    return reply;
+  }
+
+  static std::string RowsWithFaults(std::string rows, const std::optional<Fault>& fault) {
+    if (!fault) return rows;
+    if (fault->kind == FaultKind::Message) {
+      return "MSG;Serwer danych w trakcie aktualizacji – spróbuj później;";
+    }
+    if (fault->kind == FaultKind::CrLfRows) {
+      for (size_t at = rows.find("\n\r"); at != std::string::npos; at = rows.find("\n\r", at + 2)) {
+        rows[at] = '\r';
+        rows[at + 1] = '\n';
+      }
+    }
+    return rows;
+  }
+
+  struct Reply {
+    int status = 200;
+    std::string contentType = "text/plain; charset=utf-8";
+    std::shared_ptr<std::string> body = std::make_shared<std::string>();
+    std::filesystem::path file;  // served from disk instead of BODY
+  };
+
+  Reply Answer(const std::string& file, const std::vector<FormField>& fields,
+               const std::optional<Fault>& fault) {
+    Reply reply;
+    auto text = [&](const std::string& t) { *reply.body = t; };
+    if (file == "LstInwUTF.php") {
+      text(Frame(data_.GroupListHeader() + RowsWithFaults(data_.GroupListRows(), fault), false,
+                 fault));
+    } else if (file == "LstFilesUTF.php") {
+      text(Frame(RowsWithFaults(components_.FileListRows(), fault), true, fault));
+    } else if (file == "get_dat.php") {
+      const DemoGroup* group = data_.FindGroup(FieldValue(fields, "KAT"));
+      text(Frame(group ? RowsWithFaults(data_.DateList(*group), fault) : "", true, fault));
+    } else if (file == "LstIdxZIP.php") {
+      std::string grp = FieldValue(fields, "GRP");
+      const DemoGroup* group = data_.FindGroup(grp);
+      std::string index = Frame(group ? RowsWithFaults(data_.IndexRows(*group), fault) : "",
+                                false, fault);
+      reply.contentType = "application/zip";
+      if (fault && fault->kind == FaultKind::Garbage) {
+        text("To nie jest archiwum ZIP.");
+      } else {
+        text(BuildZip({{(group ? group->name : std::string("brak")) + ".txt", index}}));
+      }
+    } else if (file == "get_zip.php") {
+      const Component* c = components_.ByStem(FieldValue(fields, "FILE"));
+      reply.contentType = "application/zip";
+      if (!c) {
+        reply.status = 404;
+        text("Nie ma takiego pliku.");
+      } else {
+        reply.file = c->archivePath;
+      }
+    } else if (file == "get_zip_dane_pro.php") {
+      const DemoGroup* group = data_.FindGroup(FieldValue(fields, "DIR"));
+      reply.contentType = "application/zip";
+      if (!group) {
+        reply.status = 404;
+        text("Nie ma takiej grupy.");
+      } else if (fault && fault->kind == FaultKind::Garbage) {
+        text("To nie jest archiwum ZIP.");
+      } else {
+        text(data_.QuoteArchive(*group));
+      }
+    } else {
+      reply.status = 404;
+      text("Nie ma takiej strony.");
+    }
+    return reply;
+  }
+
+  // Sends REPLY, with the transport faults: the body in pieces with pauses,
+  // or cut off in the middle.
+  static void Send(Reply reply, const std::optional<Fault>& fault, httplib::Response& res) {
+    res.status = reply.status;
+    size_t size = reply.file.empty() ? reply.body->size()
+                                     : static_cast<size_t>(std::filesystem::file_size(reply.file));
+    auto in = std::make_shared<std::ifstream>();
+    if (!reply.file.empty()) in->open(reply.file, std::ios::binary);
+    FaultKind kind = fault ? fault->kind : FaultKind::Garbage;
+    int pause = fault ? fault->argument : 0;
+    size_t pieces = !fault ? 1 : kind == FaultKind::Trickle ? 10 : kind == FaultKind::Stall ? 2 : 1;
+    bool drop = fault && kind == FaultKind::Drop;
+    res.set_content_provider(
+        size, reply.contentType,
+        [reply, in, size, pieces, pause, drop](size_t offset, size_t length, httplib::DataSink& sink) {
+          size_t cut = drop ? size / 2 : size;
+          size_t piece = pieces > 1 ? (size + pieces - 1) / pieces : length;
+          if (piece == 0) piece = 1;
+          size_t n = std::min({length, piece, size_t{1} << 20});
+          if (drop && offset + n > cut) n = cut > offset ? cut - offset : 0;
+          if (n == 0) return false;  // the connection goes down mid-body
+          if (reply.file.empty()) {
+            sink.write(reply.body->data() + offset, n);
+          } else {
+            std::vector<char> buffer(n);
+            in->seekg(static_cast<std::streamoff>(offset));
+            in->read(buffer.data(), static_cast<std::streamsize>(n));
+            if (static_cast<size_t>(in->gcount()) != n) return false;
+            sink.write(buffer.data(), n);
+          }
+          if (pieces > 1 && offset + n < size) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(pause));
+          }
+          return true;
+        });
+  }
+
+  void Handle(const httplib::Request& req, httplib::Response& res,
+              const httplib::ContentReader& reader) {
+    std::vector<FormField> fields = ReadForm(req, reader);
+    std::string file = req.path.substr(sizeof(kPrefix) - 1);
+    std::optional<Fault> fault = faults_.Take(file);
+    long number = ++requests_;
+
+    // The session cookie: set on a request that does not bring it back.
+    std::string cookieState = "absent";
+    std::string cookieHeader = req.get_header_value("Cookie");
+    std::string prefix = std::string(kCookieName) + "=";
+    if (size_t at = cookieHeader.find(prefix); at != std::string::npos) {
+      std::string value = cookieHeader.substr(at + prefix.size());
+      value = value.substr(0, value.find(';'));
+      std::lock_guard lock(mutex_);
+      cookieState = issued_.count(value) ? "returned" : "foreign";
+    }
+    std::string setCookie;
+    if (cookieState != "returned") {
+      std::lock_guard lock(mutex_);
+      setCookie = "s" + std::to_string(options_.data.seed) + "x" + std::to_string(issued_.size() + 1);
+      issued_.insert(setCookie);
+      res.set_header("Set-Cookie", std::string(kCookieName) + "=" + setCookie + "; Path=/");
+    }
+
+    std::string line = "request=" + std::to_string(number) + "\tmethod=" + req.method +
+                       "\tpath=" + Escape(req.path) + "\tfault=" +
+                       (fault ? Escape(fault->text) : std::string("none")) + "\tcookie=" +
+                       cookieState + (setCookie.empty() ? "" : "\tset-cookie=" + setCookie);
+    for (const auto& [name, value] : req.headers) {
+      if (name == "REMOTE_ADDR" || name == "REMOTE_PORT" || name == "LOCAL_ADDR" ||
+          name == "LOCAL_PORT") {
+        continue;
+      }
+      line += "\theader." + name + "=" + Escape(value);
+    }
+    for (const auto& f : fields) {
+      line += "\tpart." + Escape(f.name) + "=" + Escape(f.contentType) + "\traw." +
+              Escape(f.name) + "=" + Escape(f.raw) + "\tfield." + Escape(f.name) + "=" +
+              Escape(f.value);
+    }
+    WriteLog(line);
+
+    if (fault && fault->kind == FaultKind::Delay) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(fault->argument));
+    }
+    if (fault && fault->kind == FaultKind::Status) {
+      res.status = fault->argument;
+      res.set_content("Błąd serwera danych (próba).", "text/plain; charset=utf-8");
+      return;
+    }
+    if (fault && fault->kind == FaultKind::Redirect) {
+      res.status = fault->argument;
+      res.set_header("Location", "http://" + req.get_header_value("Host") + req.path);
+      res.set_content("Przeniesiono.", "text/plain; charset=utf-8");
+      return;
+    }
+    if (fault && fault->kind == FaultKind::EmptyBody) {
+      res.status = 200;
+      res.set_content("", "text/plain");
+      return;
+    }
+    Send(Answer(file, fields, fault), fault, res);
+  }
+
+  void WriteLog(const std::string& line) {
+    std::lock_guard lock(mutex_);
+    std::ostream& out = logFile_.is_open() ? static_cast<std::ostream&>(logFile_) : std::cout;
+    out << line << "\n";
+    out.flush();
+  }
+
+  const Options& options_;
+  DemoData data_;
+  const Components& components_;
+  FaultPlan faults_;
+  std::atomic<long> requests_{0};
+  std::mutex mutex_;
+  std::set<std::string> issued_;
+  std::ofstream logFile_;
+};
+
+bool ParseNumber(const char* text, long low, long high, long* value) {
+  char* end = nullptr;
+  long v = std::strtol(text, &end, 10);
+  if (*text == '\0' || *end != '\0' || v < low || v > high) return false;
+  *value = v;
+  return true;
+}
+
+int Run(int argc, char** argv) {
+  Options options;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      std::cout << kHelp;
+      return 0;
+    }
+    if (i + 1 >= argc) {
+      std::cerr << "dataserver: " << arg << " needs a value (see --help)\n";
+      return 2;
+    }
+    const char* value = argv[++i];
+    long n = 0;
+    auto number = [&](long low, long high) {
+      if (!ParseNumber(value, low, high, &n)) {
+        std::cerr << "dataserver: " << arg << " takes a number from " << low << " to " << high
+                  << "\n";
+        return false;
+      }
+      return true;
+    };
+    if (arg == "--bind") options.bind = value;
+    else if (arg == "--port") { if (!number(0, 65535)) return 2; options.port = static_cast<int>(n); }
+    else if (arg == "--groups") { if (!number(0, 256)) return 2; options.data.groups = static_cast<int>(n); }
+    else if (arg == "--instruments") { if (!number(0, 4096)) return 2; options.data.instrumentsPerGroup = static_cast<int>(n); }
+    else if (arg == "--days") { if (!number(0, 14000)) return 2; options.data.days = static_cast<int>(n); }
+    else if (arg == "--seed") { if (!number(0, 2147483647)) return 2; options.data.seed = static_cast<uint64_t>(n); }
+    else if (arg == "--components") options.components = value;
+    else if (arg == "--work") options.work = value;
+    else if (arg == "--log") options.log = value;
+    else if (arg == "--fault") {
+      std::string error;
+      auto fault = ParseFault(value, &error);
+      if (!fault) {
+        std::cerr << "dataserver: " << error << "\n";
+        return 2;
+      }
+      options.faults.push_back(*fault);
+    } else {
+      std::cerr << "dataserver: unknown option " << arg << " (see --help)\n";
+      return 2;
+    }
+  }
+
+  // SIGINT and SIGTERM are taken by a thread that stops the server.
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGINT);
+  sigaddset(&stopSignals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+  signal(SIGPIPE, SIG_IGN);
+
+  std::filesystem::path workDir = options.work;
+  bool ownWorkDir = false;
+  Components components;
+  try {
+    if (!options.components.empty()) {
+      if (workDir.empty()) {
+        std::string pattern = (std::filesystem::temp_directory_path() / "dataserver-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a work folder");
+        workDir = pattern;
+        ownWorkDir = true;
+      }
+      components = Components(options.components, workDir);
+    }
+  } catch (const std::exception& e) {
+    std::cerr << "dataserver: " << e.what() << "\n";
+    return 1;
+  }
+
+  int status = 0;
+  {
+    std::unique_ptr<DataServer> handler;
+    try {
+      handler = std::make_unique<DataServer>(options, components);
+    } catch (const std::exception& e) {
+      std::cerr << "dataserver: " << e.what() << "\n";
+      return 1;
+    }
+    httplib::Server server;
+    handler->Install(server);
+    int port = options.port;
+    bool bound = port == 0 ? (port = server.bind_to_any_port(options.bind)) > 0
+                           : server.bind_to_port(options.bind, port);
+    if (!bound) {
+      std::cerr << "dataserver: cannot listen on " << options.bind << ":" << options.port << "\n";
+      status = 1;
+    } else {
+      std::cout << "dataserver: listening on http://" << options.bind << ":" << port << std::endl;
+      std::thread stopper([&server, stopSignals] {
+        int signal = 0;
+        sigwait(&stopSignals, &signal);
+        server.stop();
+      });
+      server.listen_after_bind();
+      // listen_after_bind only returns after a stop; wake the waiter if the
+      // server ended some other way.
+      pthread_kill(stopper.native_handle(), SIGTERM);
+      stopper.join();
+    }
+  }
+  if (ownWorkDir) {
+    std::error_code ec;
+    std::filesystem::remove_all(workDir, ec);
+  }
+  return status;
+}
+
+}  // namespace
+}  // namespace kestrova::tools
+
+int main(int argc, char** argv) { return kestrova::tools::Run(argc, argv); }
