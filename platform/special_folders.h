@@ -16,8 +16,9 @@ std::string LoginName();
 /// The "Shell Folders" value NAME of the hive ROOT ("AppData", "Desktop",
 /// "Start Menu", "Programs" of the user; "Common AppData", "Common Desktop",
 /// "Common Start Menu", "Common Programs" of the machine), without a
-/// trailing "\"; nullopt when it cannot be read. Raises RegistryError when
-/// the hive cannot be used.
+/// trailing "\"; nullopt when it cannot be read. A value found missing sets
+/// the machine up again (as on first use) before it is read once more.
+/// Raises RegistryError when the hive cannot be used.
 std::optional<std::string> ShellFolder(RootKey root, const std::string& name);
 
 /// The temporary directory as GetTempPathW gives it (ends with "\"):

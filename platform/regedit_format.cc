@@ -1,0 +1,390 @@
+#include "platform/regedit_format.h"
+
+#include <cstdio>
+
+#include "platform/case_fold.h"
+
+namespace kestrova::platform {
+namespace {
+
+constexpr std::string_view kEol = "\r\n";
+
+[[noreturn]] void Fail(int line, const std::string& what) {
+  throw RegistryError("line " + std::to_string(line) + ": " + what);
+}
+
+std::string_view TrimRight(std::string_view s) {
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) {
+    s.remove_suffix(1);
+  }
+  return s;
+}
+
+std::string_view TrimLeft(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  return s;
+}
+
+bool StartsWithIgnoreCase(std::string_view s, std::string_view prefix) {
+  return s.size() >= prefix.size() && EqualsIgnoreCase(s.substr(0, prefix.size()), prefix);
+}
+
+// Reads a quoted text at the start of S (which begins with '"'); returns the
+// unescaped text and leaves S after the closing quote.
+std::string ReadQuoted(std::string_view& s, int line) {
+  std::string out;
+  size_t i = 1;
+  for (; i < s.size(); ++i) {
+    char c = s[i];
+    if (c == '"') break;
+    if (c == '\\' && i + 1 < s.size()) {
+      out += s[++i];
+      continue;
+    }
+    out += c;
+  }
+  if (i >= s.size()) Fail(line, "missing closing quote");
+  s.remove_prefix(i + 1);
+  return out;
+}
+
+void AppendUtf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+// UTF-8 to UTF-16 code units; a broken sequence becomes U+FFFD.
+std::u16string Utf8ToUtf16(std::string_view s) {
+  std::u16string out;
+  for (size_t i = 0; i < s.size();) {
+    auto b = static_cast<unsigned char>(s[i]);
+    int extra = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2
+                             : (b & 0xF8) == 0xF0 ? 3 : -1;
+    char32_t cp = extra == 0 ? b : extra == 1 ? (b & 0x1F) : extra == 2 ? (b & 0x0F) : (b & 0x07);
+    bool ok = extra >= 0;
+    for (int k = 1; ok && k <= extra; ++k) {
+      if (i + k >= s.size() || (static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) {
+        ok = false;
+        break;
+      }
+      cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+    }
+    if (!ok) {
+      out += u'\uFFFD';
+      ++i;
+      continue;
+    }
+    i += extra + 1;
+    if (cp >= 0x10000) {
+      cp -= 0x10000;
+      out += static_cast<char16_t>(0xD800 + (cp >> 10));
+      out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+    } else {
+      out += static_cast<char16_t>(cp);
+    }
+  }
+  return out;
+}
+
+std::string Utf16ToUtf8(const std::u16string& s) {
+  std::string out;
+  for (size_t i = 0; i < s.size(); ++i) {
+    char32_t cp = s[i];
+    if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < s.size() && s[i + 1] >= 0xDC00 &&
+        s[i + 1] < 0xE000) {
+      cp = 0x10000 + ((cp - 0xD800) << 10) + (s[i + 1] - 0xDC00);
+      ++i;
+    }
+    AppendUtf8(out, cp);
+  }
+  return out;
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The bytes of a hex(1) list ("41,00,42,00"), spaces allowed.
+std::string ParseHexBytes(std::string_view list, int line) {
+  std::string bytes;
+  std::string digits;
+  auto flush = [&] {
+    if (digits.empty()) Fail(line, "empty byte in a hex list");
+    if (digits.size() > 2) Fail(line, "bad byte in a hex list");
+    int value = 0;
+    for (char c : digits) value = value * 16 + HexDigit(c);
+    bytes += static_cast<char>(value);
+    digits.clear();
+  };
+  list = TrimLeft(TrimRight(list));
+  if (list.empty()) return bytes;
+  for (char c : list) {
+    if (c == ' ' || c == '\t') continue;
+    if (c == ',') {
+      flush();
+    } else if (HexDigit(c) >= 0) {
+      digits += c;
+    } else {
+      Fail(line, "bad character in a hex list");
+    }
+  }
+  flush();
+  return bytes;
+}
+
+bool NeedsHex(const std::string& text) {
+  for (unsigned char c : text) {
+    if (c < 0x20 || c == 0x7F) return true;
+  }
+  return false;
+}
+
+std::string Quote(const std::string& text) {
+  std::string out = "\"";
+  for (char c : text) {
+    if (c == '\\' || c == '"') out += '\\';
+    out += c;
+  }
+  return out + "\"";
+}
+
+void CheckName(const std::string& name, const char* what) {
+  if (name.find_first_of("\r\n") != std::string::npos) {
+    throw RegistryError(std::string("A ") + what + " name with a line break cannot be stored: " +
+                        name);
+  }
+}
+
+std::string ValueData(const RegistryValue& value) {
+  if (value.kind == ValueKind::Dword) {
+    char buf[20];
+    std::snprintf(buf, sizeof buf, "dword:%08x", value.dword);
+    return buf;
+  }
+  if (!NeedsHex(value.text)) return Quote(value.text);
+  std::u16string units = Utf8ToUtf16(value.text);
+  units += u'\0';
+  std::string out = "hex(1):";
+  size_t column = out.size();
+  size_t count = units.size() * 2;
+  size_t index = 0;
+  char buf[4];
+  for (char16_t unit : units) {
+    for (int half = 0; half < 2; ++half) {
+      std::snprintf(buf, sizeof buf, "%02x", half == 0 ? (unit & 0xFF) : (unit >> 8));
+      out += buf;
+      column += 2;
+      if (++index < count) {
+        out += ',';
+        ++column;
+        if (column > 76) {
+          out += "\\";
+          out += kEol;
+          out += "  ";
+          column = 2;
+        }
+      }
+    }
+  }
+  return out;
+}
+
+void WriteKey(const RegistryKeyNode& node, const std::string& fullName, bool withSelf,
+              std::string& out) {
+  if (withSelf || !node.values.empty()) {
+    out += "[" + fullName + "]";
+    out += kEol;
+    for (const auto& [folded, entry] : node.values) {
+      const auto& [name, value] = entry;
+      CheckName(name, "value");
+      out += name.empty() ? std::string("@") : Quote(name);
+      out += "=" + ValueData(value);
+      out += kEol;
+    }
+    out += kEol;
+  }
+  for (const auto& [folded, child] : node.subkeys) {
+    CheckName(child->name, "key");
+    WriteKey(*child, fullName + "\\" + child->name, true, out);
+  }
+}
+
+}  // namespace
+
+std::string_view RootKeyName(RootKey root) {
+  switch (root) {
+    case RootKey::LocalMachine: return "HKEY_LOCAL_MACHINE";
+    case RootKey::CurrentUser: return "HKEY_CURRENT_USER";
+    case RootKey::ClassesRoot: return "HKEY_CLASSES_ROOT";
+  }
+  return "";
+}
+
+std::optional<RootedKey> ParseRootedKey(std::string_view fullName) {
+  size_t slash = fullName.find('\\');
+  std::string_view first = fullName.substr(0, slash);
+  std::string rest = slash == std::string_view::npos ? "" : std::string(fullName.substr(slash + 1));
+  static const struct {
+    std::string_view shortName;
+    RootKey root;
+  } kRoots[] = {{"HKLM", RootKey::LocalMachine},
+                {"HKCU", RootKey::CurrentUser},
+                {"HKCR", RootKey::ClassesRoot}};
+  for (const auto& r : kRoots) {
+    if (EqualsIgnoreCase(first, r.shortName) || EqualsIgnoreCase(first, RootKeyName(r.root))) {
+      return RootedKey{r.root, rest};
+    }
+  }
+  return std::nullopt;
+}
+
+std::vector<RegEntry> ParseRegText(std::string_view text) {
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+  std::vector<std::string_view> lines;
+  for (size_t start = 0; start <= text.size();) {
+    size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+
+  std::vector<RegEntry> entries;
+  bool sawHeader = false;
+  std::string currentKey;
+  bool inKey = false;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    int lineNo = static_cast<int>(i + 1);
+    std::string_view line = TrimRight(lines[i]);
+    if (TrimLeft(line).empty()) continue;
+    if (!sawHeader) {
+      if (TrimLeft(line) != kRegeditHeader) Fail(lineNo, "not a \"" + std::string(kRegeditHeader) + "\" file");
+      sawHeader = true;
+      continue;
+    }
+    if (line.front() == ';') continue;
+    if (line.front() == '[') {
+      if (line.back() != ']' || line.size() < 3) Fail(lineNo, "broken key line");
+      std::string_view inner = line.substr(1, line.size() - 2);
+      RegEntry entry;
+      entry.line = lineNo;
+      if (inner.front() == '-') {
+        entry.kind = RegEntry::Kind::DeleteKey;
+        entry.key = std::string(inner.substr(1));
+        inKey = false;
+      } else {
+        entry.kind = RegEntry::Kind::Key;
+        entry.key = std::string(inner);
+        currentKey = entry.key;
+        inKey = true;
+      }
+      if (entry.key.empty()) Fail(lineNo, "empty key name");
+      entries.push_back(std::move(entry));
+      continue;
+    }
+    if (line.front() != '@' && line.front() != '"') Fail(lineNo, "not a key or a value line");
+    if (!inKey) Fail(lineNo, "a value outside a key");
+    RegEntry entry;
+    entry.line = lineNo;
+    entry.key = currentKey;
+    std::string_view rest = line;
+    if (rest.front() == '@') {
+      rest.remove_prefix(1);
+    } else {
+      entry.name = ReadQuoted(rest, lineNo);
+    }
+    rest = TrimLeft(rest);
+    if (rest.empty() || rest.front() != '=') Fail(lineNo, "missing \"=\" after the value name");
+    rest = TrimLeft(rest.substr(1));
+    if (rest == "-") {
+      entry.kind = RegEntry::Kind::DeleteValue;
+    } else if (!rest.empty() && rest.front() == '"') {
+      entry.kind = RegEntry::Kind::Value;
+      entry.value = RegistryValue::String(ReadQuoted(rest, lineNo));
+      if (!TrimLeft(rest).empty()) Fail(lineNo, "text after the closing quote");
+    } else if (StartsWithIgnoreCase(rest, "dword:")) {
+      std::string_view digits = rest.substr(6);
+      if (digits.empty() || digits.size() > 8) Fail(lineNo, "bad dword value");
+      uint32_t value = 0;
+      for (char c : digits) {
+        int d = HexDigit(c);
+        if (d < 0) Fail(lineNo, "bad dword value");
+        value = value * 16 + static_cast<uint32_t>(d);
+      }
+      entry.kind = RegEntry::Kind::Value;
+      entry.value = RegistryValue::Dword(value);
+    } else if (StartsWithIgnoreCase(rest, "hex(1):")) {
+      std::string list(rest.substr(7));
+      // A list continues on the next line after a trailing backslash.
+      while (!list.empty() && list.back() == '\\') {
+        list.pop_back();
+        if (++i >= lines.size()) Fail(lineNo, "hex list cut short");
+        list += TrimLeft(TrimRight(lines[i]));
+      }
+      std::string bytes = ParseHexBytes(list, lineNo);
+      if (bytes.size() % 2 != 0) Fail(lineNo, "odd number of bytes in a string");
+      std::u16string units;
+      for (size_t k = 0; k < bytes.size(); k += 2) {
+        units += static_cast<char16_t>(static_cast<unsigned char>(bytes[k]) |
+                                       (static_cast<unsigned char>(bytes[k + 1]) << 8));
+      }
+      while (!units.empty() && units.back() == u'\0') units.pop_back();
+      entry.kind = RegEntry::Kind::Value;
+      entry.value = RegistryValue::String(Utf16ToUtf8(units));
+    } else {
+      Fail(lineNo, "a value kind other than a string or a dword");
+    }
+    entries.push_back(std::move(entry));
+  }
+  if (!sawHeader) Fail(1, "not a \"" + std::string(kRegeditHeader) + "\" file");
+  return entries;
+}
+
+std::string WriteRegText(const RegistryKeyNode& node, const std::string& fullName,
+                         bool withSelf) {
+  std::string out(kRegeditHeader);
+  out += kEol;
+  out += kEol;
+  WriteKey(node, fullName, withSelf, out);
+  return out;
+}
+
+RegistryTree ParseHiveText(std::string_view text, std::string_view rootName) {
+  RegistryTree tree;
+  for (const RegEntry& entry : ParseRegText(text)) {
+    std::string_view key = entry.key;
+    if (!StartsWithIgnoreCase(key, rootName) ||
+        (key.size() > rootName.size() && key[rootName.size()] != '\\')) {
+      Fail(entry.line, "a key outside " + std::string(rootName) + ": " + entry.key);
+    }
+    KeyPath path = SplitKeyPath(key.substr(rootName.size()));
+    switch (entry.kind) {
+      case RegEntry::Kind::Key: tree.Create(path); break;
+      case RegEntry::Kind::DeleteKey: tree.DeleteKeyTree(path); break;
+      case RegEntry::Kind::Value: tree.WriteValue(path, entry.name, entry.value); break;
+      case RegEntry::Kind::DeleteValue: tree.DeleteValue(path, entry.name); break;
+    }
+  }
+  return tree;
+}
+
+std::string WriteHiveText(const RegistryTree& tree, std::string_view rootName) {
+  return WriteRegText(tree.Top(), std::string(rootName), false);
+}
+
+}  // namespace kestrova::platform

@@ -1,0 +1,231 @@
+// The hive files: their text, sharing between programs, atomic replacement,
+// a hive that cannot be parsed or written.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/hive_registry.h"
+
+namespace kestrova::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void WriteFile(const fs::path& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+class HiveRegistryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/kv_hive_XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    root_ = pattern;
+    dir_ = root_ / "registry";
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, ec);
+    fs::remove_all(root_);
+  }
+  fs::path machineFile() const { return dir_ / "machine.reg"; }
+  fs::path userFile() const { return dir_ / "user.reg"; }
+
+  fs::path root_;
+  fs::path dir_;
+};
+
+TEST_F(HiveRegistryTest, HivesAreRegeditTextInTheirOwnFiles) {
+  HiveRegistry registry(dir_);
+  registry.WriteValue(RootKey::LocalMachine, "SOFTWARE\\Norvik\\Kestrova", "Wersja",
+                      RegistryValue::String("82"));
+  registry.WriteValue(RootKey::ClassesRoot, ".kvi", "", RegistryValue::String("Kestrova_Portfel"));
+  registry.WriteValue(RootKey::CurrentUser, "Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings",
+                      "ProxyEnable", RegistryValue::Dword(1));
+
+  EXPECT_EQ(ReadFile(machineFile()),
+            "Windows Registry Editor Version 5.00\r\n\r\n"
+            "[HKEY_LOCAL_MACHINE\\SOFTWARE]\r\n\r\n"
+            "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes]\r\n\r\n"
+            "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes\\.kvi]\r\n"
+            "@=\"Kestrova_Portfel\"\r\n\r\n"
+            "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Norvik]\r\n\r\n"
+            "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Norvik\\Kestrova]\r\n"
+            "\"Wersja\"=\"82\"\r\n\r\n");
+  std::string user = ReadFile(userFile());
+  EXPECT_NE(user.find("[HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\"
+                      "Internet Settings]\r\n\"ProxyEnable\"=dword:00000001\r\n"),
+            std::string::npos)
+      << user;
+}
+
+TEST_F(HiveRegistryTest, ChangesLeaveNoTemporaryFileBehind) {
+  HiveRegistry registry(dir_);
+  for (int i = 0; i < 20; ++i) {
+    registry.WriteValue(RootKey::CurrentUser, "Software\\A", "v" + std::to_string(i),
+                        RegistryValue::Dword(static_cast<uint32_t>(i)));
+  }
+  registry.DeleteKeyTree(RootKey::CurrentUser, "Software\\A");
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir_)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"user.reg", "user.reg.lock"}));
+}
+
+TEST_F(HiveRegistryTest, SeesWhatAnotherProgramWrote) {
+  HiveRegistry setup(dir_);
+  HiveRegistry tool(dir_);
+  setup.WriteValue(RootKey::LocalMachine, "SOFTWARE\\Norvik\\Kestrova", "Wersja",
+                   RegistryValue::String("81"));
+  EXPECT_EQ(ReadString(tool, RootKey::LocalMachine, "SOFTWARE\\Norvik\\Kestrova", "Wersja"), "81");
+  tool.WriteValue(RootKey::LocalMachine, "SOFTWARE\\Norvik\\Kestrova", "Wersja",
+                  RegistryValue::String("82"));
+  tool.WriteValue(RootKey::LocalMachine, "SOFTWARE\\Norvik\\Kestrova", "PE",
+                  RegistryValue::String("0"));
+  EXPECT_EQ(ReadString(setup, RootKey::LocalMachine, "SOFTWARE\\Norvik\\Kestrova", "Wersja"), "82");
+  // A change by the first keeps what the second wrote.
+  setup.WriteValue(RootKey::LocalMachine, "SOFTWARE\\Norvik\\Kestrova", "PA",
+                   RegistryValue::String("proxy"));
+  EXPECT_EQ(tool.ValueNames(RootKey::LocalMachine, "SOFTWARE\\Norvik\\Kestrova"),
+            (std::vector<std::string>{"PA", "PE", "Wersja"}));
+  // A hand-edited file is read again too.
+  WriteFile(userFile(),
+            "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\X]\r\n"
+            "\"Encrypt\"=\"1\"\r\n");
+  EXPECT_EQ(ReadString(setup, RootKey::CurrentUser, "Software\\X", "Encrypt"), "1");
+  fs::remove(userFile());
+  EXPECT_FALSE(setup.KeyExists(RootKey::CurrentUser, "Software\\X"));
+}
+
+TEST_F(HiveRegistryTest, UnparseableHiveRaisesAndIsNeverReplaced) {
+  fs::create_directories(dir_);
+  const std::string broken =
+      "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE]\r\n\"x\"=hex(7):00\r\n";
+  WriteFile(machineFile(), broken);
+  HiveRegistry registry(dir_);
+
+  try {
+    registry.KeyExists(RootKey::LocalMachine, "SOFTWARE");
+    ADD_FAILURE() << "no error";
+  } catch (const RegistryError& e) {
+    EXPECT_NE(std::string(e.what()).find("machine.reg"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("line 4"), std::string::npos) << e.what();
+  }
+  EXPECT_THROW(registry.WriteValue(RootKey::LocalMachine, "SOFTWARE\\A", "v",
+                                   RegistryValue::String("1")),
+               RegistryError);
+  EXPECT_THROW(registry.DeleteKeyTree(RootKey::ClassesRoot, ".kvi"), RegistryError);
+  EXPECT_EQ(ReadFile(machineFile()), broken);
+  // The other hive is unaffected.
+  registry.WriteValue(RootKey::CurrentUser, "Software\\A", "v", RegistryValue::String("1"));
+  EXPECT_EQ(ReadString(registry, RootKey::CurrentUser, "Software\\A", "v"), "1");
+
+  // Once mended, the hive is used again.
+  WriteFile(machineFile(), "Windows Registry Editor Version 5.00\r\n");
+  EXPECT_FALSE(registry.KeyExists(RootKey::LocalMachine, "SOFTWARE"));
+}
+
+TEST_F(HiveRegistryTest, ReadOnlyHiveRefusesChanges) {
+  HiveRegistry registry(dir_);
+  registry.WriteValue(RootKey::LocalMachine, "SOFTWARE\\Norvik\\Kestrova", "Wersja",
+                      RegistryValue::String("81"));
+  const std::string before = ReadFile(machineFile());
+  fs::permissions(machineFile(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+
+  EXPECT_FALSE(registry.CanWrite(RootKey::LocalMachine));
+  EXPECT_FALSE(registry.CanWrite(RootKey::ClassesRoot));
+  EXPECT_TRUE(registry.CanWrite(RootKey::CurrentUser));
+  EXPECT_THROW(registry.WriteValue(RootKey::LocalMachine, "SOFTWARE\\Norvik\\Kestrova", "Wersja",
+                                   RegistryValue::String("82")),
+               RegistryError);
+  EXPECT_THROW(registry.CreateKey(RootKey::ClassesRoot, ".kvs"), RegistryError);
+  EXPECT_EQ(ReadFile(machineFile()), before);
+  EXPECT_EQ(ReadString(registry, RootKey::LocalMachine, "SOFTWARE\\Norvik\\Kestrova", "Wersja"),
+            "81");
+  registry.WriteValue(RootKey::CurrentUser, "Software\\A", "v", RegistryValue::String("1"));
+
+  // A registry folder that cannot be written protects both hives.
+  fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
+  EXPECT_FALSE(registry.CanWrite(RootKey::CurrentUser));
+  EXPECT_THROW(registry.WriteValue(RootKey::CurrentUser, "Software\\A", "v",
+                                   RegistryValue::String("2")),
+               RegistryError);
+}
+
+TEST_F(HiveRegistryTest, ValueNamesWithLineBreaksAreRefusedWithoutHarm) {
+  HiveRegistry registry(dir_);
+  registry.WriteValue(RootKey::CurrentUser, "Software\\A", "good", RegistryValue::String("1"));
+  EXPECT_THROW(registry.WriteValue(RootKey::CurrentUser, "Software\\A", "bad\nname",
+                                   RegistryValue::String("2")),
+               RegistryError);
+  EXPECT_EQ(registry.ValueNames(RootKey::CurrentUser, "Software\\A"),
+            std::vector<std::string>{"good"});
+}
+
+// Two processes each write 500 values into the same hive at once; the lock
+// and the re-read under it must keep every one.
+TEST_F(HiveRegistryTest, TwoProcessesWritingAtOnceLoseNothing) {
+  constexpr int kValues = 500;
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  pid_t children[2];
+  for (int child = 0; child < 2; ++child) {
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      // Start together: wait until the parent closes the pipe.
+      ::close(ready[1]);
+      char byte;
+      while (::read(ready[0], &byte, 1) > 0) {
+      }
+      int failures = 0;
+      HiveRegistry registry(dir_);
+      for (int i = 0; i < kValues; ++i) {
+        try {
+          registry.WriteValue(RootKey::CurrentUser, "Software\\Race",
+                              "p" + std::to_string(child) + "_" + std::to_string(i),
+                              RegistryValue::Dword(static_cast<uint32_t>(i)));
+        } catch (...) {
+          ++failures;
+        }
+      }
+      ::_exit(failures == 0 ? 0 : 1);
+    }
+    children[child] = pid;
+  }
+  ::close(ready[0]);
+  ::close(ready[1]);
+  for (pid_t pid : children) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+
+  HiveRegistry registry(dir_);
+  auto names = registry.ValueNames(RootKey::CurrentUser, "Software\\Race");
+  EXPECT_EQ(names.size(), 2u * kValues);
+  for (int child = 0; child < 2; ++child) {
+    for (int i = 0; i < kValues; ++i) {
+      auto value = registry.ReadValue(RootKey::CurrentUser, "Software\\Race",
+                                      "p" + std::to_string(child) + "_" + std::to_string(i));
+      ASSERT_TRUE(value) << child << " " << i;
+      EXPECT_EQ(value->dword, static_cast<uint32_t>(i));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kestrova::platform
