@@ -1,12 +1,39 @@
+// kvdata settings FILE: opens FILE as the wizard opens settings.db, so that
+// support staff can bring an old settings file up to date.
+#include <filesystem>
 #include <iostream>
 
+#include "app/install_log.h"
+#include "db/settings_database.h"
+#include "db/sqlite_connection.h"
 #include "tools/kvdata/commands.h"
 
 namespace kestrova::tools {
 
-int KvdataSettings(const Arguments&) {
-  std::cerr << "kvdata settings: not available yet\n";
-  return 2;
+int KvdataSettings(const Arguments& args) {
+  if (args.size() != 1) {
+    std::cerr << "usage: kvdata settings FILE\n";
+    return 2;
+  }
+  std::error_code ec;
+  std::filesystem::path file = std::filesystem::absolute(args[0], ec);
+  if (ec) file = args[0];
+
+  // The lines this run writes are those after the ones the log holds now.
+  const std::size_t before = app::TheInstallLog().Lines().size();
+  db::TDISQLite3Database database;
+  std::string error;
+  const bool checked = db::PrzygotujBaze(database, file.string(), &error);
+  database.Close();
+
+  const auto& lines = app::TheInstallLog().Lines();
+  for (std::size_t i = before; i < lines.size(); ++i) std::cout << lines[i] << "\n";
+  std::cout.flush();
+  if (!checked) {
+    std::cerr << "kvdata settings: " << file.string() << ": " << error << "\n";
+    return 1;
+  }
+  return 0;
 }
 
 }  // namespace kestrova::tools

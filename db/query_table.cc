@@ -1,0 +1,161 @@
+#include "db/query_table.h"
+
+#include <sqlite3.h>
+
+#include <charconv>
+
+#include "platform/case_fold.h"
+#include "platform/facilities.h"
+#include "platform/text_encoding.h"
+#include "platform/user_interaction.h"
+#include "platform/user_locale.h"
+
+namespace kestrova::db {
+namespace {
+
+std::string UpperAscii(std::string text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return text;
+}
+
+ColumnKind KindOfStorageClass(int type) {
+  switch (type) {
+    case SQLITE_INTEGER: return ColumnKind::WholeNumber;
+    case SQLITE_FLOAT: return ColumnKind::FloatingPoint;
+    case SQLITE_BLOB: return ColumnKind::Bytes;
+    default: return ColumnKind::Text;
+  }
+}
+
+// The shortest decimal form that reads back as the same number, with the
+// user's decimal separator.
+std::string FloatText(double value) {
+  char buffer[64];
+  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+  if (ec != std::errc()) return "0";
+  std::string text(buffer, end);
+  const std::string& separator = platform::TheUserLocale().decimalSeparator;
+  if (auto dot = text.find('.'); dot != std::string::npos) text.replace(dot, 1, separator);
+  return text;
+}
+
+}  // namespace
+
+ColumnKind KindOfDeclaredType(const std::string& declaredType) {
+  const std::string type = UpperAscii(declaredType);
+  if (type == "INTEGER" || type == "BOOLEAN") return ColumnKind::WholeNumber;
+  if (type == "NUMERIC" || type == "FLOAT" || type == "DOUBLE" || type == "REAL") {
+    return ColumnKind::FloatingPoint;
+  }
+  if (type == "BLOB") return ColumnKind::Bytes;
+  return ColumnKind::Text;
+}
+
+TSQLiteTable::TSQLiteTable(TDISQLite3Database& db, const std::string& sql,
+                           const SqlParams& params) {
+  sqlite3* handle = db.Handle();
+  if (!handle) return;
+  const std::string ansi = platform::Utf8ToCp1250(sql);
+  sqlite3_stmt* statement = nullptr;
+  if (sqlite3_prepare_v2(handle, ansi.c_str(), static_cast<int>(ansi.size()), &statement,
+                         nullptr) != SQLITE_OK ||
+      !statement) {
+    sqlite3_finalize(statement);
+    return;
+  }
+  if (BindParameters(statement, params) != SQLITE_OK) {
+    sqlite3_finalize(statement);
+    return;
+  }
+  for (;;) {
+    const int rc = sqlite3_step(statement);
+    if (rc == SQLITE_DONE) break;
+    if (rc != SQLITE_ROW) {
+      incomplete_ = true;
+      break;
+    }
+    const int columns = sqlite3_column_count(statement);
+    if (rows_.empty()) {
+      for (int i = 0; i < columns; ++i) {
+        const char* name = sqlite3_column_name(statement, i);
+        names_.push_back(UpperAscii(platform::Cp1250ToUtf8(name ? name : "")));
+        const char* declared = sqlite3_column_decltype(statement, i);
+        kinds_.push_back(declared ? KindOfDeclaredType(declared)
+                                  : KindOfStorageClass(sqlite3_column_type(statement, i)));
+      }
+    }
+    std::vector<Cell>& row = rows_.emplace_back();
+    row.reserve(columns);
+    for (int i = 0; i < columns; ++i) {
+      switch (kinds_[i]) {
+        case ColumnKind::WholeNumber:
+          // A stored text gives the whole number at its start, NULL gives 0.
+          row.emplace_back(static_cast<std::int64_t>(sqlite3_column_int64(statement, i)));
+          break;
+        case ColumnKind::FloatingPoint:
+          row.emplace_back(sqlite3_column_double(statement, i));
+          break;
+        case ColumnKind::Bytes:
+        case ColumnKind::Text:
+          if (sqlite3_column_type(statement, i) == SQLITE_NULL) {
+            row.emplace_back(std::monostate{});
+          } else {
+            const void* bytes = sqlite3_column_blob(statement, i);
+            const int size = sqlite3_column_bytes(statement, i);
+            row.emplace_back(std::string(static_cast<const char*>(bytes ? bytes : ""),
+                                         static_cast<size_t>(size)));
+          }
+          break;
+      }
+    }
+  }
+  sqlite3_finalize(statement);
+  cursor_ = 0;
+  if (incomplete_) {
+    platform::UserInteraction* user = platform::Os().user;
+    if (user) user->ShowMessage(platform::MessageKind::Error, kQueryTableCaption, kCouldNotPrepare);
+  }
+}
+
+void TSQLiteTable::Next() {
+  if (!Eof()) ++cursor_;
+}
+
+bool TSQLiteTable::MoveFirst() {
+  cursor_ = 0;
+  return !rows_.empty();
+}
+
+std::size_t TSQLiteTable::ColumnIndex(const std::string& name) const {
+  if (names_.empty()) throw DatabaseError("Field " + name + " Not found. Empty dataset");
+  for (std::size_t i = 0; i < names_.size(); ++i) {
+    if (platform::EqualsIgnoreCase(names_[i], name)) return i;
+  }
+  throw DatabaseError("Field not found in dataset: " + name);
+}
+
+std::string TSQLiteTable::FieldAsString(const std::string& name) const {
+  const std::size_t column = ColumnIndex(name);
+  if (Eof()) throw DatabaseError("Table is at End of File");
+  return CellAsText(column, rows_[cursor_][column]);
+}
+
+std::string TSQLiteTable::CellAsText(std::size_t column, const Cell& cell) const {
+  switch (kinds_[column]) {
+    case ColumnKind::WholeNumber:
+      return std::to_string(std::get<std::int64_t>(cell));
+    case ColumnKind::FloatingPoint:
+      return FloatText(std::get<double>(cell));
+    case ColumnKind::Bytes:
+      return std::holds_alternative<std::string>(cell) ? std::get<std::string>(cell) : "";
+    case ColumnKind::Text:
+      return std::holds_alternative<std::string>(cell)
+                 ? platform::Cp1250ToUtf8(std::get<std::string>(cell))
+                 : "";
+  }
+  return "";
+}
+
+}  // namespace kestrova::db

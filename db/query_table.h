@@ -1,0 +1,72 @@
+// The query table (TSQLiteTable): the result of one query, read completely
+// when the table is made, with a cursor over its rows and every value handed
+// out as text.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "db/sqlite_connection.h"
+#include "db/statements.h"
+
+namespace kestrova::db {
+
+/// How a column's values are kept and read, fixed per column.
+enum class ColumnKind { WholeNumber, FloatingPoint, Bytes, Text };
+
+/// The kind a declared column type gives (compared upper-cased and whole:
+/// "INTEGER", "BOOLEAN"; "NUMERIC", "FLOAT", "DOUBLE", "REAL"; "BLOB"; any
+/// other type is text).
+ColumnKind KindOfDeclaredType(const std::string& declaredType);
+
+/// The message box text shown when reading the rows fails.
+inline constexpr const char* kCouldNotPrepare = "Could not prepare SQL statement";
+/// The caption of that box: the application's title.
+inline constexpr const char* kQueryTableCaption = "Instalator";
+
+class TSQLiteTable {
+ public:
+  /// Runs SQL with PARAMS on DB at once and keeps every row. A query that
+  /// cannot be compiled gives an empty table without a message; a failure
+  /// while the rows are read shows "Could not prepare SQL statement" to the
+  /// user and keeps the rows read before it. The cursor is on the first row.
+  TSQLiteTable(TDISQLite3Database& db, const std::string& sql, const SqlParams& params = {});
+
+  std::size_t RowCount() const { return rows_.size(); }
+  /// End of data: the cursor is past the last row (at once when empty).
+  bool Eof() const { return cursor_ >= rows_.size(); }
+  std::size_t Row() const { return cursor_; }
+  /// Moves to the next row; nothing at the end of data.
+  void Next();
+  /// Back to the first row; false when there are no rows.
+  bool MoveFirst();
+
+  /// The value of the named column (any letter case) of the current row as
+  /// text. Raises DatabaseError "Field not found in dataset: NAME" for an
+  /// unknown name, "Field NAME Not found. Empty dataset" when the result has
+  /// no rows, "Table is at End of File" at the end of data.
+  std::string FieldAsString(const std::string& name) const;
+
+  /// Upper-cased column names (empty when the result had no rows).
+  const std::vector<std::string>& ColumnNames() const { return names_; }
+  ColumnKind Kind(std::size_t column) const { return kinds_.at(column); }
+  /// True when reading the rows stopped at a failure.
+  bool Incomplete() const { return incomplete_; }
+
+ private:
+  using Cell = std::variant<std::monostate, std::int64_t, double, std::string>;
+
+  std::size_t ColumnIndex(const std::string& name) const;
+  std::string CellAsText(std::size_t column, const Cell& cell) const;
+
+  std::vector<std::string> names_;
+  std::vector<ColumnKind> kinds_;
+  std::vector<std::vector<Cell>> rows_;
+  std::size_t cursor_ = 0;
+  bool incomplete_ = false;
+};
+
+}  // namespace kestrova::db

@@ -1,0 +1,61 @@
+#include "db/schema_upgrade.h"
+
+#include "db/query_table.h"
+#include "db/statements.h"
+#include "platform/case_fold.h"
+
+namespace kestrova::db {
+namespace {
+
+// The upgrade clauses; the first four begin with a blank, which gives two
+// blanks after the column name, and the last has no blank before the quotes.
+constexpr const char* kPlikiClause32 = " varchar(32) NOT NULL default \"\";";
+constexpr const char* kPlikiClause10 = " varchar(10) NOT NULL default \"\";";
+constexpr const char* kPlikiClause1 = " varchar(1) NOT NULL default \"\";";
+constexpr const char* kPortfelClause = "varchar(15) NOT NULL default\"\";";
+
+std::vector<UpgradeStep> PortfelSteps(const std::string& table) {
+  std::vector<UpgradeStep> steps{{table, "ID", kPortfelClause}};
+  for (int i = 1; i <= 15; ++i) steps.push_back({table, "R" + std::to_string(i), kPortfelClause});
+  return steps;
+}
+
+}  // namespace
+
+std::vector<UpgradeStep> UpgradeStepsOf(const std::string& table) {
+  if (table == "Pliki") {
+    return {{"Pliki", "NRID", kPlikiClause32},
+            {"Pliki", "Size", kPlikiClause10},
+            {"Pliki", "MD5", kPlikiClause32},
+            {"Pliki", "Del", kPlikiClause1}};
+  }
+  if (table == "Lista") {
+    return {{"Lista", "LstID", "varchar(5) NOT NULL default \"\";"},
+            {"Lista", "LstDT", "varchar(10) NOT NULL default \"\";"},
+            {"Lista", "LstTM", "varchar(8) NOT NULL default \"\";"},
+            {"Lista", "LstSPR", "varchar(1) NOT NULL default \"1\";"},
+            {"Lista", "LstWL", "varchar(1) NOT NULL default \"1\";"},
+            {"Lista", "Pliki", "varchar(1) NOT NULL default \"0\";"}};
+  }
+  if (table == "API_PORTFEL" || table == "API_PORTFEL_LST") return PortfelSteps(table);
+  return {};
+}
+
+std::string AddColumnSql(const UpgradeStep& step) {
+  return "ALTER TABLE " + step.table + " ADD COLUMN [" + step.column + "] " + step.typeClause;
+}
+
+void DodajKolumne(TDISQLite3Database& db, const std::string& table, const std::string& column,
+                  const std::string& typeClause) {
+  try {
+    TSQLiteTable columns(db, "PRAGMA TABLE_INFO(" + table + ")");
+    for (; !columns.Eof(); columns.Next()) {
+      if (platform::EqualsIgnoreCase(columns.FieldAsString("name"), column)) return;
+    }
+    WykonajSQL(db, AddColumnSql({table, column, typeClause}));
+  } catch (...) {
+    // An upgrade step never stops the schema check.
+  }
+}
+
+}  // namespace kestrova::db

@@ -1,0 +1,139 @@
+#include "db/settings_database.h"
+
+#include <filesystem>
+
+#include "db/settings_schema.h"
+#include "db/statements.h"
+#include "platform/facilities.h"
+#include "platform/machine.h"
+#include "platform/user_interaction.h"
+
+namespace kestrova::db {
+namespace {
+
+// The pragmas both connections set: no change counts, temporary tables in
+// memory and a page cache of four million pages.
+constexpr const char* kPragmas[] = {"PRAGMA count_changes=OFF;", "PRAGMA temp_store = MEMORY;",
+                                    "PRAGMA cache_size = 4000000;"};
+// SQLite knows only NORMAL and EXCLUSIVE and answers any other word with the
+// mode in force, so the normal locking mode stays.
+constexpr const char* kLockingPragma = "PRAGMA locking_mode=SHARED;";
+
+bool FileExists(const std::string& hostFile) {
+  std::error_code ec;
+  return std::filesystem::exists(hostFile, ec);
+}
+
+// The path as the user knows it: the Windows path of a file on the machine.
+std::string ShownPath(const std::string& hostFile) {
+  try {
+    return platform::Machine::Current().WindowsPath(std::filesystem::absolute(hostFile));
+  } catch (...) {
+    return hostFile;
+  }
+}
+
+void ShowError(const std::string& text) {
+  if (platform::UserInteraction* user = platform::Os().user) {
+    user->ShowMessage(platform::MessageKind::Error, kDatabaseErrorCaption, text);
+  }
+}
+
+}  // namespace
+
+bool PrzygotujBaze(TDISQLite3Database& db, const std::string& hostFile, std::string* error) {
+  try {
+    db.Close();
+    db.SetPassword("");
+    db.SetDatabaseName(hostFile);
+    db.SetBusyTimeout(kInterfaceBusyTimeoutMs);
+    if (FileExists(hostFile)) {
+      db.Open();
+    } else {
+      db.CreateDatabase();
+    }
+  } catch (const std::exception& e) {
+    if (error) *error = e.what();
+    return false;
+  }
+
+  try {
+    ListaTabel(db);
+  } catch (const std::exception&) {
+    // The interface thread's connection never uses a key: try plainly once
+    // more before giving up.
+    try {
+      db.SetPassword("");
+      db.Open();
+      ListaTabel(db);
+    } catch (const std::exception& e) {
+      ShowError(std::string(e.what()) + "\r" + ShownPath(hostFile));
+      if (error) *error = e.what();
+      return false;
+    }
+  }
+
+  try {
+    for (const char* pragma : kPragmas) db.Execute(pragma);
+    SprawdzTabele(db);
+    return true;
+  } catch (const std::exception& e) {
+    if (error) *error = e.what();
+    return false;
+  }
+}
+
+bool OtworzUstawienia(TDISQLite3Database& db, const std::string& hostFile, const std::string& key,
+                      const RegistryTextReader& readWish) {
+  const auto wantsEncryption = [&] { return readWish && readWish(kEncryptValue) == "1"; };
+  try {
+    db.Close();
+    db.SetPassword("");
+    db.SetDatabaseName(hostFile);
+    if (!FileExists(hostFile)) db.CreateDatabase();
+    // Without a key the file would silently stay plain whatever is wished.
+    if (key.empty()) return false;
+    db.SetPassword(key);
+    db.Open();
+  } catch (...) {
+    return false;
+  }
+
+  bool readable = false;
+  bool keyedProbeDone = false;
+  try {
+    if (downloader::ListaTabel(db)) {
+      if (!wantsEncryption()) db.ChangePassword("");
+      readable = true;
+      keyedProbeDone = true;
+    } else {
+      db.Close();
+    }
+  } catch (...) {
+    // Falls through to the plain attempt with the connection as it is.
+  }
+
+  if (!keyedProbeDone) {
+    try {
+      db.SetPassword("");
+      db.Open();
+      if (downloader::ListaTabel(db)) {
+        if (wantsEncryption()) db.ChangePassword(key);
+        readable = true;
+      }
+    } catch (...) {
+      readable = false;
+    }
+  }
+
+  try {
+    db.SetBusyTimeout(kDownloaderBusyTimeoutMs);
+    for (const char* pragma : kPragmas) downloader::WykonajSQL(db, pragma);
+    downloader::WykonajSQL(db, kLockingPragma);
+  } catch (...) {
+    return false;
+  }
+  return readable;
+}
+
+}  // namespace kestrova::db

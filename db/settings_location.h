@@ -1,0 +1,42 @@
+// Where settings.db lives for each thread, the wizard's program-wide
+// connection, and the two ways to open it with the installation's own
+// locations, key and registry.
+#pragma once
+
+#include <string>
+
+#include "db/settings_database.h"
+#include "db/sqlite_connection.h"
+
+namespace kestrova::app {
+class WorkerLog;
+}
+
+namespace kestrova::db {
+
+/// The interface thread's path: the common application data folder +
+/// "\Kestrova\Settings\settings.db" (a Windows path; empty when the shell
+/// folder is unknown).
+std::string InterfaceSettingsPath();
+
+/// The downloader's path: DATA_DIR (ending with "\") + "Settings\settings.db".
+std::string DownloaderSettingsPath(const std::string& dataDir);
+
+/// The wizard's connection: opened by PrzygotujBaze, closed by
+/// KoniecPobierania when the download has ended.
+TDISQLite3Database& Baza();
+
+/// PrzygotujBaze on Baza() and the interface thread's path.
+bool PrzygotujBaze();
+
+/// The "Encrypt" wish read with the downloader's CzytajRejestr: the text
+/// value of the current user's "SOFTWARE\Microsoft\Windows\CurrentVersion";
+/// empty when it cannot be read (a failure is logged as "EXCEPT Line 1201: "
+/// + message when LOG has DetailedLog).
+RegistryTextReader EncryptWishReader(app::WorkerLog* log);
+
+/// OtworzUstawienia on the downloader's connection DB at DATA_DIR, with
+/// KluczBazy and the registry wish.
+bool OtworzUstawienia(TDISQLite3Database& db, const std::string& dataDir, app::WorkerLog* log);
+
+}  // namespace kestrova::db

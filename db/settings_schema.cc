@@ -1,0 +1,350 @@
+#include "db/settings_schema.h"
+
+#include <initializer_list>
+
+#include "app/install_log.h"
+#include "db/schema_upgrade.h"
+#include "db/statements.h"
+
+namespace kestrova::db {
+namespace {
+
+using Clauses = std::vector<std::string>;
+
+// The column clause forms of the settings tables.
+std::string P(const std::string& name) { return "[" + name + "] INTEGER PRIMARY KEY"; }
+std::string N(const std::string& name, const std::string& type) {
+  return "[" + name + "] " + type + " NOT NULL default \"\"";
+}
+std::string M(const std::string& name, const std::string& type) {
+  return "[" + name + "] " + type + " NOT NULL default\"\"";
+}
+std::string T(const std::string& name) { return "[" + name + "] Text"; }
+std::string G(const std::string& name) { return "[" + name + "] INTEGER \"\""; }
+
+void AddN(Clauses& clauses, std::initializer_list<const char*> names, const std::string& type) {
+  for (const char* name : names) clauses.push_back(N(name, type));
+}
+// PREFIX1 .. PREFIX<count> in form N or M.
+void AddNumberedN(Clauses& c, const std::string& prefix, int count, const std::string& type) {
+  for (int i = 1; i <= count; ++i) c.push_back(N(prefix + std::to_string(i), type));
+}
+void AddNumberedM(Clauses& c, const std::string& prefix, int count, const std::string& type) {
+  for (int i = 1; i <= count; ++i) c.push_back(M(prefix + std::to_string(i), type));
+}
+
+std::string CreateTable(const std::string& table, const Clauses& clauses) {
+  std::string sql = "CREATE TABLE IF NOT EXISTS " + table + " (";
+  for (size_t i = 0; i < clauses.size(); ++i) {
+    if (i) sql += ",";
+    sql += clauses[i];
+  }
+  return sql + ")";
+}
+
+std::string CreateIndex(bool unique, const std::string& index, const std::string& table,
+                        const std::string& column) {
+  return std::string(unique ? "CREATE UNIQUE INDEX IF NOT EXISTS " : "CREATE INDEX IF NOT EXISTS ") +
+         "[" + index + "] ON [" + table + "]([" + column + "]  ASC);";
+}
+
+Clauses Nad() {
+  return {P("NRId"), N("OdpNa", "INTEGER"), N("Lst", "INTEGER"), N("Temat", "varchar(50)"),
+          N("Nadawca", "varchar(50)"), T("Body")};
+}
+
+Clauses Pliki() {
+  return {P("Id"),
+          N("NrSRV", "INTEGER"),
+          N("GRP", "INTEGER"),
+          N("Nazwa", "varchar(50)"),
+          N("Rodz", "INTEGER"),
+          N("IsFolder", "INTEGER"),
+          N("Opis", "varchar(255)"),
+          N("NRID", "varchar(32)"),
+          N("Size", "varchar(10)"),
+          N("MD5", "varchar(32)"),
+          N("Del", "varchar(1)"),
+          N("Data", "varchar(10)")};
+}
+
+// LstSPR and LstWL come only from the upgrade that follows at once.
+Clauses Lista() {
+  return {P("NRId"),
+          N("Nazwa", "varchar(50)"),
+          N("Numer", "INTEGER"),
+          N("Upr", "INTEGER"),
+          N("NrSRV", "INTEGER"),
+          N("Opis", "varchar(255)"),
+          N("LstID", "varchar(5)"),
+          N("LstDT", "varchar(10)"),
+          N("Pliki", "varchar(1)"),
+          N("WL", "varchar(1)"),
+          N("LstTM", "varchar(8)")};
+}
+
+Clauses Pobrane() {
+  return {P("NRId"), N("Plik", "varchar(50)"), N("Data", "varchar(10)"), N("Godz", "varchar(10)")};
+}
+
+Clauses Foto() { return {P("NRId"), N("ID", "varchar(10)"), N("MD5", "varchar(255)")}; }
+
+Clauses LstSet() { return {P("NRId"), N("Nazwa", "varchar(10)"), N("Wart", "varchar(50)")}; }
+
+Clauses FileVer() {
+  return {P("NRId"),           N("Nazwa", "varchar(50)"), N("Wersja", "varchar(32)"),
+          N("MD", "varchar(32)"), N("ZIP", "varchar(50)"),   N("Data", "varchar(10)"),
+          N("Godz", "varchar(8)")};
+}
+
+Clauses Indeks() {
+  Clauses c{P("NRId"),
+            N("Lp", "INTEGER"),
+            N("GRP", "varchar(100)"),
+            N("PLK", "varchar(100)"),
+            N("FN", "varchar(255)"),
+            N("TCK", "varchar(10)"),
+            N("ZIP", "varchar(20)"),
+            N("OD", "varchar(10)"),
+            N("DO", "varchar(10)")};
+  AddNumberedN(c, "G", 7, "varchar(50)");
+  AddN(c, {"LA", "WK", "DWK"}, "varchar(15)");
+  AddN(c, {"CZ", "DCZ"}, "varchar(20)");
+  AddNumberedN(c, "R", 10, "varchar(50)");
+  return c;
+}
+
+Clauses LstGrp() {
+  Clauses c{P("NRID"),
+            N("Lp", "varchar(3)"),
+            N("Name", "varchar(50)"),
+            N("ChngDT", "varchar(10)"),
+            N("ChngTI", "varchar(8)"),
+            N("DateZP", "varchar(10)"),
+            N("TimeZP", "varchar(8)"),
+            N("Count", "varchar(10)")};
+  AddNumberedN(c, "G", 7, "varchar(50)");
+  c.push_back(N("AnFund", "varchar(50)"));
+  AddN(c, {"WL", "NP", "NZ", "NI", "OnSRV"}, "INTEGER");
+  return c;
+}
+
+Clauses Ulubione() {
+  Clauses c{P("NRId"), N("ID", "varchar(50)")};
+  AddNumberedM(c, "R", 5, "varchar(15)");
+  return c;
+}
+
+Clauses ApiProwLst() {
+  Clauses c{P("NRId"), N("Nazwa", "varchar(50)"), N("Rodzaj", "varchar(50)")};
+  AddNumberedM(c, "R", 5, "varchar(15)");
+  return c;
+}
+
+Clauses ApiProw() {
+  Clauses c{P("NRId"), N("Numer", "varchar(50)"), N("DO", "varchar(50)"),
+            N("Prow", "varchar(50)")};
+  AddNumberedM(c, "R", 5, "varchar(15)");
+  return c;
+}
+
+Clauses ApiPortfel() {
+  Clauses c{P("NRId"), N("Portfel", "varchar(50)"), N("Walor", "varchar(50)"),
+            N("WalorID", "varchar(10)")};
+  AddN(c, {"Szt", "Kwota", "Data", "Podatek", "Prowizja", "Operacja", "WALUTA", "WartJ", "DOKL"},
+       "varchar(50)");
+  c.push_back(M("ID", "varchar(15)"));
+  AddNumberedM(c, "R", 15, "varchar(15)");
+  return c;
+}
+
+Clauses ApiPortfelLst() {
+  Clauses c{P("NRId"), N("Nazwa", "varchar(50)"), N("User", "varchar(10)")};
+  AddN(c,
+       {"DataPrzel", "Send_Data", "Send_Value", "Send", "Send_Rodz", "Send_Warunek", "Send_By",
+        "Send_Text"},
+       "varchar(50)");
+  c.push_back(M("ID", "varchar(15)"));
+  AddNumberedM(c, "R", 15, "varchar(15)");
+  return c;
+}
+
+Clauses ApiGrpLst() {
+  Clauses c{P("NRId"), N("GRP", "varchar(50)"), N("User", "varchar(50)"), M("ID", "varchar(15)")};
+  AddNumberedM(c, "R", 15, "varchar(15)");
+  return c;
+}
+
+Clauses ApiPanel() {
+  Clauses c{P("NRId")};
+  AddN(c,
+       {"NAZWA", "USER", "CB_OUT", "CB_PRZEBIEG", "CB_ZA_OKRES", "DataStart", "DataStop",
+        "PanelDat", "PanelSKL", "CB_SKL",
+        "OFE_Zakladka", "OFE_notStartDT", "OFE_notStopDT", "OFE_notOkres", "OFE_notRodzajWyk",
+        "OFE_notPrzebieg",
+        "OFE_kapStartDT", "OFE_kapStopDT", "OFE_kapSKl", "OFE_kapIdx", "OFE_kapWykres",
+        "OFE_kapPrzysz", "OFE_kapDelta",
+        "OFE_transStartOFE", "OFE_transSkl", "OFE_transInxSkl", "OFE_transStartDT",
+        "OFE_transStopDT", "OFE_transRok", "OFE_transMies",
+        "OFE_prowTbl", "OFE_prowSkl", "OFE_prowIdx", "OFE_prowStartDT", "OFE_prowStopDT",
+        "OFE_prowRozciagnij",
+        "OFE_zarzRok", "OFE_zarzOpl", "OFE_zarzIdx", "OFE_zarzKap", "OFE_zarzSkl",
+        "OFE_zarzRozciagnij",
+        "OFE_mrOkres", "OFE_mrRok", "OFE_mrMies", "OFE_mrRodz"},
+       "varchar(50)");
+  c.push_back(M("ID", "varchar(15)"));
+  AddNumberedM(c, "R", 30, "varchar(15)");
+  return c;
+}
+
+Clauses ApiPrzebiegi() {
+  Clauses c{P("NRId"),
+            N("NAZWA", "varchar(50)"),
+            N("PLIK", "varchar(50)"),
+            N("PANEL", "varchar(20)"),
+            M("GRUBOSC", "varchar(2)"),
+            M("KOLOR", "varchar(15)"),
+            M("SLUPEK", "varchar(15)"),
+            M("RODZ", "varchar(1)"),
+            M("JEDN", "varchar(3)"),
+            M("OPIS", "varchar(255)"),
+            M("ID", "varchar(15)")};
+  AddNumberedM(c, "R", 15, "varchar(15)");
+  return c;
+}
+
+Clauses ApiGrp() {
+  Clauses c{P("NRId"),           N("Nazwa", "varchar(50)"), N("Hide", "varchar(1)"),
+            N("UST1", "varchar(10)"), M("UST2", "varchar(10)"), M("ID", "varchar(15)")};
+  AddNumberedM(c, "R", 15, "varchar(15)");
+  return c;
+}
+
+Clauses ApiUser() {
+  Clauses c{P("NRId"),
+            G("GRUPA"),
+            N("Nazwa", "varchar(50)"),
+            N("Imie", "varchar(20)"),
+            N("Nazw", "varchar(30)"),
+            N("Mail", "varchar(30)"),
+            N("Tel", "varchar(15)"),
+            N("UST1", "varchar(10)"),
+            N("UST2", "varchar(10)"),
+            M("Hide", "varchar(50)"),
+            M("ID", "varchar(15)")};
+  AddNumberedM(c, "R", 30, "varchar(15)");
+  return c;
+}
+
+struct TableDefinition {
+  const char* name;
+  Clauses (*clauses)();
+};
+
+const TableDefinition kTables[] = {
+    {"Nad", Nad},
+    {"Pliki", Pliki},
+    {"Lista", Lista},
+    {"Pobrane", Pobrane},
+    {"Foto", Foto},
+    {"LstSet", LstSet},
+    {"FileVer", FileVer},
+    {"Indeks", Indeks},
+    {"LstGrp", LstGrp},
+    {"ULUBIONE", Ulubione},
+    {"API_PROW_LST", ApiProwLst},
+    {"API_PROW", ApiProw},
+    {"API_PORTFEL", ApiPortfel},
+    {"API_PORTFEL_LST", ApiPortfelLst},
+    {"API_GRP_LST", ApiGrpLst},
+    {"API_PANEL", ApiPanel},
+    {"API_PRZEBIEGI", ApiPrzebiegi},
+    {"API_GRP", ApiGrp},
+    {"API_USER", ApiUser},
+};
+
+std::vector<SchemaStep> BuildSteps() {
+  std::vector<SchemaStep> steps;
+  auto table = [&](const std::string& name) {
+    steps.push_back({SchemaStep::Kind::Table, name, CreateTableSql(name), {}, {}});
+  };
+  auto index = [&](bool unique, const std::string& name, const std::string& on,
+                   const std::string& column) {
+    steps.push_back({SchemaStep::Kind::Index, name, CreateIndex(unique, name, on, column), {}, {}});
+  };
+  auto upgrade = [&](const std::string& name) {
+    for (const UpgradeStep& step : UpgradeStepsOf(name)) {
+      steps.push_back({SchemaStep::Kind::Upgrade, name, {}, step.column, step.typeClause});
+    }
+  };
+  table("Nad");
+  table("Pliki");
+  upgrade("Pliki");
+  index(true, "IDX_Pliki", "Pliki", "Id");
+  table("Lista");
+  index(true, "IDX_Lista", "Lista", "NrSRV");
+  upgrade("Lista");
+  table("Pobrane");
+  table("Foto");
+  index(false, "IDX_FOTO", "Foto", "ID");
+  table("LstSet");
+  index(false, "IDX_LSTSET", "LstSet", "Nazwa");
+  table("FileVer");
+  index(false, "IDX_FILEVER", "FileVer", "Nazwa");
+  table("Indeks");
+  index(false, "IDX_Indeks", "Indeks", "GRP");
+  index(false, "IDX_Indeks2", "Indeks", "Lp");
+  index(false, "IDX_Indeks3", "Indeks", "G1");
+  for (const char* name : {"LstGrp", "ULUBIONE", "API_PROW_LST", "API_PROW", "API_PORTFEL"}) {
+    table(name);
+  }
+  upgrade("API_PORTFEL");
+  table("API_PORTFEL_LST");
+  upgrade("API_PORTFEL_LST");
+  for (const char* name : {"API_GRP_LST", "API_PANEL", "API_PRZEBIEGI", "API_GRP", "API_USER"}) {
+    table(name);
+  }
+  return steps;
+}
+
+}  // namespace
+
+std::string CreateTableSql(const std::string& table) {
+  for (const TableDefinition& definition : kTables) {
+    if (table == definition.name) return CreateTable(definition.name, definition.clauses());
+  }
+  return {};
+}
+
+const std::vector<SchemaStep>& SettingsSchemaSteps() {
+  static const std::vector<SchemaStep> steps = BuildSteps();
+  return steps;
+}
+
+void SprawdzTabele(TDISQLite3Database& db) {
+  app::DopiszLog("Sprawdzam tabele");
+  for (const SchemaStep& step : SettingsSchemaSteps()) {
+    switch (step.kind) {
+      case SchemaStep::Kind::Table:
+        try {
+          // A creation statement that fails is logged with the engine's
+          // message, so that a file that cannot be written shows in the log.
+          if (!WykonajSQL(db, step.sql)) {
+            throw DatabaseError(db.Connected() ? db.LastError() : "Database not open");
+          }
+        } catch (const std::exception& e) {
+          app::DopiszLog("Nie utworzyłem tabeli " + step.name + " : " + e.what());
+        }
+        break;
+      case SchemaStep::Kind::Index:
+        WykonajSQL(db, step.sql);  // a failing index is passed over without a line
+        break;
+      case SchemaStep::Kind::Upgrade:
+        DodajKolumne(db, step.name, step.column, step.typeClause);
+        break;
+    }
+  }
+  app::DopiszLog("Sprawdzilem tabele podstawowe");
+}
+
+}  // namespace kestrova::db

@@ -1,0 +1,115 @@
+#include "db/statements.h"
+
+#include <chrono>
+#include <thread>
+
+#include "platform/text_encoding.h"
+
+namespace kestrova::db {
+namespace {
+
+// Tries of one step of the interface thread's ListaTabel on a busy file.
+constexpr int kListaTabelTries = 8;
+constexpr auto kListaTabelPause = std::chrono::milliseconds(10);
+
+// Compiles (or takes the kept compiled form), binds, steps once and resets.
+bool RunOnce(TDISQLite3Database& db, const std::string& sql, const SqlParams& params) {
+  try {
+    if (!db.Handle()) return false;
+    const std::string ansi = platform::Utf8ToCp1250(sql);
+    auto [lock, kept] = db.UseKeptStatements();
+    int rc = SQLITE_OK;
+    sqlite3_stmt* statement = kept.Get(ansi, &rc);
+    if (!statement) return rc == SQLITE_OK;  // only blanks or a comment: nothing to run
+    bool ran = BindParameters(statement, params) == SQLITE_OK;
+    if (ran) {
+      rc = sqlite3_step(statement);
+      if (rc != SQLITE_ROW && rc != SQLITE_DONE) ran = false;
+      rc = sqlite3_reset(statement);
+      if (rc != SQLITE_OK && rc != SQLITE_ROW && rc != SQLITE_DONE) ran = false;
+    }
+    sqlite3_clear_bindings(statement);
+    return ran;
+  } catch (...) {
+    return false;
+  }
+}
+
+}  // namespace
+
+int BindParameters(sqlite3_stmt* statement, const SqlParams& params) {
+  int index = 0;
+  for (const SqlValue& value : params) {
+    ++index;
+    int rc = SQLITE_OK;
+    if (std::holds_alternative<std::nullptr_t>(value)) {
+      rc = sqlite3_bind_null(statement, index);
+    } else if (const auto* whole = std::get_if<std::int64_t>(&value)) {
+      rc = sqlite3_bind_int64(statement, index, *whole);
+    } else if (const auto* real = std::get_if<double>(&value)) {
+      rc = sqlite3_bind_double(statement, index, *real);
+    } else if (const auto* text = std::get_if<std::string>(&value)) {
+      const std::string ansi = platform::Utf8ToCp1250(*text);
+      rc = sqlite3_bind_text(statement, index, ansi.data(), static_cast<int>(ansi.size()),
+                             SQLITE_TRANSIENT);
+    } else {
+      const std::string& bytes = std::get<Bytes>(value).data;
+      rc = sqlite3_bind_blob(statement, index, bytes.data(), static_cast<int>(bytes.size()),
+                             SQLITE_TRANSIENT);
+    }
+    if (rc != SQLITE_OK) return rc;
+  }
+  return SQLITE_OK;
+}
+
+bool WykonajSQL(TDISQLite3Database& db, const std::string& sql, const SqlParams& params) {
+  return RunOnce(db, sql, params);
+}
+
+void ListaTabel(TDISQLite3Database& db) {
+  sqlite3* handle = db.Handle();
+  if (!handle) throw DatabaseError("Database not open", SQLITE_MISUSE);
+  sqlite3_stmt* statement = nullptr;
+  int rc = sqlite3_prepare_v2(handle, kListaTabelSql, -1, &statement, nullptr);
+  if (rc != SQLITE_OK) {
+    std::string message = db.LastError();
+    sqlite3_finalize(statement);
+    throw DatabaseError(message, rc);
+  }
+  int tries = 0;
+  for (;;) {
+    rc = sqlite3_step(statement);
+    if (rc == SQLITE_ROW) {
+      tries = 0;
+      continue;
+    }
+    if (rc == SQLITE_DONE) break;
+    if ((rc == SQLITE_BUSY || rc == SQLITE_LOCKED) && ++tries < kListaTabelTries) {
+      std::this_thread::sleep_for(kListaTabelPause);
+      continue;
+    }
+    std::string message = db.LastError();
+    sqlite3_finalize(statement);
+    throw DatabaseError(message, rc);
+  }
+  sqlite3_finalize(statement);
+}
+
+namespace downloader {
+
+void WykonajSQL(TDISQLite3Database& db, const std::string& sql, const SqlParams& params) {
+  RunOnce(db, sql, params);
+}
+
+bool ListaTabel(TDISQLite3Database& db) {
+  if (!db.Handle()) return false;
+  sqlite3_stmt* statement = nullptr;
+  const bool compiled =
+      sqlite3_prepare_v2(db.Handle(), kListaTabelSql, -1, &statement, nullptr) == SQLITE_OK;
+  sqlite3_finalize(statement);
+  return compiled;
+}
+
+}  // namespace downloader
+
+}  // namespace kestrova::db

@@ -1,0 +1,52 @@
+#include "db/database_key.h"
+
+#include <gtest/gtest.h>
+
+#include "install/installation_settings.h"
+#include "platform/facilities.h"
+#include "platform/system_clock.h"
+
+namespace kestrova::db {
+namespace {
+
+class CountingClock : public platform::SystemClock {
+ public:
+  void Beep() override { ++beeps; }
+  uint32_t TickCount() override { return 0; }
+  void Sleep(uint32_t) override {}
+  int beeps = 0;
+};
+
+TEST(DatabaseKeyTest, MD5HexGivesUpperCaseDigitsInBothForms) {
+  CountingClock clock;
+  platform::Facilities fakes;
+  fakes.clock = &clock;
+  platform::ScopedFacilities scoped(fakes);
+  const struct {
+    std::string bytes;
+    const char* digest;
+  } cases[] = {
+      {"", "D41D8CD98F00B204E9800998ECF8427E"},
+      {"abc", "900150983CD24FB0D6963F7D28E17F72"},
+      {"message digest", "F96B697D7CB7938D525A2F31AAF161D0"},
+      {std::string("\x00\xFF", 2), "D07D34EFAC6328007AD67C7E0A985E00"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(MD5Hex(c.bytes), c.digest);
+    EXPECT_EQ(downloader::MD5Hex(c.bytes), c.digest);
+  }
+  EXPECT_EQ(clock.beeps, 0);
+}
+
+TEST(DatabaseKeyTest, TheKeyIsTheDigestOfThePassPhrase) {
+  EXPECT_EQ(KluczZHasla("Tq8!Lm3@Xw7#Rb2*Kf9^Zp4&Hn6%Vd1"),
+            MD5Hex("Tq8!Lm3@Xw7#Rb2*Kf9^Zp4&Hn6%Vd1"));
+  EXPECT_EQ(KluczBazy(), KluczZHasla(install::Settings().hasloBazy));
+  EXPECT_EQ(KluczBazy().size(), 32u);
+  // A pass phrase with Polish letters is digested as Windows-1250 text.
+  EXPECT_EQ(KluczZHasla("zażółć"), MD5Hex("za\xBF\xF3\xB3\xE6"));
+  EXPECT_NE(KluczZHasla("inne hasło"), KluczBazy());
+}
+
+}  // namespace
+}  // namespace kestrova::db

@@ -1,0 +1,276 @@
+#include "db/settings_database.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "app/download_log.h"
+#include "app/worker_log.h"
+#include "db/database_key.h"
+#include "db/query_table.h"
+#include "db/settings_location.h"
+#include "db/statements.h"
+#include "install/installation_settings.h"
+#include "platform/machine.h"
+#include "platform/main_thread.h"
+#include "platform/special_folders.h"
+#include "settings_test_support.h"
+
+namespace kestrova::db {
+namespace {
+
+namespace fs = std::filesystem;
+using test_support::CountTablesWith;
+using test_support::RunShell;
+using test_support::SettingsTest;
+
+constexpr const char* kCurrentVersion = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion";
+
+class SettingsDatabaseTest : public SettingsTest {
+ protected:
+  void SetUp() override {
+    SettingsTest::SetUp();
+    dataDir_ = "C:\\ProgramData\\Kestrova\\";
+    hostFile_ = platform::HostPath(DownloaderSettingsPath(dataDir_)).string();
+    fs::create_directories(fs::path(hostFile_).parent_path());
+  }
+
+  // A settings file with one row in LstGrp, keyed with KEY (empty: plain).
+  void MakeSettings(const std::string& key) {
+    TDISQLite3Database db;
+    db.SetDatabaseName(hostFile_);
+    db.SetPassword(key);
+    db.CreateDatabase();
+    db.Execute("CREATE TABLE LstGrp (NRID INTEGER PRIMARY KEY, Name varchar(50));"
+               "INSERT INTO LstGrp(Name) VALUES('Fundusze');");
+  }
+
+  void WishEncryption(const char* value) {
+    if (value) registry_.Set(platform::RootKey::CurrentUser, kCurrentVersion, "Encrypt", value);
+  }
+
+  std::string dataDir_;
+  std::string hostFile_;
+};
+
+TEST_F(SettingsDatabaseTest, PrzygotujBazeCreatesAPlainFileWithTheSchema) {
+  TDISQLite3Database db;
+  ASSERT_TRUE(PrzygotujBaze(db, hostFile_));
+  EXPECT_TRUE(db.Connected());
+  EXPECT_TRUE(user_.shown.empty());
+  EXPECT_EQ(LogLines().front(), "Sprawdzam tabele");
+  EXPECT_EQ(LogLines().back(), "Sprawdzilem tabele podstawowe");
+  TSQLiteTable cache(db, "PRAGMA cache_size");
+  EXPECT_EQ(cache.FieldAsString("cache_size"), "4000000");
+  TSQLiteTable temp(db, "PRAGMA temp_store");
+  EXPECT_EQ(temp.FieldAsString("temp_store"), "2");  // memory
+  db.Close();
+  auto plain = CountTablesWith("sqlite3", hostFile_, "");
+  EXPECT_EQ(plain.output, "19\n");
+}
+
+TEST_F(SettingsDatabaseTest, PrzygotujBazeOnAnEncryptedFileShowsTheErrorAndSkipsTheSchema) {
+  MakeSettings(KluczBazy());
+  TDISQLite3Database db;
+  std::string error;
+  EXPECT_FALSE(PrzygotujBaze(db, hostFile_, &error));
+  EXPECT_EQ(error, "file is encrypted or is not a database");
+  ASSERT_EQ(user_.shown.size(), 1u);
+  EXPECT_EQ(user_.shown[0].what, "error");
+  EXPECT_EQ(user_.shown[0].text,
+            "file is encrypted or is not a database\r"
+            "C:\\ProgramData\\Kestrova\\Settings\\settings.db");
+  EXPECT_TRUE(LogLines().empty()) << "the schema check ran";
+  db.Close();
+  auto keyed = CountTablesWith("sqlcipher", hostFile_, KluczBazy());
+  EXPECT_EQ(keyed.output, "1\n") << "the file was changed";
+}
+
+// The encryption policy: the file's state before, the registry wish, and
+// whether the result is encrypted with KluczBazy.
+struct Policy {
+  const char* name;
+  bool keyedBefore;
+  const char* encrypt;  // the "Encrypt" value, null when absent
+  bool keyedAfter;
+};
+
+class EncryptionPolicyTest : public SettingsDatabaseTest,
+                             public ::testing::WithParamInterface<Policy> {};
+
+TEST_P(EncryptionPolicyTest, TheFileEndsAsTheRegistryAsks) {
+  const Policy& policy = GetParam();
+  const std::string key = KluczBazy();
+  MakeSettings(policy.keyedBefore ? key : "");
+  WishEncryption(policy.encrypt);
+
+  TDISQLite3Database db;
+  app::WorkerLog log(nullptr, true, true);
+  ASSERT_TRUE(OtworzUstawienia(db, dataDir_, &log));
+  EXPECT_EQ(db.HasPassword(), policy.keyedAfter);
+  EXPECT_EQ(db.BusyTimeout(), 5000);
+  TSQLiteTable names(db, "SELECT Name FROM LstGrp");
+  EXPECT_EQ(names.FieldAsString("Name"), "Fundusze");
+  TSQLiteTable cache(db, "PRAGMA cache_size");
+  EXPECT_EQ(cache.FieldAsString("cache_size"), "4000000");
+  TSQLiteTable locking(db, "PRAGMA locking_mode");
+  EXPECT_EQ(locking.FieldAsString("locking_mode"), "normal");
+  db.Close();
+  EXPECT_TRUE(user_.shown.empty());
+
+  if (policy.keyedAfter) {
+    EXPECT_EQ(CountTablesWith("sqlcipher", hostFile_, key).output, "1\n");
+    EXPECT_NE(CountTablesWith("sqlcipher", hostFile_, "").exitCode, 0);
+    EXPECT_NE(CountTablesWith("sqlite3", hostFile_, "").exitCode, 0);
+  } else {
+    auto plain = CountTablesWith("sqlite3", hostFile_, "");
+    EXPECT_EQ(plain.exitCode, 0) << plain.output;
+    EXPECT_EQ(plain.output, "1\n");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FourCases, EncryptionPolicyTest,
+    ::testing::Values(Policy{"PlainWithoutWish", false, nullptr, false},
+                      Policy{"PlainWishingEncryption", false, "1", true},
+                      Policy{"KeyedWithoutWish", true, nullptr, false},
+                      Policy{"KeyedWishingEncryption", true, "1", true},
+                      Policy{"KeyedWithAnotherWord", true, "yes", false},
+                      Policy{"PlainWithZero", false, "0", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SettingsDatabaseTest, OtworzUstawieniaCreatesAMissingFile) {
+  WishEncryption("1");
+  TDISQLite3Database db;
+  ASSERT_TRUE(OtworzUstawienia(db, dataDir_, nullptr));
+  db.Execute("CREATE TABLE t(a);");
+  db.Close();
+  EXPECT_EQ(CountTablesWith("sqlcipher", hostFile_, KluczBazy()).output, "1\n");
+}
+
+TEST_F(SettingsDatabaseTest, OtworzUstawieniaFailsSilentlyOnAFileOfAnotherKey) {
+  MakeSettings("INNY-KLUCZ");
+  TDISQLite3Database db;
+  EXPECT_FALSE(OtworzUstawienia(db, hostFile_, KluczBazy(), [](const std::string&) { return "1"; }));
+  EXPECT_TRUE(user_.shown.empty());
+  db.Close();
+  EXPECT_EQ(CountTablesWith("sqlcipher", hostFile_, "INNY-KLUCZ").output, "1\n");
+}
+
+TEST_F(SettingsDatabaseTest, ABrokenHiveReadsAsNoWishAndIsLoggedInDetail) {
+  MakeSettings(KluczBazy());
+  registry_.SetBroken(platform::RootKey::CurrentUser, true);
+  platform::QueuedMainThread mainThread;
+  app::DownloadLog file("C:\\download.xml", mainThread);
+  app::WorkerLog detailed(&file, true, false);
+  app::WorkerLog silent(&file, false, false);
+
+  TDISQLite3Database db;
+  ASSERT_TRUE(OtworzUstawienia(db, dataDir_, &silent));
+  EXPECT_FALSE(db.HasPassword()) << "no wish read, so the file is made plain";
+  EXPECT_FALSE(fs::exists(platform::HostPath("C:\\download.xml")));
+  EXPECT_EQ(EncryptWishReader(&detailed)("Encrypt"), "");
+  std::ifstream in(platform::HostPath("C:\\download.xml"), std::ios::binary);
+  std::string logged((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_NE(logged.find("EXCEPT Line 1201: "), std::string::npos) << logged;
+}
+
+TEST_F(SettingsDatabaseTest, PolishTextCrossesBetweenTheTwoConnectionsByteForByte) {
+  TDISQLite3Database wizard, worker;
+  ASSERT_TRUE(PrzygotujBaze(wizard, hostFile_));
+  ASSERT_TRUE(OtworzUstawienia(worker, dataDir_, nullptr));
+  const std::string name = "Akcje zagraniczne – Łódź, Gdańsk i Kraków (żółte)";
+  downloader::WykonajSQL(worker, "INSERT INTO LstGrp(Name, G3) VALUES(?1, ?2);",
+                         {name, std::string("ąęść")});
+  TSQLiteTable read(wizard, "SELECT Name, G3 FROM LstGrp WHERE Name = ?1",
+                    {name});
+  ASSERT_EQ(read.RowCount(), 1u);
+  EXPECT_EQ(read.FieldAsString("Name"), name);
+  EXPECT_EQ(read.FieldAsString("G3"), "ąęść");
+  wizard.Close();
+  worker.Close();
+  auto hex = RunShell("sqlite3", hostFile_, "SELECT hex(G3) FROM LstGrp;\n");
+  EXPECT_EQ(hex.output, "B9EA9CE6\n");
+}
+
+TEST_F(SettingsDatabaseTest, AWriterAndAReaderOnTwoThreadsDoNotMeetALockedFile) {
+  TDISQLite3Database wizard, worker;
+  ASSERT_TRUE(PrzygotujBaze(wizard, hostFile_));
+  ASSERT_TRUE(OtworzUstawienia(worker, dataDir_, nullptr));
+  EXPECT_EQ(wizard.BusyTimeout(), kInterfaceBusyTimeoutMs);
+  EXPECT_EQ(worker.BusyTimeout(), kDownloaderBusyTimeoutMs);
+  constexpr int kRounds = 20, kRowsPerRound = 250;
+  std::atomic<bool> writing{true};
+  std::atomic<int> failedCommits{0}, failedInserts{0};
+  std::thread downloader([&] {
+    for (int round = 0; round < kRounds; ++round) {
+      worker.StartTransaction();
+      for (int i = 0; i < kRowsPerRound; ++i) {
+        if (!WykonajSQL(worker, "INSERT INTO Indeks(GRP, PLK) VALUES(?1, ?2);",
+                        {std::string("Akcje"), std::to_string(i)})) {
+          ++failedInserts;
+        }
+      }
+      try {
+        worker.Commit();
+      } catch (const DatabaseError&) {
+        ++failedCommits;
+      }
+    }
+    writing = false;
+  });
+  int reads = 0;
+  while (writing || reads == 0) {
+    TSQLiteTable count(wizard, "SELECT count(*) AS n FROM Indeks");
+    EXPECT_FALSE(count.Incomplete());
+    ListaTabel(wizard);
+    ++reads;
+  }
+  downloader.join();
+  EXPECT_EQ(failedInserts, 0);
+  EXPECT_EQ(failedCommits, 0);
+  EXPECT_TRUE(user_.shown.empty()) << user_.shown.front().text;
+  TSQLiteTable count(wizard, "SELECT count(*) AS n FROM Indeks");
+  EXPECT_EQ(count.FieldAsString("n"), std::to_string(kRounds * kRowsPerRound));
+}
+
+TEST_F(SettingsDatabaseTest, NeitherThePassPhraseNorTheKeyIsLogged) {
+  MakeSettings("");
+  WishEncryption("1");
+  TDISQLite3Database worker, wizard;
+  ASSERT_TRUE(OtworzUstawienia(worker, dataDir_, nullptr));
+  worker.Close();
+  EXPECT_FALSE(PrzygotujBaze(wizard, hostFile_));
+  const std::string key = KluczBazy();
+  const std::string phrase = install::Settings().hasloBazy;
+  for (const auto& line : LogLines()) {
+    EXPECT_EQ(line.find(key), std::string::npos) << line;
+    EXPECT_EQ(line.find(phrase), std::string::npos) << line;
+  }
+  for (const auto& shown : user_.shown) {
+    EXPECT_EQ(shown.text.find(key), std::string::npos);
+    EXPECT_EQ(shown.text.find(phrase), std::string::npos);
+  }
+}
+
+TEST_F(SettingsDatabaseTest, TheTwoThreadsNameTheSameFile) {
+  const std::string folder =
+      platform::ShellFolder(platform::RootKey::LocalMachine, "Common AppData").value_or("?");
+  EXPECT_EQ(InterfaceSettingsPath(), DownloaderSettingsPath(folder + "\\Kestrova\\"));
+  EXPECT_EQ(DownloaderSettingsPath("C:\\ProgramData\\Kestrova\\"),
+            "C:\\ProgramData\\Kestrova\\Settings\\settings.db");
+}
+
+TEST_F(SettingsDatabaseTest, TheWizardsConnectionOpensAtTheCommonDataFolder) {
+  const fs::path host = platform::HostPath(InterfaceSettingsPath());
+  fs::create_directories(host.parent_path());
+  ASSERT_TRUE(PrzygotujBaze());
+  EXPECT_TRUE(Baza().Connected());
+  EXPECT_EQ(fs::path(Baza().DatabaseName()), host);
+  Baza().Close();  // as KoniecPobierania does
+  EXPECT_EQ(CountTablesWith("sqlite3", host, "").output, "19\n");
+}
+
+}  // namespace
+}  // namespace kestrova::db

@@ -1,0 +1,111 @@
+// Shared pieces of the settings database tests: a temporary machine root
+// with recording fakes, and the sqlite3 / sqlcipher shells run from outside.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/install_log.h"
+#include "platform/facilities.h"
+#include "platform/machine.h"
+#include "platform/memory_registry.h"
+#include "platform/user_interaction.h"
+
+namespace kestrova::db::test_support {
+
+namespace fs = std::filesystem;
+
+/// What a shell printed and how it ended.
+struct ShellResult {
+  int exitCode = -1;
+  std::string output;  // standard output and standard error together
+};
+
+inline std::string ShellQuote(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+/// Runs PROGRAM ("sqlite3" or "sqlcipher") on FILE with SCRIPT on standard
+/// input, stopping at the first error.
+inline ShellResult RunShell(const std::string& program, const fs::path& file,
+                            const std::string& script) {
+  const fs::path input = file.string() + ".script";
+  { std::ofstream(input, std::ios::binary) << script; }
+  const std::string command = program + " -bail " + ShellQuote(file.string()) + " < " +
+                              ShellQuote(input.string()) + " 2>&1";
+  ShellResult result;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return result;
+  char buffer[4096];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) result.output.append(buffer, n);
+  int status = pclose(pipe);
+  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  fs::remove(input);
+  return result;
+}
+
+/// PROGRAM opening FILE with KEY (empty: no key) and counting the tables;
+/// a non-zero exit when the file cannot be read so.
+inline ShellResult CountTablesWith(const std::string& program, const fs::path& file,
+                                   const std::string& key) {
+  std::string script;
+  if (!key.empty()) script += "PRAGMA key='" + key + "';\n";
+  script += "SELECT count(*) FROM sqlite_master WHERE type='table';\n";
+  return RunShell(program, file, script);
+}
+
+/// A fresh machine root in a temporary directory, the recording message box
+/// and an in-memory registry for the test's lifetime; the install log is
+/// emptied before and after.
+class SettingsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    for (char& c : name) {
+      if (c == '/') c = '_';  // parameterised tests
+    }
+    root_ = fs::temp_directory_path() / ("kv_db_" + name + "_" + std::to_string(::getpid()));
+    fs::remove_all(root_);
+    fs::create_directories(root_);
+    root_ = fs::canonical(root_);
+    oldRoot_ = platform::Machine::UseRoot(root_);
+    platform::Facilities fakes;
+    fakes.user = &user_;
+    fakes.registry = &registry_;
+    facilities_ = std::make_unique<platform::ScopedFacilities>(fakes);
+    app::TheInstallLog().SetLines({});
+  }
+
+  void TearDown() override {
+    facilities_.reset();
+    platform::Machine::UseRoot(oldRoot_);
+    app::TheInstallLog().SetLines({});
+    std::error_code ec;
+    fs::remove_all(root_, ec);
+  }
+
+  /// A host path for NAME inside the test's directory.
+  std::string File(const std::string& name) const { return (root_ / name).string(); }
+
+  const std::vector<std::string>& LogLines() const { return app::TheInstallLog().Lines(); }
+
+  fs::path root_;
+  fs::path oldRoot_;
+  platform::RecordingUserInteraction user_;
+  platform::MemoryRegistry registry_;
+  std::unique_ptr<platform::ScopedFacilities> facilities_;
+};
+
+}  // namespace kestrova::db::test_support
