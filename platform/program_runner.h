@@ -1,5 +1,5 @@
-// Starting programs and documents: WinExec, ShellExecuteW "open" and
-// SHChangeNotify.
+// Starting programs and documents: WinExec, ShellExecuteW "open",
+// SHChangeNotify, and the current directory programs are started in.
 #pragma once
 
 #include <string>
@@ -19,6 +19,12 @@ class ProgramRunner {
                          const std::string& directory, ShowState show) = 0;
   /// Tells the shell that file associations changed.
   virtual void ShellChangeNotify() = 0;
+  /// SetCurrentDirectoryW: makes the folder (a Windows path) the current
+  /// directory of the whole program, against which WinExec finds a program
+  /// given without a folder; false when the folder cannot be entered.
+  virtual bool SetCurrentDirectory(const std::string& windowsDir);
+  /// The current directory as a Windows path (without a closing "\").
+  virtual std::string CurrentDirectory();
 };
 
 }  // namespace kestrova::platform

@@ -13,9 +13,10 @@ packages=(
   libssl-dev
   libcpp-httplib-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libx11-dev
+  libx11-dev xvfb
   tinyproxy
   attr
+  time
   python3
 )
 

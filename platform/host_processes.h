@@ -1,0 +1,45 @@
+// The host's processes as the tool-help snapshot shows them, and a recording
+// fake for tests.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/processes.h"
+
+namespace kestrova::platform {
+
+/// The image name of a host process: the base name of its executable, whole
+/// ("Aktualizator.exe" has 16 characters, more than the kernel's short name
+/// keeps); empty when the process is gone or has no executable (a kernel
+/// thread, a process that is ending).
+std::string HostImageName(uint32_t pid);
+
+/// Processes of this host, read from /proc. Termination is SIGKILL: like
+/// TerminateProcess it cannot be refused by the process itself.
+class HostProcesses : public Processes {
+ public:
+  std::optional<std::vector<ProcessEntry>> Snapshot() override;
+  bool CanOpen(uint32_t pid) override;
+  void Terminate(uint32_t pid, uint32_t exitCode) override;
+};
+
+/// Answers from a list and records what was asked.
+class FakeProcesses : public Processes {
+ public:
+  std::optional<std::vector<ProcessEntry>> Snapshot() override;
+  bool CanOpen(uint32_t pid) override;
+  void Terminate(uint32_t pid, uint32_t exitCode) override;
+
+  bool snapshotFails = false;
+  std::vector<ProcessEntry> running;
+  std::set<uint32_t> unopenable;   // CanOpen answers false
+  std::set<uint32_t> refused;      // Terminate raises OsError
+  std::vector<uint32_t> terminated;
+  int snapshots = 0;
+};
+
+}  // namespace kestrova::platform

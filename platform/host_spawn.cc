@@ -1,0 +1,205 @@
+#include "platform/host_spawn.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+namespace kestrova::platform {
+namespace {
+
+bool ReadAll(int fd, void* data, size_t size) {
+  auto* bytes = static_cast<char*>(data);
+  size_t done = 0;
+  while (done < size) {
+    ssize_t n = read(fd, bytes + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+void WriteAll(int fd, const void* data, size_t size) {
+  const auto* bytes = static_cast<const char*>(data);
+  while (size > 0) {
+    ssize_t n = write(fd, bytes, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    bytes += n;
+    size -= static_cast<size_t>(n);
+  }
+}
+
+}  // namespace
+
+std::optional<pid_t> SpawnDetached(const SpawnRequest& request, int* error) {
+  // Everything the children need is prepared here: between fork and exec
+  // only async-signal-safe calls are made.
+  std::string program = request.program.string();
+  std::string directory = request.directory.string();
+  std::vector<std::string> argStore;
+  argStore.push_back(program);
+  argStore.insert(argStore.end(), request.arguments.begin(), request.arguments.end());
+  std::vector<char*> argv;
+  for (auto& a : argStore) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> envStore;
+  for (char** e = environ; e && *e; ++e) {
+    if (!request.machineRoot.empty() && std::strncmp(*e, "KESTROVA_ROOT=", 14) == 0) continue;
+    envStore.emplace_back(*e);
+  }
+  if (!request.machineRoot.empty()) envStore.push_back("KESTROVA_ROOT=" + request.machineRoot);
+  std::vector<char*> envp;
+  for (auto& e : envStore) envp.push_back(e.data());
+  envp.push_back(nullptr);
+
+  int pidPipe[2], execPipe[2];
+  if (pipe2(pidPipe, O_CLOEXEC) != 0) {
+    if (error) *error = errno;
+    return std::nullopt;
+  }
+  if (pipe2(execPipe, O_CLOEXEC) != 0) {
+    if (error) *error = errno;
+    close(pidPipe[0]);
+    close(pidPipe[1]);
+    return std::nullopt;
+  }
+  pid_t middle = fork();
+  if (middle < 0) {
+    if (error) *error = errno;
+    for (int fd : {pidPipe[0], pidPipe[1], execPipe[0], execPipe[1]}) close(fd);
+    return std::nullopt;
+  }
+  if (middle == 0) {
+    // The middle child starts the program and leaves at once, so that the
+    // program belongs to init and never waits as a zombie of ours.
+    setsid();
+    pid_t program_pid = fork();
+    if (program_pid == 0) {
+      sigset_t none;
+      sigemptyset(&none);
+      sigprocmask(SIG_SETMASK, &none, nullptr);
+      for (int s : {SIGPIPE, SIGTERM, SIGINT, SIGHUP, SIGXFSZ}) signal(s, SIG_DFL);
+      int in = open("/dev/null", O_RDONLY);
+      if (in >= 0) {
+        dup2(in, 0);
+        if (in != 0) close(in);
+      }
+      int e = 0;
+      if (!directory.empty() && chdir(directory.c_str()) != 0) {
+        e = errno;
+      } else {
+        execve(argv[0], argv.data(), envp.data());
+        e = errno;
+      }
+      WriteAll(execPipe[1], &e, sizeof(e));
+      _exit(127);
+    }
+    WriteAll(pidPipe[1], &program_pid, sizeof(program_pid));
+    _exit(program_pid < 0 ? 1 : 0);
+  }
+  close(pidPipe[1]);
+  close(execPipe[1]);
+  int status = 0;
+  while (waitpid(middle, &status, 0) < 0 && errno == EINTR) {
+  }
+  pid_t pid = -1;
+  bool gotPid = ReadAll(pidPipe[0], &pid, sizeof(pid)) && pid > 0;
+  close(pidPipe[0]);
+  int execError = 0;
+  // The pipe closes without a word when exec succeeded.
+  bool failed = ReadAll(execPipe[0], &execError, sizeof(execError));
+  close(execPipe[0]);
+  if (!gotPid) {
+    if (error) *error = EAGAIN;
+    return std::nullopt;
+  }
+  if (failed) {
+    if (error) *error = execError;
+    return std::nullopt;
+  }
+  return pid;
+}
+
+bool ProcessAlive(pid_t pid) {
+  if (pid <= 0) return false;
+  if (kill(pid, 0) != 0 && errno != EPERM) return false;
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return false;
+  size_t close = line.rfind(')');
+  if (close == std::string::npos || close + 2 >= line.size()) return false;
+  char state = line[close + 2];
+  return state != 'Z' && state != 'X';
+}
+
+unsigned long long ProcessStartTime(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return 0;
+  size_t close = line.rfind(')');
+  if (close == std::string::npos) return 0;
+  std::istringstream rest(line.substr(close + 2));
+  // Fields after the name start at field 3 (state); the start time is 22.
+  std::string field;
+  for (int i = 3; i < 22; ++i) rest >> field;
+  unsigned long long start = 0;
+  rest >> start;
+  return start;
+}
+
+std::vector<std::string> SplitCommandLine(const std::string& commandLine) {
+  std::vector<std::string> out;
+  size_t i = 0, n = commandLine.size();
+  while (true) {
+    while (i < n && (commandLine[i] == ' ' || commandLine[i] == '\t')) ++i;
+    if (i >= n) break;
+    std::string arg;
+    bool quoted = false;
+    while (i < n) {
+      char c = commandLine[i];
+      if (!quoted && (c == ' ' || c == '\t')) break;
+      if (c == '\\') {
+        size_t slashes = 0;
+        while (i < n && commandLine[i] == '\\') {
+          ++slashes;
+          ++i;
+        }
+        if (i < n && commandLine[i] == '"') {
+          arg.append(slashes / 2, '\\');
+          if (slashes % 2 == 1) {
+            arg += '"';
+            ++i;
+          }
+        } else {
+          arg.append(slashes, '\\');
+        }
+        continue;
+      }
+      if (c == '"') {
+        // Two quotes in a row inside a quoted part give one quote.
+        if (quoted && i + 1 < n && commandLine[i + 1] == '"') {
+          arg += '"';
+          i += 2;
+          continue;
+        }
+        quoted = !quoted;
+        ++i;
+        continue;
+      }
+      arg += c;
+      ++i;
+    }
+    out.push_back(std::move(arg));
+  }
+  return out;
+}
+
+}  // namespace kestrova::platform
