@@ -1,19 +1,275 @@
-#include <iostream>
+// kvdata build / index / dump / check: the quote files (data.db) for support
+// staff and scripts. Output is plain text, one record per line, fields
+// separated by a tab; numbers use "." whatever the locale, so that scripts
+// can rely on them.
+#include <fcntl.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/worker_log.h"
+#include "db/quote_file_layout.h"
+#include "db/received_archive.h"
+#include "install/dates.h"
+#include "net/archive_merge.h"
+#include "platform/file_mapping.h"
 #include "tools/kvdata/commands.h"
 
 namespace kestrova::tools {
 
 namespace {
-int NotYet(const char* name) {
-  std::cerr << "kvdata " << name << ": not available yet\n";
-  return 2;
+
+namespace fs = std::filesystem;
+
+/// A value on the four-decimal scale: "123.4567", "-100.0000".
+std::string Decimal(int64_t value) {
+  const bool negative = value < 0;
+  const uint64_t magnitude =
+      negative ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+  std::string fraction = std::to_string(magnitude % 10000 + 10000).substr(1);
+  return (negative ? "-" : "") + std::to_string(magnitude / 10000) + "." + fraction;
 }
+
+std::string Date(uint16_t dayNumber) { return install::DataNaTekst(dayNumber); }
+
+/// A whole data.db mapped for reading.
+class QuoteFile {
+ public:
+  /// Opens FILE; false with ERROR set when it is no quote file at all.
+  bool Open(const std::string& file, std::string& error) {
+    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+      error = file + ": " + std::strerror(errno);
+      return false;
+    }
+    platform::FileMappingResult mapping =
+        platform::CreateFileMapping(fd, platform::kPageReadOnly, 0, "");
+    ::close(fd);
+    uint32_t code = mapping.error;
+    if (mapping.handle) view_ = platform::FileMappingView::Map(mapping.handle, platform::kFileMapRead, &code);
+    if (!view_.Valid() || view_.Length() < db::kArchiveIndexSize) {
+      error = file + ": shorter than the index of a quote file (" +
+              std::to_string(db::kArchiveIndexSize) + " bytes)";
+      return false;
+    }
+    std::memcpy(index_.Bytes(), view_.Data(), db::kArchiveIndexSize);
+    return true;
+  }
+
+  const db::ArchiveIndex& Index() const { return index_; }
+  uint64_t Size() const { return view_.Length(); }
+  const uint8_t* Data() const { return view_.Data(); }
+
+  /// The record kind the size shows for the used entries, or nothing when
+  /// the size fits neither. Slots beyond the used entries are allowed (an
+  /// archive entry numbered 0 ends the used part but still has its slot).
+  std::optional<db::RecordKind> KindFromSize() const {
+    const uint64_t slots = Size() - db::kArchiveIndexSize;
+    const uint64_t used = index_.UsedEntries();
+    auto fits = [&](db::RecordKind kind, bool exact) {
+      const uint64_t slot = db::DaySlotSize(kind);
+      if (slots % slot != 0) return false;
+      return exact ? slots / slot == used : slots / slot >= used;
+    };
+    for (bool exact : {true, false}) {
+      if (fits(db::RecordKind::Extended, exact)) return db::RecordKind::Extended;
+      if (fits(db::RecordKind::Ordinary, exact)) return db::RecordKind::Ordinary;
+    }
+    return std::nullopt;
+  }
+
+  /// Slots the file holds for KIND.
+  uint32_t SlotCount(db::RecordKind kind) const {
+    return static_cast<uint32_t>((Size() - db::kArchiveIndexSize) / db::DaySlotSize(kind));
+  }
+
+  const uint8_t* Record(db::RecordKind kind, uint32_t entry, uint32_t day) const {
+    return Data() + db::DayRecordOffset(kind, entry, day);
+  }
+
+  static bool Empty(const uint8_t* record, uint32_t length) {
+    for (uint32_t i = 0; i < length; ++i) {
+      if (record[i] != 0) return false;
+    }
+    return true;
+  }
+
+ private:
+  platform::FileMappingView view_;
+  db::ArchiveIndex index_;
+};
+
+bool ReadWholeFile(const std::string& file, std::vector<uint8_t>& bytes) {
+  std::error_code ec;
+  const std::uintmax_t size = fs::file_size(file, ec);
+  if (ec) return false;
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return false;
+  bytes.resize(static_cast<size_t>(size));
+  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size));
+  return static_cast<std::uintmax_t>(in.gcount()) == size;
+}
+
 }  // namespace
 
-int KvdataBuild(const Arguments&) { return NotYet("build"); }
-int KvdataIndex(const Arguments&) { return NotYet("index"); }
-int KvdataDump(const Arguments&) { return NotYet("dump"); }
-int KvdataCheck(const Arguments&) { return NotYet("check"); }
+int KvdataBuild(const Arguments& args) {
+  if (args.size() != 3) {
+    std::cerr << "usage: kvdata build ARCHIVE GROUP OUT\n";
+    return 2;
+  }
+  const std::string& archiveFile = args[0];
+  const std::string& group = args[1];
+  const fs::path out = args[2];
+  std::vector<uint8_t> archive;
+  if (!ReadWholeFile(archiveFile, archive)) {
+    std::cerr << "kvdata build: cannot read " << archiveFile << "\n";
+    return 1;
+  }
+  app::WorkerLog silent(nullptr, false, false);
+  std::vector<std::string> failures;
+  db::ArchiveIndex image;
+  const bool built = net::BuildDataFile(out, db::RecordKindOfGroup(group),
+                                        net::UpdatesMappingName(group), archive, image, silent,
+                                        {}, &failures);
+  for (const std::string& line : failures) std::cerr << "kvdata build: " << line << "\n";
+  if (!built) {
+    std::cerr << "kvdata build: " << out.string() << " was not built"
+              << (fs::exists(out) ? "; the existing file is unchanged" : "") << "\n";
+    return 1;
+  }
+  return 0;
+}
+
+int KvdataIndex(const Arguments& args) {
+  if (args.size() != 1) {
+    std::cerr << "usage: kvdata index FILE\n";
+    return 2;
+  }
+  QuoteFile file;
+  std::string error;
+  if (!file.Open(args[0], error)) {
+    std::cerr << "kvdata index: " << error << "\n";
+    return 1;
+  }
+  const uint32_t used = file.Index().UsedEntries();
+  for (uint32_t k = 0; k < used; ++k) {
+    const db::ArchiveIndexEntry e = file.Index().Entry(k);
+    std::cout << k << '\t' << e.number << '\t' << Date(e.firstDay) << '\t' << Date(e.lastDay)
+              << '\t' << Date(e.previousDay) << '\t' << Decimal(e.lastValue) << '\t'
+              << Decimal(e.previousValue) << '\t' << Decimal(e.change) << '\n';
+  }
+  return 0;
+}
+
+int KvdataDump(const Arguments& args) {
+  if (args.size() != 2) {
+    std::cerr << "usage: kvdata dump FILE NUMBER\n";
+    return 2;
+  }
+  const int32_t number = db::InstrumentNumber(args[1]);
+  if (number == 0 && args[1] != "0") {
+    std::cerr << "kvdata dump: \"" << args[1] << "\" is not an instrument number\n";
+    return 2;
+  }
+  QuoteFile file;
+  std::string error;
+  if (!file.Open(args[0], error)) {
+    std::cerr << "kvdata dump: " << error << "\n";
+    return 1;
+  }
+  const std::optional<db::RecordKind> kind = file.KindFromSize();
+  if (!kind) {
+    std::cerr << "kvdata dump: " << args[0] << ": its size fits no quote file\n";
+    return 1;
+  }
+  const uint32_t used = file.Index().UsedEntries();
+  uint32_t k = 0;
+  while (k < used && file.Index().Entry(k).number != number) ++k;
+  if (k == used) {
+    std::cerr << "kvdata dump: no instrument " << number << " in " << args[0] << "\n";
+    return 1;
+  }
+  const uint32_t R = db::SlotRecordSize(*kind);
+  for (uint32_t day = 0; day < db::kDaysPerSlot; ++day) {
+    const uint8_t* r = file.Record(*kind, k, day);
+    if (QuoteFile::Empty(r, R)) continue;
+    std::cout << Date(db::ArchiveDayToDayNumber(day)) << '\t' << Decimal(db::LoadLe32(r));
+    if (*kind == db::RecordKind::Extended) {
+      // Values 1, 2, 3 and 5, as stored, after the quote.
+      for (uint32_t v = 1; v < 5; ++v) std::cout << '\t' << db::LoadLe32(r + 4 * v);
+    }
+    std::cout << '\n';
+  }
+  return 0;
+}
+
+int KvdataCheck(const Arguments& args) {
+  if (args.size() != 1) {
+    std::cerr << "usage: kvdata check FILE\n";
+    return 2;
+  }
+  QuoteFile file;
+  std::string error;
+  if (!file.Open(args[0], error)) {
+    std::cout << error << "\n";
+    return 1;
+  }
+  std::vector<std::string> problems;
+  const db::ArchiveIndex& index = file.Index();
+  const uint32_t used = index.UsedEntries();
+  if (index.Mark() != db::kMarkValue) {
+    problems.push_back("the mark (bytes 6-7 of index entry 4095) is " +
+                       std::to_string(index.Mark()) + ", not 1: the file was not finished");
+  }
+  const std::optional<db::RecordKind> kind = file.KindFromSize();
+  if (!kind) {
+    problems.push_back("the size " + std::to_string(file.Size()) + " does not fit the " +
+                       std::to_string(used) + " used index entries: expected " +
+                       std::to_string(db::QuoteFileSize(db::RecordKind::Ordinary, used)) +
+                       " (ordinary group) or " +
+                       std::to_string(db::QuoteFileSize(db::RecordKind::Extended, used)) +
+                       " (Akcje, Indexy_GPW, NC)");
+  } else {
+    const uint32_t R = db::SlotRecordSize(*kind);
+    const uint32_t slots = file.SlotCount(*kind);
+    for (uint32_t k = 0; k < slots; ++k) {
+      const db::ArchiveIndexEntry e = k < used ? index.Entry(k) : db::ArchiveIndexEntry{};
+      const bool holdsRecords = k < used && e.number > 1;
+      // The days the index gives; the last day of entry 4095 is the mark.
+      uint32_t low = 0, high = db::kDaysPerSlot - 1;
+      if (holdsRecords) {
+        const uint32_t first = static_cast<uint16_t>(e.firstDay - db::kArchiveDayZero);
+        const uint32_t last = static_cast<uint16_t>(e.lastDay - db::kArchiveDayZero);
+        low = k == db::kMarkEntry ? first : std::min(first, last);
+        high = k == db::kMarkEntry ? db::kDaysPerSlot - 1 : std::max(first, last);
+      }
+      uint32_t outside = 0, firstOutside = 0;
+      for (uint32_t day = 0; day < db::kDaysPerSlot; ++day) {
+        if (holdsRecords && day >= low && day <= high) continue;
+        if (!QuoteFile::Empty(file.Record(*kind, k, day), R)) {
+          if (outside++ == 0) firstOutside = day;
+        }
+      }
+      if (outside > 0) {
+        problems.push_back("index entry " + std::to_string(k) + " (instrument " +
+                           std::to_string(e.number) + "): " + std::to_string(outside) +
+                           " records outside its days " +
+                           (holdsRecords ? Date(db::ArchiveDayToDayNumber(low)) + " to " +
+                                               Date(db::ArchiveDayToDayNumber(high))
+                                         : std::string("(it may hold none)")) +
+                           ", the first on " + Date(db::ArchiveDayToDayNumber(firstOutside)));
+      }
+    }
+  }
+  for (const std::string& p : problems) std::cout << args[0] << ": " << p << "\n";
+  return problems.empty() ? 0 : 1;
+}
 
 }  // namespace kestrova::tools

@@ -1,23 +1,49 @@
-// netfetch: posts a form to the data server with the downloader's binary
-// request, PobierzDoStrumienia, receiving the reply into memory, and prints
-// how many bytes arrived. Used by bench/download_stream.sh.
+// netfetch: posts a form to the data server the way the downloader does and
+// reports what came back. Binary replies go through PobierzDoStrumienia
+// (optionally saved to a file); with --text the reply goes through
+// WyslijFormularz and its digest line is checked with SprawdzMD5.
+// Used by bench/download_stream.sh and scripts/run-demo.sh.
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <iostream>
 #include <string>
 
+#include "net/reply_digest.h"
 #include "net/requests.h"
 
+namespace {
+
+int Usage() {
+  std::cerr << "usage: netfetch [--text [--zipped]] [-o FILE] HOST[:PORT] PATH [NAME=VALUE]...\n"
+               "  posts the fields (and \"c\" = \"c\") as the downloader does.\n"
+               "  binary (default): prints the number of bytes received, or saves\n"
+               "  them to FILE with -o; exit status 1 when nothing arrived.\n"
+               "  --text: prints the reply text before \"<END>\"; exit status 1 when\n"
+               "  its digest line does not match (--zipped: the reply is a ZIP whose\n"
+               "  first entry is the text).\n";
+  return 2;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  if (argc < 3 || std::strcmp(argv[1], "--help") == 0) {
-    std::cerr << "usage: netfetch HOST[:PORT] PATH [NAME=VALUE]...\n"
-                 "  posts the fields (and \"c\" = \"c\") as the downloader does and\n"
-                 "  prints the number of bytes received; exit status 1 on failure\n";
-    return 2;
+  bool text = false;
+  bool zipped = false;
+  std::string output;
+  int i = 1;
+  for (; i < argc && argv[i][0] == '-'; ++i) {
+    if (std::strcmp(argv[i], "--text") == 0) text = true;
+    else if (std::strcmp(argv[i], "--zipped") == 0) zipped = true;
+    else if (std::strcmp(argv[i], "-o") == 0 && i + 1 < argc) output = argv[++i];
+    else return Usage();
   }
+  if (argc - i < 2) return Usage();
+  const std::string host = argv[i];
+  const std::string path = argv[i + 1];
   kestrova::net::MultipartForm form;
-  for (int i = 3; i < argc; ++i) {
-    std::string field = argv[i];
+  for (int k = i + 2; k < argc; ++k) {
+    std::string field = argv[k];
     size_t eq = field.find('=');
     if (eq == std::string::npos) {
       std::cerr << "netfetch: a field is NAME=VALUE: " << field << "\n";
@@ -27,9 +53,32 @@ int main(int argc, char** argv) {
   }
   form.Add("c", "c");
   kestrova::net::DownloaderConnection connection;
-  connection.cookieManager = nullptr;
+
+  if (text) {
+    std::string reply;
+    kestrova::net::WyslijFormularz(host, path, form, zipped, reply, connection);
+    std::string_view kept = kestrova::net::KeptReply(reply);
+    std::cout << kept;
+    if (!kept.empty() && kept.back() != '\n' && kept.back() != '\r') std::cout << "\n";
+    if (!kestrova::net::SprawdzMD5(kept, 0)) {
+      std::cerr << "netfetch: the reply's digest line does not match"
+                << (reply.rfind("ERR : ", 0) == 0 ? " (" + reply + ")" : std::string()) << "\n";
+      return 1;
+    }
+    return 0;
+  }
+
   std::string stream;
-  bool ok = kestrova::net::PobierzDoStrumienia(argv[1], argv[2], form, stream, connection);
-  std::cout << stream.size() << "\n";
+  bool ok = kestrova::net::PobierzDoStrumienia(host, path, form, stream, connection);
+  if (!output.empty()) {
+    std::ofstream out(output, std::ios::binary | std::ios::trunc);
+    out.write(stream.data(), static_cast<std::streamsize>(stream.size()));
+    if (!out) {
+      std::cerr << "netfetch: cannot write " << output << "\n";
+      return 1;
+    }
+  } else {
+    std::cout << stream.size() << "\n";
+  }
   return ok ? 0 : 1;
 }

@@ -1,0 +1,149 @@
+// kvdata build, index, dump and check, run as the support staff run them.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <fstream>
+
+#include "db/quote_test_archives.h"
+
+namespace kestrova::tools {
+namespace {
+
+using namespace kestrova::testing;
+
+struct Outcome {
+  int exitCode = -1;
+  std::string out;  // standard output
+  std::string err;  // standard error
+};
+
+Outcome Kvdata(const std::string& arguments, const fs::path& scratch) {
+  const fs::path errFile = scratch / "stderr.txt";
+  const std::string command =
+      std::string(KESTROVA_BIN_DIR) + "/kvdata " + arguments + " 2> '" + errFile.string() + "'";
+  Outcome run;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return run;
+  char buffer[4096];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
+  int status = pclose(pipe);
+  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  Bytes err = ReadAll(errFile);
+  run.err.assign(err.begin(), err.end());
+  return run;
+}
+
+class KvdataQuotesTest : public ::testing::Test {
+ protected:
+  std::string Q(const fs::path& p) { return "'" + p.string() + "'"; }
+  fs::path WriteArchive(const std::string& name, const std::vector<ArchiveEntry>& entries) {
+    Bytes zip = MakeArchive(dir_.Path() / "work", ZipMaker::ZipCommand, ZipMethod::Deflated, entries);
+    fs::path file = dir_.Path() / name;
+    WriteAll(file, zip);
+    return file;
+  }
+  TempDir dir_{"kvdata"};
+};
+
+TEST_F(KvdataQuotesTest, BuildThenListTheIndexAndDumpAnOrdinaryInstrument) {
+  fs::path archive = WriteArchive(
+      "fundusze.zip", {{"Fundusze/300.txt", Concat({OrdinaryRecord(3, 150000),
+                                                    OrdinaryRecord(9, 160000)})},
+                       {"Fundusze/77.txt", OrdinaryRecord(14, 1234567)}});
+  fs::path out = dir_.Path() / "data.db";
+  Outcome build = Kvdata("build " + Q(archive) + " Fundusze " + Q(out), dir_.Path());
+  ASSERT_EQ(build.exitCode, 0) << build.err;
+  EXPECT_EQ(fs::file_size(out), 172032u + 2 * 58440u);
+
+  Outcome index = Kvdata("index " + Q(out), dir_.Path());
+  EXPECT_EQ(index.exitCode, 0);
+  EXPECT_EQ(index.out,
+            "0\t300\t1990-01-04\t1990-01-10\t1990-01-04\t16.0000\t15.0000\t6.6667\n"
+            "1\t77\t1990-01-15\t1990-01-15\t1990-01-01\t123.4567\t0.0000\t-100.0000\n");
+
+  Outcome dump = Kvdata("dump " + Q(out) + " 300", dir_.Path());
+  EXPECT_EQ(dump.exitCode, 0);
+  EXPECT_EQ(dump.out, "1990-01-04\t15.0000\n1990-01-10\t16.0000\n");
+
+  Outcome check = Kvdata("check " + Q(out), dir_.Path());
+  EXPECT_EQ(check.exitCode, 0) << check.out;
+  EXPECT_EQ(check.out, "");
+
+  Outcome missing = Kvdata("dump " + Q(out) + " 301", dir_.Path());
+  EXPECT_NE(missing.exitCode, 0);
+  EXPECT_NE(missing.err.find("no instrument 301"), std::string::npos) << missing.err;
+}
+
+TEST_F(KvdataQuotesTest, AnExtendedGroupFileIsRecognisedFromItsSize) {
+  fs::path archive = WriteArchive("akcje.zip", {{"Akcje/12.txt", ExtendedRecord(366, 1, 2, 3, 250000, 5)}});
+  fs::path out = dir_.Path() / "akcje.db";
+  ASSERT_EQ(Kvdata("build " + Q(archive) + " Akcje " + Q(out), dir_.Path()).exitCode, 0);
+  EXPECT_EQ(fs::file_size(out), 172032u + 292200u);
+  Outcome dump = Kvdata("dump " + Q(out) + " 12", dir_.Path());
+  EXPECT_EQ(dump.out, "1991-01-02\t25.0000\t1\t2\t3\t5\n");
+}
+
+TEST_F(KvdataQuotesTest, AFailedBuildSaysWhyAndLeavesTheOldFile) {
+  fs::path good = WriteArchive("good.zip", {{"5.dat", OrdinaryRecord(1, 10)}});
+  fs::path out = dir_.Path() / "data.db";
+  ASSERT_EQ(Kvdata("build " + Q(good) + " Fundusze " + Q(out), dir_.Path()).exitCode, 0);
+  const Bytes before = ReadAll(out);
+
+  Bytes damaged = MakeArchive(dir_.Path() / "work", ZipMaker::PythonZipfile, ZipMethod::Deflated,
+                              {{"5.dat", Bytes(30000, 3)}});
+  damaged[damaged.size() / 3] ^= 0xFF;
+  WriteAll(dir_.Path() / "damaged.zip", damaged);
+  WriteAll(dir_.Path() / "text.zip", {'E', 'R', 'R'});
+  for (const char* bad : {"damaged.zip", "text.zip", "absent.zip"}) {
+    Outcome build = Kvdata("build " + Q(dir_.Path() / bad) + " Fundusze " + Q(out), dir_.Path());
+    EXPECT_NE(build.exitCode, 0) << bad;
+    EXPECT_FALSE(build.err.empty()) << bad;
+    EXPECT_EQ(ReadAll(out), before) << bad;
+  }
+  EXPECT_FALSE(fs::exists(out.string() + ".new"));
+}
+
+TEST_F(KvdataQuotesTest, CheckNamesEachProblem) {
+  fs::path archive = WriteArchive("f.zip", {{"300.txt", Concat({OrdinaryRecord(3, 1), OrdinaryRecord(9, 2)})},
+                                            {"1.txt", OrdinaryRecord(3, 1)}});
+  fs::path out = dir_.Path() / "data.db";
+  ASSERT_EQ(Kvdata("build " + Q(archive) + " Fundusze " + Q(out), dir_.Path()).exitCode, 0);
+  Bytes file = ReadAll(out);
+  file[171996] = 0;                          // no mark
+  file[172032 + 100 * 4] = 7;                // instrument 300, day 100: past its last day
+  file[172032 + 58440 + 5 * 4] = 7;          // instrument 1 holds no records
+  WriteAll(out, file);
+  Outcome check = Kvdata("check " + Q(out), dir_.Path());
+  EXPECT_EQ(check.exitCode, 1);
+  EXPECT_NE(check.out.find("the mark"), std::string::npos) << check.out;
+  EXPECT_NE(check.out.find("index entry 0 (instrument 300): 1 records outside its days 1990-01-04 "
+                           "to 1990-01-10, the first on 1990-04-11"),
+            std::string::npos)
+      << check.out;
+  EXPECT_NE(check.out.find("index entry 1 (instrument 1): 1 records"), std::string::npos)
+      << check.out;
+
+  file.resize(file.size() - 4);  // cut short
+  WriteAll(out, file);
+  check = Kvdata("check " + Q(out), dir_.Path());
+  EXPECT_EQ(check.exitCode, 1);
+  EXPECT_NE(check.out.find("does not fit the 2 used index entries"), std::string::npos) << check.out;
+
+  WriteAll(out, Bytes(1000, 0));
+  check = Kvdata("check " + Q(out), dir_.Path());
+  EXPECT_EQ(check.exitCode, 1);
+  EXPECT_NE(check.out.find("shorter than the index"), std::string::npos) << check.out;
+}
+
+TEST_F(KvdataQuotesTest, WrongArgumentsShowTheUsage) {
+  for (const char* args : {"build a b", "index", "dump x", "check a b"}) {
+    Outcome run = Kvdata(args, dir_.Path());
+    EXPECT_EQ(run.exitCode, 2) << args;
+    EXPECT_NE(run.err.find("usage: kvdata"), std::string::npos) << args;
+  }
+}
+
+}  // namespace
+}  // namespace kestrova::tools
