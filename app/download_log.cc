@@ -7,6 +7,17 @@
 #include "platform/user_locale.h"
 
 namespace kestrova::app {
+namespace {
+
+// LogDepth is shared by all lines of the process; only the downloader
+// thread writes lines, so it needs no lock.
+uint16_t g_logDepth = 0;
+
+}  // namespace
+
+uint16_t DownloadLog::Depth() { return g_logDepth; }
+
+void DownloadLog::ResetDepth() { g_logDepth = 0; }
 
 DownloadLog::DownloadLog(std::string windowsPath, platform::MainThread& mainThread)
     : path_(std::move(windowsPath)), mainThread_(mainThread) {}
@@ -26,11 +37,11 @@ void DownloadLog::Write(const std::string& message) {
   if (message.find("</P>") != std::string::npos) {
     // A closing line without an open section leaves the depth at 0 rather
     // than wrapping the counter round to 65535.
-    if (depth_ > 0) --depth_;
+    if (g_logDepth > 0) --g_logDepth;
   }
-  std::string line(static_cast<size_t>(depth_) + 1, '\t');
+  std::string line(static_cast<size_t>(g_logDepth) + 1, '\t');
   line += message;
-  if (message.find("<P>") != std::string::npos) ++depth_;
+  if (message.find("<P>") != std::string::npos) ++g_logDepth;
   mainThread_.RunAndWait([&] { AppendToFile(line); });
 }
 

@@ -24,7 +24,10 @@ class DownloadLog {
   /// line that cannot be written is dropped without a message.
   void Write(const std::string& message);
 
-  uint16_t Depth() const { return depth_; }
+  /// LogDepth: the open sections, one counter for every line of the process.
+  static uint16_t Depth();
+  /// Starts LogDepth again at 0 (a test that leaves sections open).
+  static void ResetDepth();
   const std::string& Path() const { return path_; }
 
  private:
@@ -32,7 +35,6 @@ class DownloadLog {
 
   std::string path_;
   platform::MainThread& mainThread_;
-  uint16_t depth_ = 0;
 };
 
 }  // namespace kestrova::app

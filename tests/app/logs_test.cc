@@ -31,6 +31,7 @@ class LogsTest : public ::testing::Test {
     polish.longTimeFormat = "%H:%M:%S";
     polish.decimalSeparator = ",";
     platform::SetUserLocale(polish);
+    DownloadLog::ResetDepth();
   }
   void TearDown() override {
     platform::Machine::UseRoot(oldRoot_);
@@ -126,9 +127,10 @@ TEST_F(LogsTest, DownloadLogAppendsToAnExistingFileAndDropsLinesItCannotWrite) {
   log.Write("<P>again");
   EXPECT_EQ(ReadBytes(host).rfind("earlier\r\n", 0), 0u);
 
+  // LogDepth is one counter for the process: a second writer goes on from it.
   DownloadLog lost("C:\\Missing\\Log\\x.xml", mainThread);
   lost.Write("<P>dropped");  // no folder: dropped silently, depth still counted
-  EXPECT_EQ(lost.Depth(), 1);
+  EXPECT_EQ(DownloadLog::Depth(), 2);
   EXPECT_FALSE(fs::exists(root_ / "drive_c/Missing"));
 }
 
