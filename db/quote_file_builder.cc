@@ -101,7 +101,9 @@ bool BuildQuoteFile(int fd, const std::string& mappingName, RecordKind kind,
         fd, static_cast<uint32_t>(QuoteFileSize(kind, entries)), mappingName);
     if (stream->AlreadyExisted()) {
       // Another stream of this process holds the name: its object maps some
-      // other file, which must not receive this group's records.
+      // other file, which must receive neither this group's records nor its
+      // index, so the stream goes before the index would be written into it.
+      stream.reset();
       throw FileMappingError("The filemapping \"" + mappingName + "\" is already in use");
     }
     log.Detail(kMappingOpen);

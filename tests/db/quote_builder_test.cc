@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "db/file_mapping_stream.h"
 #include "db/quote_test_archives.h"
 #include "db/quote_test_log.h"
 #include "platform/user_locale.h"
@@ -302,6 +303,28 @@ TEST_F(QuoteBuilderTest, ADamagedEntryFailsTheBuildWithItsLine) {
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0].rfind("EXCEPT Line 3972: ", 0), 0u) << lines[0];
   EXPECT_EQ(image.Mark(), 1);  // the index image still went into the file
+}
+
+TEST_F(QuoteBuilderTest, AMappingNameInUseLeavesTheOtherFileAlone) {
+  // Another stream holds "UpdatesTest" over another group's file.
+  const fs::path otherFile = dir_.Path() / "other.db";
+  const Bytes otherBytes(QuoteFileSize(RecordKind::Ordinary, 1), 0x5C);
+  WriteAll(otherFile, otherBytes);
+  int otherFd = ::open(otherFile.c_str(), O_RDWR);
+  ASSERT_GE(otherFd, 0);
+  {
+    TFileMappingStream_San holder(otherFd, static_cast<uint32_t>(otherBytes.size()), "UpdatesTest");
+    Bytes zip = MakeArchive(dir_.Path(), ZipMaker::ZipCommand, ZipMethod::Stored,
+                            {{"5.dat", OrdinaryRecord(3, 42)}});
+    LogCapture capture(dir_.Path() / "machine");
+    ArchiveIndex image;
+    EXPECT_FALSE(Build(zip, RecordKind::Ordinary, dir_.Path() / "data.db", image, capture.Log()));
+    std::vector<std::string> lines = capture.Lines();
+    EXPECT_EQ(lines.size(), 1u);  // the failure alone: no mapping was made for the file
+    EXPECT_EQ(lines.at(0).rfind("EXCEPT Line 3972: ", 0), 0u) << lines.at(0);
+  }
+  ::close(otherFd);
+  EXPECT_EQ(ReadAll(otherFile), otherBytes);
 }
 
 TEST(QuoteLogTextTest, QuotesAsDecimalNumbers) {

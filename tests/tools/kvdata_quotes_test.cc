@@ -107,13 +107,15 @@ TEST_F(KvdataQuotesTest, AFailedBuildSaysWhyAndLeavesTheOldFile) {
 
 TEST_F(KvdataQuotesTest, CheckNamesEachProblem) {
   fs::path archive = WriteArchive("f.zip", {{"300.txt", Concat({OrdinaryRecord(3, 1), OrdinaryRecord(9, 2)})},
-                                            {"1.txt", OrdinaryRecord(3, 1)}});
+                                            {"1.txt", OrdinaryRecord(3, 1)},
+                                            {"302.txt", {}}});
   fs::path out = dir_.Path() / "data.db";
   ASSERT_EQ(Kvdata("build " + Q(archive) + " Fundusze " + Q(out), dir_.Path()).exitCode, 0);
   Bytes file = ReadAll(out);
   file[171996] = 0;                          // no mark
   file[172032 + 100 * 4] = 7;                // instrument 300, day 100: past its last day
   file[172032 + 58440 + 5 * 4] = 7;          // instrument 1 holds no records
+  file[172032 + 2 * 58440 + 6 * 4] = 7;      // nor does instrument 302, which had none
   WriteAll(out, file);
   Outcome check = Kvdata("check " + Q(out), dir_.Path());
   EXPECT_EQ(check.exitCode, 1);
@@ -124,12 +126,16 @@ TEST_F(KvdataQuotesTest, CheckNamesEachProblem) {
       << check.out;
   EXPECT_NE(check.out.find("index entry 1 (instrument 1): 1 records"), std::string::npos)
       << check.out;
+  EXPECT_NE(check.out.find("index entry 2 (instrument 302): 1 records outside its days (it may "
+                           "hold none), the first on 1990-01-07"),
+            std::string::npos)
+      << check.out;
 
   file.resize(file.size() - 4);  // cut short
   WriteAll(out, file);
   check = Kvdata("check " + Q(out), dir_.Path());
   EXPECT_EQ(check.exitCode, 1);
-  EXPECT_NE(check.out.find("does not fit the 2 used index entries"), std::string::npos) << check.out;
+  EXPECT_NE(check.out.find("does not fit the 3 used index entries"), std::string::npos) << check.out;
 
   WriteAll(out, Bytes(1000, 0));
   check = Kvdata("check " + Q(out), dir_.Path());

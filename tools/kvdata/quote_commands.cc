@@ -241,7 +241,8 @@ int KvdataCheck(const Arguments& args) {
     const uint32_t slots = file.SlotCount(*kind);
     for (uint32_t k = 0; k < slots; ++k) {
       const db::ArchiveIndexEntry e = k < used ? index.Entry(k) : db::ArchiveIndexEntry{};
-      const bool holdsRecords = k < used && e.number > 1;
+      // First day 0 is an instrument without records: its whole slot must be empty.
+      const bool holdsRecords = k < used && e.number > 1 && e.firstDay != 0;
       // The days the index gives; the last day of entry 4095 is the mark.
       uint32_t low = 0, high = db::kDaysPerSlot - 1;
       if (holdsRecords) {
