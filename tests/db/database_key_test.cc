@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "install/installation_settings.h"
 #include "platform/facilities.h"
 #include "platform/system_clock.h"
@@ -39,8 +41,16 @@ TEST(DatabaseKeyTest, MD5HexGivesUpperCaseDigitsInBothForms) {
 }
 
 TEST(DatabaseKeyTest, TheKeyIsTheDigestOfThePassPhrase) {
-  EXPECT_EQ(KluczZHasla("Tq8!Lm3@Xw7#Rb2*Kf9^Zp4&Hn6%Vd1"),
-            MD5Hex("Tq8!Lm3@Xw7#Rb2*Kf9^Zp4&Hn6%Vd1"));
+  // The installed application opens an encrypted settings.db with the key of
+  // the default pass phrase, so both the phrase and its digest are fixed.
+  const char* variable = "KESTROVA_DB_PASSPHRASE";
+  const char* set = std::getenv(variable);
+  const std::string saved = set ? set : "";
+  ::unsetenv(variable);
+  const auto defaults = install::InstallationSettings::Load("/nonexistent/instalator.conf");
+  if (set) ::setenv(variable, saved.c_str(), 1);
+  EXPECT_EQ(defaults.hasloBazy, "Tq8!Lm3@Xw7#Rb2*Kf9^Zp4&Hn6%Vd1");
+  EXPECT_EQ(KluczZHasla(defaults.hasloBazy), "836BA266CC6CDC77FDC466D6C1E1175E");
   EXPECT_EQ(KluczBazy(), KluczZHasla(install::Settings().hasloBazy));
   EXPECT_EQ(KluczBazy().size(), 32u);
   // A pass phrase with Polish letters is digested as Windows-1250 text.
