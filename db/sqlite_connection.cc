@@ -1,12 +1,11 @@
 #include "db/sqlite_connection.h"
 
-#include <fcntl.h>
 #include <sqlite3.h>
-#include <unistd.h>
 
 #include <filesystem>
 
 #include "db/sqlite_engine.h"
+#include "platform/host_file.h"
 #include "platform/text_encoding.h"
 
 namespace kestrova::db {
@@ -27,14 +26,6 @@ void Wipe(std::string& secret) {
 std::string EngineMessage(sqlite3* handle, int rc) {
   if (handle) return platform::Cp1250ToUtf8(sqlite3_errmsg(handle));
   return sqlite3_errstr(rc);
-}
-
-// Makes a rename into DIRECTORY durable.
-void SyncDirectory(const fs::path& directory) {
-  int fd = ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
 }
 
 }  // namespace
@@ -183,9 +174,11 @@ void TDISQLite3Database::ReplaceThroughExport(const std::string& newKey) {
 
   // An empty file is an empty database; the connection was opened without
   // the create flag, so ATTACH would not make the file itself.
-  int fd = ::open(fresh.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (fd < 0) throw DatabaseError("Cannot create " + fresh.string(), SQLITE_CANTOPEN);
-  ::close(fd);
+  {
+    std::error_code created;
+    platform::HostFile file = platform::HostFile::CreateExclusive(fresh, 0600, created);
+    if (!file.IsOpen()) throw DatabaseError("Cannot create " + fresh.string(), SQLITE_CANTOPEN);
+  }
   fs::permissions(fresh, fs::status(target, ignored).permissions(), ignored);
 
   bool attached = false;
@@ -241,7 +234,7 @@ void TDISQLite3Database::ReplaceThroughExport(const std::string& newKey) {
     throw DatabaseError("Cannot replace " + fileName_ + ": " + renameError.message(),
                         SQLITE_IOERR);
   }
-  SyncDirectory(target.parent_path());
+  platform::SyncDirectory(target.parent_path());
   Wipe(key_);
   key_ = newKey;
   OpenWithFlags(SQLITE_OPEN_READWRITE);

@@ -1,12 +1,9 @@
 #include "install/file_utils.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
 
 #include "platform/file_attributes.h"
+#include "platform/host_file.h"
 #include "platform/machine.h"
 #include "platform/special_folders.h"
 
@@ -19,46 +16,6 @@ constexpr size_t kCopyBlock = 4096;
 
 [[noreturn]] void RaiseInOut(const char* what, const std::string& path, int code) {
   throw InOutError(std::string(what) + " " + path + ": " + std::strerror(code), code);
-}
-
-// Closes the descriptor when the copy ends, however it ends.
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-  /// Closes now and tells whether the last buffered data reached the file.
-  bool Close() {
-    int fd = fd_;
-    fd_ = -1;
-    return ::close(fd) == 0;
-  }
-
- private:
-  int fd_;
-};
-
-// Stores every byte, resuming after a partial write; false with errno set
-// when the file takes no more (a full disk gives ENOSPC or a zero count).
-bool WriteWhole(int fd, const char* data, size_t size) {
-  while (size > 0) {
-    ssize_t written = ::write(fd, data, size);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    if (written == 0) {
-      errno = ENOSPC;
-      return false;
-    }
-    data += written;
-    size -= static_cast<size_t>(written);
-  }
-  return true;
 }
 
 }  // namespace
@@ -100,26 +57,23 @@ void UstawAtrybutArchiwum(const std::string& dir) {
 void KopiujPlik(const std::string& src, const std::string& dst) {
   pf::DeleteFileW(dst);
   if (!pf::FileExists(src)) return;
-  Descriptor in(::open(pf::HostPath(src).c_str(), O_RDONLY | O_CLOEXEC));
-  if (in.get() < 0) RaiseInOut("Nie można otworzyć pliku", src, errno);
+  std::error_code error;
+  pf::HostFile in = pf::HostFile::OpenForRead(pf::HostPath(src), error);
+  if (!in.IsOpen()) RaiseInOut("Nie można otworzyć pliku", src, error.value());
   // The destination could not be deleted (read-only, in use): keep it.
   if (pf::FileExists(dst)) return;
-  Descriptor out(::open(pf::HostPath(dst).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-  if (out.get() < 0) RaiseInOut("Nie można utworzyć pliku", dst, errno);
+  pf::HostFile out =
+      pf::HostFile::CreateTruncate(pf::HostPath(dst), pf::HostFile::kDefaultMode, error);
+  if (!out.IsOpen()) RaiseInOut("Nie można utworzyć pliku", dst, error.value());
   char buffer[kCopyBlock];
   while (true) {
-    ssize_t got = ::read(in.get(), buffer, sizeof(buffer));
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      RaiseInOut("Błąd odczytu pliku", src, errno);
-    }
-    if (got == 0) break;
+    std::optional<size_t> got = in.Read(buffer, sizeof(buffer), error);
+    if (!got) RaiseInOut("Błąd odczytu pliku", src, error.value());
+    if (*got == 0) break;
     // A copy cut short must not pass for a whole one.
-    if (!WriteWhole(out.get(), buffer, static_cast<size_t>(got))) {
-      RaiseInOut("Błąd zapisu pliku", dst, errno);
-    }
+    if (!out.WriteAll(buffer, *got, error)) RaiseInOut("Błąd zapisu pliku", dst, error.value());
   }
-  if (!out.Close()) RaiseInOut("Błąd zapisu pliku", dst, errno);
+  if (!out.Close(error)) RaiseInOut("Błąd zapisu pliku", dst, error.value());
 }
 
 std::string KatalogTymczasowy() { return pf::GetTempPathW(); }

@@ -1,10 +1,10 @@
 #include "install/installation_settings.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+
+#include "platform/host_file.h"
 
 namespace kestrova::install {
 namespace {
@@ -45,10 +45,9 @@ InstallationSettings InstallationSettings::Load(const std::string& configFile) {
 }
 
 std::string InstallationSettings::DefaultConfigFile() {
-  std::error_code ec;
-  auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec) return "instalator.conf";
-  return (exe.parent_path() / "instalator.conf").string();
+  auto directory = platform::ExecutableDirectory();
+  if (!directory) return "instalator.conf";
+  return (*directory / "instalator.conf").string();
 }
 
 const InstallationSettings& Settings() {

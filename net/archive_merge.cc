@@ -1,9 +1,5 @@
 #include "net/archive_merge.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -14,6 +10,7 @@
 #include "db/file_mapping_stream.h"
 #include "db/quote_file_builder.h"
 #include "platform/facilities.h"
+#include "platform/host_file.h"
 #include "platform/machine.h"
 
 namespace kestrova::net {
@@ -56,15 +53,6 @@ bool EnsureDirectory(const fs::path& dir) {
   std::error_code ec;
   fs::create_directories(dir, ec);
   return fs::is_directory(dir, ec);
-}
-
-/// Flushes the directory entry of a rename to disk.
-void SyncDirectory(const fs::path& dir) {
-  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd >= 0) {
-    ::fsync(fd);
-    ::close(fd);
-  }
 }
 
 /// Gives the owner write permission on every folder below DIR (never
@@ -111,31 +99,35 @@ bool BuildDataFile(const std::filesystem::path& target, db::RecordKind kind,
   };
   fs::path fresh = target;
   fresh += kNewFileSuffix;
-  int fd = ::open(fresh.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    if (failureLines != nullptr) failureLines->push_back(fresh.string() + ": " + std::strerror(errno));
+  std::error_code ec;
+  platform::HostFile file =
+      platform::HostFile::CreateReadWrite(fresh, platform::HostFile::kDefaultMode, ec);
+  if (!file.IsOpen()) {
+    if (failureLines != nullptr) {
+      failureLines->push_back(fresh.string() + ": " + std::strerror(ec.value()));
+    }
     return false;
   }
-  ::posix_fadvise(fd, 0, 0, POSIX_FADV_RANDOM);
+  file.AdviseRandomAccess();
   bool result = false;
   if (!beforeBuild || beforeBuild()) {
-    result = db::BuildQuoteFile(fd, mappingName, kind, archive, image, log, failureLines);
+    result = db::BuildQuoteFile(file.Descriptor(), mappingName, kind, archive, image, log,
+                                failureLines);
   }
   // The new file takes the old one's place only when it was built whole
   // and is on disk: a power cut must not leave a half-written data.db.
-  if (result && ::fdatasync(fd) != 0) {
-    fail("EXCEPT Line 3972: " + std::string(std::strerror(errno)));
+  if (result && !file.DataSync(ec)) {
+    fail("EXCEPT Line 3972: " + std::string(std::strerror(ec.value())));
     result = false;
   }
-  ::close(fd);
-  std::error_code ec;
+  file.Close(ec);
   if (result) {
     fs::rename(fresh, target, ec);
     if (ec) {
       fail("EXCEPT Line 3972: " + ec.message());
       result = false;
     } else {
-      SyncDirectory(target.parent_path());
+      platform::SyncDirectory(target.parent_path());
     }
   }
   if (!result) fs::remove(fresh, ec);
@@ -172,14 +164,15 @@ bool CzytajIndexArchiwum(const ArchiveMergeContext& context, const std::string& 
   app::WorkerLog& log = LogOf(context);
   if (!IsSafeGroupName(group)) return false;
   const fs::path file = platform::HostPath(ArchiveFilePath(context.dataDir, group));
-  int fd = ::open(file.c_str(), O_RDWR | O_CLOEXEC);
-  if (fd < 0) return false;
-  ::posix_fadvise(fd, 0, 0, POSIX_FADV_RANDOM);
+  std::error_code opened;
+  platform::HostFile data = platform::HostFile::OpenReadWrite(file, opened);
+  if (!data.IsOpen()) return false;
+  data.AdviseRandomAccess();
   bool result = false;
   std::string failure;
   std::unique_ptr<db::TFileMappingStream_San> stream;
   try {
-    stream = std::make_unique<db::TFileMappingStream_San>(fd, db::kArchiveIndexSize,
+    stream = std::make_unique<db::TFileMappingStream_San>(data.Descriptor(), db::kArchiveIndexSize,
                                                           UpdatesMappingName(group));
     log.Detail(kMappingOpen);
     int32_t read = stream->Read(image.Bytes(), static_cast<int32_t>(image.Size()));
@@ -193,7 +186,7 @@ bool CzytajIndexArchiwum(const ArchiveMergeContext& context, const std::string& 
   }
   const bool mapped = stream != nullptr;
   stream.reset();
-  ::close(fd);
+  data.Close(opened);
   if (mapped) log.Detail(kMappingClose);
   if (!failure.empty()) log.Failure("EXCEPT Line 3692: " + group + " " + failure);
   return result;

@@ -1,5 +1,7 @@
 #include "platform/case_fold.h"
 
+#include "platform/utf8.h"
+
 namespace kestrova::platform {
 namespace {
 
@@ -14,19 +16,6 @@ char32_t LowerCodePoint(char32_t cp) {
   if (cp == 0x178) return 0xFF;
   if (cp >= 0x179 && cp <= 0x17E) return cp % 2 == 1 ? cp + 1 : cp;
   return cp;
-}
-
-void Append(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
 }
 
 }  // namespace
@@ -45,7 +34,7 @@ std::string FoldCase(std::string_view utf8) {
     if ((b0 & 0xE0) == 0xC0 && i + 1 < utf8.size() &&
         (static_cast<unsigned char>(utf8[i + 1]) & 0xC0) == 0x80) {
       char32_t cp = ((b0 & 0x1F) << 6) | (static_cast<unsigned char>(utf8[i + 1]) & 0x3F);
-      Append(out, LowerCodePoint(cp));
+      AppendUtf8(out, LowerCodePoint(cp));
       i += 2;
       continue;
     }

@@ -1,15 +1,15 @@
 #include "platform/hive_registry.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <string>
 
+#include "platform/host_file.h"
 #include "platform/regedit_format.h"
 
 namespace kestrova::platform {
@@ -21,29 +21,14 @@ std::string_view HiveRootName(Hive hive) {
                                : RootKeyName(RootKey::CurrentUser);
 }
 
-[[noreturn]] void FailErrno(const std::string& what, const fs::path& path) {
-  throw RegistryError(what + " " + path.string() + ": " + std::strerror(errno));
+[[noreturn]] void Fail(const std::string& what, const fs::path& path,
+                       const std::error_code& error) {
+  throw RegistryError(what + " " + path.string() + ": " + std::strerror(error.value()));
 }
 
-// Closes a descriptor when it goes out of scope (and so drops its lock).
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-  int release() {
-    int fd = fd_;
-    fd_ = -1;
-    return fd;
-  }
-
- private:
-  int fd_;
-};
+[[noreturn]] void FailErrno(const std::string& what, const fs::path& path) {
+  Fail(what, path, std::error_code(errno, std::system_category()));
+}
 
 // A file or folder counts as writable when this process may write it and it
 // is not marked read-only (no write bit at all), which also holds for root.
@@ -51,19 +36,6 @@ bool Writable(const fs::path& path) {
   struct stat st;
   if (::stat(path.c_str(), &st) != 0) return false;
   return ::access(path.c_str(), W_OK) == 0 && (st.st_mode & 0222) != 0;
-}
-
-bool WriteAll(int fd, const std::string& data) {
-  size_t done = 0;
-  while (done < data.size()) {
-    ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += static_cast<size_t>(n);
-  }
-  return true;
 }
 
 std::atomic<unsigned> g_temp_counter{0};
@@ -93,9 +65,10 @@ bool HiveRegistry::CanWriteHive(Hive hive) const {
 void HiveRegistry::Refresh(Hive hive) {
   Loaded& cache = Cache(hive);
   fs::path file = HiveFile(hive);
-  Descriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0) {
-    if (errno != ENOENT) FailErrno("Cannot open the hive", file);
+  std::error_code error;
+  HostFile hiveFile = HostFile::OpenForRead(file, error);
+  if (!hiveFile.IsOpen()) {
+    if (error != std::errc::no_such_file_or_directory) Fail("Cannot open the hive", file, error);
     FileStamp none;
     if (cache.valid && cache.stamp == none) return;
     cache.tree.Clear();
@@ -104,7 +77,7 @@ void HiveRegistry::Refresh(Hive hive) {
     return;
   }
   struct stat st;
-  if (::fstat(fd.get(), &st) != 0) FailErrno("Cannot read the hive", file);
+  if (::fstat(hiveFile.Descriptor(), &st) != 0) FailErrno("Cannot read the hive", file);
   FileStamp stamp{true, st.st_dev, st.st_ino, st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
   if (cache.valid && cache.stamp == stamp) return;
 
@@ -112,13 +85,10 @@ void HiveRegistry::Refresh(Hive hive) {
   text.reserve(static_cast<size_t>(st.st_size));
   char buffer[65536];
   for (;;) {
-    ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      FailErrno("Cannot read the hive", file);
-    }
-    if (n == 0) break;
-    text.append(buffer, static_cast<size_t>(n));
+    std::optional<size_t> got = hiveFile.Read(buffer, sizeof buffer, error);
+    if (!got) Fail("Cannot read the hive", file, error);
+    if (*got == 0) break;
+    text.append(buffer, *got);
   }
   cache.valid = false;
   try {
@@ -148,11 +118,9 @@ void HiveRegistry::ChangeHive(Hive hive, const std::function<bool(RegistryTree&)
 
   fs::path lockPath = file;
   lockPath += ".lock";
-  Descriptor lockFd(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
-  if (lockFd.get() < 0) FailErrno("Cannot open the lock file", lockPath);
-  while (::flock(lockFd.get(), LOCK_EX) != 0) {
-    if (errno != EINTR) FailErrno("Cannot lock", lockPath);
-  }
+  HostFile lockFile = HostFile::OpenOrCreate(lockPath, 0644, ec);
+  if (!lockFile.IsOpen()) Fail("Cannot open the lock file", lockPath, ec);
+  if (!lockFile.LockExclusive(ec)) Fail("Cannot lock", lockPath, ec);
 
   // Another process may have changed the hive since it was last read. Under
   // the lock the file is always read again, so that no change can be lost
@@ -180,21 +148,21 @@ void HiveRegistry::Save(Hive hive, const RegistryTree& tree) {
 
   fs::path temp = file;
   temp += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(++g_temp_counter);
-  Descriptor fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
-  if (fd.get() < 0) FailErrno("Cannot create", temp);
+  std::error_code error;
+  HostFile tempFile = HostFile::CreateExclusive(temp, mode, error);
+  if (!tempFile.IsOpen()) Fail("Cannot create", temp, error);
   auto fail = [&](const char* what) {
-    int saved = errno;
-    ::close(fd.release());
+    std::error_code closed;
+    tempFile.Close(closed);
     ::unlink(temp.c_str());
-    errno = saved;
-    FailErrno(what, temp);
+    Fail(what, temp, error);
   };
-  if (::fchmod(fd.get(), mode) != 0) fail("Cannot set the mode of");
-  if (!WriteAll(fd.get(), text)) fail("Cannot write");
-  if (::fsync(fd.get()) != 0) fail("Cannot flush");
-  if (::close(fd.release()) != 0) {
+  if (!tempFile.SetMode(mode, error)) fail("Cannot set the mode of");
+  if (!tempFile.WriteAll(text.data(), text.size(), error)) fail("Cannot write");
+  if (!tempFile.Sync(error)) fail("Cannot flush");
+  if (!tempFile.Close(error)) {
     ::unlink(temp.c_str());
-    FailErrno("Cannot close", temp);
+    Fail("Cannot close", temp, error);
   }
   if (::rename(temp.c_str(), file.c_str()) != 0) {
     int saved = errno;
@@ -203,8 +171,7 @@ void HiveRegistry::Save(Hive hive, const RegistryTree& tree) {
     FailErrno("Cannot replace the hive", file);
   }
   // Make the rename itself durable.
-  Descriptor dirFd(::open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dirFd.get() >= 0) ::fsync(dirFd.get());
+  SyncDirectory(dir_);
 
   struct stat st;
   Loaded& cache = Cache(hive);

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <unordered_map>
 
+#include "platform/utf8.h"
+
 namespace kestrova::platform {
 namespace {
 
@@ -40,41 +42,6 @@ const std::unordered_map<char32_t, unsigned char>& ReverseTable() {
   return *table;
 }
 
-// Decodes one UTF-8 sequence at text[i]; advances i. Returns 0xFFFFFFFF for a
-// malformed sequence (one byte is consumed).
-char32_t NextCodePoint(std::string_view text, size_t& i) {
-  const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
-  unsigned char b0 = byte(i);
-  if (b0 < 0x80) { ++i; return b0; }
-  int extra = 0;
-  char32_t cp = 0;
-  char32_t min = 0;
-  if ((b0 & 0xE0) == 0xC0) { extra = 1; cp = b0 & 0x1F; min = 0x80; }
-  else if ((b0 & 0xF0) == 0xE0) { extra = 2; cp = b0 & 0x0F; min = 0x800; }
-  else if ((b0 & 0xF8) == 0xF0) { extra = 3; cp = b0 & 0x07; min = 0x10000; }
-  else { ++i; return 0xFFFFFFFF; }
-  for (int k = 1; k <= extra; ++k) {
-    if (i + k >= text.size() || (byte(i + k) & 0xC0) != 0x80) { ++i; return 0xFFFFFFFF; }
-    cp = (cp << 6) | (byte(i + k) & 0x3F);
-  }
-  if (cp < min || cp > 0x10FFFF) { ++i; return 0xFFFFFFFF; }
-  i += extra + 1;
-  return cp;
-}
-
-void AppendUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
 }  // namespace
 
 std::string Utf8ToCp1250(std::string_view utf8) {
@@ -82,7 +49,7 @@ std::string Utf8ToCp1250(std::string_view utf8) {
   out.reserve(utf8.size());
   const auto& reverse = ReverseTable();
   for (size_t i = 0; i < utf8.size();) {
-    char32_t cp = NextCodePoint(utf8, i);
+    char32_t cp = DecodeUtf8(utf8, i);
     if (cp < 0x80) {
       out += static_cast<char>(cp);
       continue;
@@ -111,7 +78,7 @@ std::string Cp1250ToUtf8(std::string_view cp1250) {
 bool FitsCp1250(std::string_view utf8) {
   const auto& reverse = ReverseTable();
   for (size_t i = 0; i < utf8.size();) {
-    char32_t cp = NextCodePoint(utf8, i);
+    char32_t cp = DecodeUtf8(utf8, i);
     if (cp >= 0x80 && !reverse.count(cp)) return false;
   }
   return true;

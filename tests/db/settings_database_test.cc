@@ -22,6 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using test_support::CountTablesWith;
+using test_support::ReadHostFile;
 using test_support::RunShell;
 using test_support::SettingsTest;
 
@@ -171,8 +172,7 @@ TEST_F(SettingsDatabaseTest, ABrokenHiveReadsAsNoWishAndIsLoggedInDetail) {
   EXPECT_FALSE(db.HasPassword()) << "no wish read, so the file is made plain";
   EXPECT_FALSE(fs::exists(platform::HostPath("C:\\download.xml")));
   EXPECT_EQ(EncryptWishReader(&detailed)("Encrypt"), "");
-  std::ifstream in(platform::HostPath("C:\\download.xml"), std::ios::binary);
-  std::string logged((std::istreambuf_iterator<char>(in)), {});
+  std::string logged = ReadHostFile(platform::HostPath("C:\\download.xml"));
   EXPECT_NE(logged.find("EXCEPT Line 1201: "), std::string::npos) << logged;
 }
 

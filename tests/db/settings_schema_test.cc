@@ -13,6 +13,7 @@ namespace kestrova::db {
 namespace {
 
 namespace fs = std::filesystem;
+using test_support::ReadHostFile;
 using test_support::SettingsTest;
 
 struct Named {
@@ -320,11 +321,6 @@ std::string WithAddedColumn(std::string createSql, std::string alterSql) {
   return createSql;
 }
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 class SettingsSchemaTest : public SettingsTest {
  protected:
   void Open(const std::string& name) {
@@ -417,11 +413,11 @@ TEST_F(SettingsSchemaTest, ASecondRunChangesNothing) {
   Open("twice.db");
   SprawdzTabele(db_);
   db_.Close();
-  const std::string before = ReadFile(File("twice.db"));
+  const std::string before = ReadHostFile(File("twice.db"));
   db_.Open();
   SprawdzTabele(db_);
   db_.Close();
-  EXPECT_EQ(ReadFile(File("twice.db")), before);
+  EXPECT_EQ(ReadHostFile(File("twice.db")), before);
   EXPECT_EQ(LogLines().size(), 4u);
 }
 

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -23,6 +24,12 @@
 namespace kestrova::db::test_support {
 
 namespace fs = std::filesystem;
+
+/// The bytes of the host file PATH; empty when it cannot be read.
+inline std::string ReadHostFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 /// What a shell printed and how it ended.
 struct ShellResult {

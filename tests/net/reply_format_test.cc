@@ -5,12 +5,11 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "app/download_log.h"
 #include "app/worker_log.h"
+#include "dataserver_process.h"
 #include "net/multipart_form.h"
 #include "net/reply_digest.h"
 #include "net/reply_rows.h"
@@ -73,8 +72,7 @@ TEST(SprawdzMD5Test, DownloaderWritesItsDetailedLinesOnAMismatch) {
   std::string reply = Framed("A;\n\r", "B");
   EXPECT_FALSE(SprawdzMD5(reply, 7, &log));
   platform::Machine::UseRoot(oldRoot);
-  std::ifstream in(dir / "drive_c" / "log.txt", std::ios::binary);
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string text = testing::ReadHostFile(dir / "drive_c" / "log.txt");
   EXPECT_NE(text.find("CRC Length=4 Nr: 7"), std::string::npos) << text;
   EXPECT_NE(text.find("CRC ERROR !! Length=2 Nr: 7"), std::string::npos) << text;
   EXPECT_NE(text.find("MD5 Err : \rA;\rZdalna :" + platform::Md5HexUpper("B") + "#\rLokalna :" +

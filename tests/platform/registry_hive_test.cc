@@ -7,26 +7,17 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "platform/hive_registry.h"
+#include "scratch_machine.h"
 
 namespace kestrova::platform {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void WriteFile(const fs::path& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
+using testing_support::ReadHostFile;
+using testing_support::WriteHostFile;
 
 class HiveRegistryTest : public ::testing::Test {
  protected:
@@ -56,7 +47,7 @@ TEST_F(HiveRegistryTest, HivesAreRegeditTextInTheirOwnFiles) {
   registry.WriteValue(RootKey::CurrentUser, "Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings",
                       "ProxyEnable", RegistryValue::Dword(1));
 
-  EXPECT_EQ(ReadFile(machineFile()),
+  EXPECT_EQ(ReadHostFile(machineFile()),
             "Windows Registry Editor Version 5.00\r\n\r\n"
             "[HKEY_LOCAL_MACHINE\\SOFTWARE]\r\n\r\n"
             "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes]\r\n\r\n"
@@ -65,7 +56,7 @@ TEST_F(HiveRegistryTest, HivesAreRegeditTextInTheirOwnFiles) {
             "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Norvik]\r\n\r\n"
             "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Norvik\\Kestrova]\r\n"
             "\"Wersja\"=\"82\"\r\n\r\n");
-  std::string user = ReadFile(userFile());
+  std::string user = ReadHostFile(userFile());
   EXPECT_NE(user.find("[HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\"
                       "Internet Settings]\r\n\"ProxyEnable\"=dword:00000001\r\n"),
             std::string::npos)
@@ -102,7 +93,7 @@ TEST_F(HiveRegistryTest, SeesWhatAnotherProgramWrote) {
   EXPECT_EQ(tool.ValueNames(RootKey::LocalMachine, "SOFTWARE\\Norvik\\Kestrova"),
             (std::vector<std::string>{"PA", "PE", "Wersja"}));
   // A hand-edited file is read again too.
-  WriteFile(userFile(),
+  WriteHostFile(userFile(),
             "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\X]\r\n"
             "\"Encrypt\"=\"1\"\r\n");
   EXPECT_EQ(ReadString(setup, RootKey::CurrentUser, "Software\\X", "Encrypt"), "1");
@@ -114,7 +105,7 @@ TEST_F(HiveRegistryTest, UnparseableHiveRaisesAndIsNeverReplaced) {
   fs::create_directories(dir_);
   const std::string broken =
       "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE]\r\n\"x\"=hex(7):00\r\n";
-  WriteFile(machineFile(), broken);
+  WriteHostFile(machineFile(), broken);
   HiveRegistry registry(dir_);
 
   try {
@@ -128,13 +119,13 @@ TEST_F(HiveRegistryTest, UnparseableHiveRaisesAndIsNeverReplaced) {
                                    RegistryValue::String("1")),
                RegistryError);
   EXPECT_THROW(registry.DeleteKeyTree(RootKey::ClassesRoot, ".kvi"), RegistryError);
-  EXPECT_EQ(ReadFile(machineFile()), broken);
+  EXPECT_EQ(ReadHostFile(machineFile()), broken);
   // The other hive is unaffected.
   registry.WriteValue(RootKey::CurrentUser, "Software\\A", "v", RegistryValue::String("1"));
   EXPECT_EQ(ReadString(registry, RootKey::CurrentUser, "Software\\A", "v"), "1");
 
   // Once mended, the hive is used again.
-  WriteFile(machineFile(), "Windows Registry Editor Version 5.00\r\n");
+  WriteHostFile(machineFile(), "Windows Registry Editor Version 5.00\r\n");
   EXPECT_FALSE(registry.KeyExists(RootKey::LocalMachine, "SOFTWARE"));
 }
 
@@ -142,7 +133,7 @@ TEST_F(HiveRegistryTest, ReadOnlyHiveRefusesChanges) {
   HiveRegistry registry(dir_);
   registry.WriteValue(RootKey::LocalMachine, "SOFTWARE\\Norvik\\Kestrova", "Wersja",
                       RegistryValue::String("81"));
-  const std::string before = ReadFile(machineFile());
+  const std::string before = ReadHostFile(machineFile());
   fs::permissions(machineFile(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
 
   EXPECT_FALSE(registry.CanWrite(RootKey::LocalMachine));
@@ -152,7 +143,7 @@ TEST_F(HiveRegistryTest, ReadOnlyHiveRefusesChanges) {
                                    RegistryValue::String("82")),
                RegistryError);
   EXPECT_THROW(registry.CreateKey(RootKey::ClassesRoot, ".kvs"), RegistryError);
-  EXPECT_EQ(ReadFile(machineFile()), before);
+  EXPECT_EQ(ReadHostFile(machineFile()), before);
   EXPECT_EQ(ReadString(registry, RootKey::LocalMachine, "SOFTWARE\\Norvik\\Kestrova", "Wersja"),
             "81");
   registry.WriteValue(RootKey::CurrentUser, "Software\\A", "v", RegistryValue::String("1"));

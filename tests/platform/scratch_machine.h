@@ -1,5 +1,6 @@
-// Test support: a machine root of its own in a temporary folder, and real
-// child processes run from copies of /bin/sleep under chosen image names.
+// Test support: a machine root of its own in a temporary folder, real child
+// processes run from copies of /bin/sleep under chosen image names, and the
+// whole content of a host file read or written in one call.
 #pragma once
 
 #include <signal.h>
@@ -8,6 +9,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,6 +19,19 @@
 namespace kestrova::testing_support {
 
 namespace fs = std::filesystem;
+
+/// The bytes of the host file PATH; empty when it cannot be read.
+inline std::string ReadHostFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+/// Replaces the content of the host file PATH with TEXT.
+inline void WriteHostFile(const fs::path& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
 
 /// Makes a fresh temporary folder the current machine (with drive C:) for
 /// the life of the object; ends every process still running from a program

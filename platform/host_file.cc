@@ -1,0 +1,172 @@
+#include "platform/host_file.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+namespace kestrova::platform {
+namespace {
+
+std::error_code LastError() { return std::error_code(errno, std::system_category()); }
+
+}  // namespace
+
+HostFile::~HostFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+HostFile::HostFile(HostFile&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+
+HostFile& HostFile::operator=(HostFile&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = std::exchange(other.fd_, -1);
+  }
+  return *this;
+}
+
+HostFile HostFile::Open(const std::filesystem::path& path, int flags, unsigned mode,
+                        std::error_code& error) {
+  int fd = ::open(path.c_str(), flags | O_CLOEXEC, static_cast<mode_t>(mode));
+  if (fd < 0) {
+    error = LastError();
+    return HostFile();
+  }
+  error.clear();
+  return HostFile(fd);
+}
+
+HostFile HostFile::OpenForRead(const std::filesystem::path& path, std::error_code& error) {
+  return Open(path, O_RDONLY, 0, error);
+}
+
+HostFile HostFile::OpenReadWrite(const std::filesystem::path& path, std::error_code& error) {
+  return Open(path, O_RDWR, 0, error);
+}
+
+HostFile HostFile::OpenOrCreate(const std::filesystem::path& path, unsigned mode,
+                                std::error_code& error) {
+  return Open(path, O_RDWR | O_CREAT, mode, error);
+}
+
+HostFile HostFile::CreateTruncate(const std::filesystem::path& path, unsigned mode,
+                                  std::error_code& error) {
+  return Open(path, O_WRONLY | O_CREAT | O_TRUNC, mode, error);
+}
+
+HostFile HostFile::CreateReadWrite(const std::filesystem::path& path, unsigned mode,
+                                   std::error_code& error) {
+  return Open(path, O_RDWR | O_CREAT | O_TRUNC, mode, error);
+}
+
+HostFile HostFile::CreateExclusive(const std::filesystem::path& path, unsigned mode,
+                                   std::error_code& error) {
+  return Open(path, O_WRONLY | O_CREAT | O_EXCL, mode, error);
+}
+
+std::optional<size_t> HostFile::Read(void* buffer, size_t size, std::error_code& error) {
+  while (true) {
+    ssize_t got = ::read(fd_, buffer, size);
+    if (got >= 0) {
+      error.clear();
+      return static_cast<size_t>(got);
+    }
+    if (errno != EINTR) {
+      error = LastError();
+      return std::nullopt;
+    }
+  }
+}
+
+bool HostFile::WriteAll(const void* data, size_t size, std::error_code& error) {
+  const char* next = static_cast<const char*>(data);
+  while (size > 0) {
+    ssize_t written = ::write(fd_, next, size);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      error = LastError();
+      return false;
+    }
+    if (written == 0) {
+      error = std::error_code(ENOSPC, std::system_category());
+      return false;
+    }
+    next += written;
+    size -= static_cast<size_t>(written);
+  }
+  error.clear();
+  return true;
+}
+
+bool HostFile::DataSync(std::error_code& error) {
+  if (::fdatasync(fd_) != 0) {
+    error = LastError();
+    return false;
+  }
+  error.clear();
+  return true;
+}
+
+bool HostFile::Sync(std::error_code& error) {
+  if (::fsync(fd_) != 0) {
+    error = LastError();
+    return false;
+  }
+  error.clear();
+  return true;
+}
+
+bool HostFile::SetMode(unsigned mode, std::error_code& error) {
+  if (::fchmod(fd_, static_cast<mode_t>(mode)) != 0) {
+    error = LastError();
+    return false;
+  }
+  error.clear();
+  return true;
+}
+
+bool HostFile::LockExclusive(std::error_code& error) {
+  while (::flock(fd_, LOCK_EX) != 0) {
+    if (errno != EINTR) {
+      error = LastError();
+      return false;
+    }
+  }
+  error.clear();
+  return true;
+}
+
+void HostFile::AdviseRandomAccess() {
+  if (fd_ >= 0) ::posix_fadvise(fd_, 0, 0, POSIX_FADV_RANDOM);
+}
+
+bool HostFile::Close(std::error_code& error) {
+  int fd = std::exchange(fd_, -1);
+  // The descriptor is gone whatever close reports, so it is never retried.
+  if (::close(fd) != 0) {
+    error = LastError();
+    return false;
+  }
+  error.clear();
+  return true;
+}
+
+void SyncDirectory(const std::filesystem::path& directory) {
+  int fd = ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+std::optional<std::filesystem::path> ExecutableDirectory() {
+  std::error_code ec;
+  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return std::nullopt;
+  return exe.parent_path();
+}
+
+}  // namespace kestrova::platform

@@ -1,0 +1,172 @@
+// Files on the host: opening modes, complete writes, reporting of failures,
+// and the directory of the running program.
+#include "platform/host_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "scratch_machine.h"
+
+namespace kestrova::platform {
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::ReadHostFile;
+using testing_support::WriteHostFile;
+
+class HostFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "kv-hostfile-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+  fs::path dir_;
+};
+
+TEST_F(HostFileTest, WrittenBytesReadBackWhole) {
+  std::string payload;
+  for (int i = 0; i < 100000; ++i) payload += static_cast<char>(i * 7);
+  std::error_code error;
+  {
+    HostFile out = HostFile::CreateTruncate(dir_ / "a.bin", HostFile::kDefaultMode, error);
+    ASSERT_TRUE(out.IsOpen()) << error.message();
+    ASSERT_TRUE(out.WriteAll(payload.data(), payload.size(), error)) << error.message();
+    ASSERT_TRUE(out.DataSync(error)) << error.message();
+    ASSERT_TRUE(out.Close(error)) << error.message();
+    EXPECT_FALSE(out.IsOpen());
+  }
+  HostFile in = HostFile::OpenForRead(dir_ / "a.bin", error);
+  ASSERT_TRUE(in.IsOpen());
+  std::string back;
+  char buffer[4096];
+  while (auto got = in.Read(buffer, sizeof buffer, error)) {
+    if (*got == 0) break;
+    back.append(buffer, *got);
+  }
+  EXPECT_FALSE(error);
+  EXPECT_EQ(back, payload);
+}
+
+TEST_F(HostFileTest, OpeningModesKeepOrEmptyTheContent) {
+  struct Case {
+    const char* name;
+    HostFile (*open)(const fs::path&, std::error_code&);
+    bool opensMissing;
+    std::string contentAfter;  // of a file that held "old"
+  };
+  const Case cases[] = {
+      {"read", &HostFile::OpenForRead, false, "old"},
+      {"read-write", &HostFile::OpenReadWrite, false, "old"},
+      {"open-or-create",
+       [](const fs::path& p, std::error_code& e) { return HostFile::OpenOrCreate(p, 0644, e); },
+       true, "old"},
+      {"create-truncate",
+       [](const fs::path& p, std::error_code& e) { return HostFile::CreateTruncate(p, 0644, e); },
+       true, ""},
+      {"create-read-write",
+       [](const fs::path& p, std::error_code& e) { return HostFile::CreateReadWrite(p, 0644, e); },
+       true, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path existing = dir_ / (std::string(c.name) + ".old");
+    WriteHostFile(existing, "old");
+    std::error_code error;
+    EXPECT_TRUE(c.open(existing, error).IsOpen()) << error.message();
+    EXPECT_EQ(ReadHostFile(existing), c.contentAfter);
+
+    const fs::path missing = dir_ / (std::string(c.name) + ".missing");
+    HostFile file = c.open(missing, error);
+    EXPECT_EQ(file.IsOpen(), c.opensMissing);
+    EXPECT_EQ(fs::exists(missing), c.opensMissing);
+    if (!c.opensMissing) {
+      EXPECT_EQ(error, std::errc::no_such_file_or_directory);
+    }
+  }
+}
+
+TEST_F(HostFileTest, CreateExclusiveNeverTakesAnExistingName) {
+  WriteHostFile(dir_ / "taken", "keep me");
+  std::error_code error;
+  HostFile file = HostFile::CreateExclusive(dir_ / "taken", 0600, error);
+  EXPECT_FALSE(file.IsOpen());
+  EXPECT_EQ(error, std::errc::file_exists);
+  EXPECT_EQ(ReadHostFile(dir_ / "taken"), "keep me");
+
+  HostFile fresh = HostFile::CreateExclusive(dir_ / "fresh", 0600, error);
+  ASSERT_TRUE(fresh.IsOpen()) << error.message();
+  EXPECT_EQ(fs::status(dir_ / "fresh").permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+}
+
+TEST_F(HostFileTest, AFullDiskFailsTheWriteWithNoSpace) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+  std::error_code error;
+  HostFile full = HostFile::OpenReadWrite("/dev/full", error);
+  ASSERT_TRUE(full.IsOpen()) << error.message();
+  const std::string data(10000, 'x');
+  EXPECT_FALSE(full.WriteAll(data.data(), data.size(), error));
+  EXPECT_EQ(error, std::errc::no_space_on_device);
+}
+
+TEST_F(HostFileTest, CallsOnAClosedFileFailInsteadOfTouchingAnotherFile) {
+  std::error_code error;
+  HostFile file = HostFile::CreateTruncate(dir_ / "f", 0644, error);
+  ASSERT_TRUE(file.Close(error));
+  char byte = 'x';
+  EXPECT_FALSE(file.WriteAll(&byte, 1, error));
+  EXPECT_EQ(error, std::errc::bad_file_descriptor);
+  EXPECT_FALSE(file.Read(&byte, 1, error).has_value());
+  EXPECT_FALSE(file.Close(error));
+}
+
+TEST_F(HostFileTest, AMovedFileIsClosedOnceByItsNewOwner) {
+  std::error_code error;
+  HostFile first = HostFile::CreateTruncate(dir_ / "m", 0644, error);
+  const int descriptor = first.Descriptor();
+  HostFile second = std::move(first);
+  EXPECT_FALSE(first.IsOpen());
+  EXPECT_EQ(second.Descriptor(), descriptor);
+  EXPECT_TRUE(second.WriteAll("abc", 3, error));
+  HostFile third;
+  third = std::move(second);
+  EXPECT_TRUE(third.Close(error)) << "the descriptor was still open";
+  EXPECT_EQ(ReadHostFile(dir_ / "m"), "abc");
+}
+
+TEST_F(HostFileTest, SetModeOverridesTheCreationMask) {
+  std::error_code error;
+  HostFile file = HostFile::CreateExclusive(dir_ / "mode", 0600, error);
+  ASSERT_TRUE(file.SetMode(0640, error)) << error.message();
+  EXPECT_EQ(fs::status(dir_ / "mode").permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  ASSERT_TRUE(file.LockExclusive(error)) << error.message();
+  ASSERT_TRUE(file.Sync(error)) << error.message();
+}
+
+TEST_F(HostFileTest, SyncDirectoryAcceptsAnyFolder) {
+  // Best effort: neither a missing folder nor the current one may fail.
+  SyncDirectory(dir_);
+  SyncDirectory(dir_ / "missing");
+  SyncDirectory(fs::path());
+  EXPECT_TRUE(fs::is_directory(dir_));
+}
+
+TEST(ExecutableDirectoryTest, IsTheFolderOfThisTestProgram) {
+  auto directory = ExecutableDirectory();
+  ASSERT_TRUE(directory.has_value());
+  EXPECT_TRUE(fs::equivalent(*directory, fs::path(KESTROVA_BIN_DIR)));
+}
+
+}  // namespace
+}  // namespace kestrova::platform
