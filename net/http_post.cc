@@ -3,7 +3,9 @@
 #include <curl/curl.h>
 
 #include <chrono>
+#include <exception>
 #include <memory>
+#include <string>
 
 #include "net/curl_global.h"
 
@@ -27,6 +29,7 @@ struct Transfer {
   int64_t received = 0;
   bool bodyStarted = false;
   bool sinkFailed = false;
+  std::string sinkError;  // what the sink or a handler raised
   bool errorStatus = false;  // the body is an error page, not the reply
   std::string statusLine;
   CURL* handle = nullptr;
@@ -48,17 +51,26 @@ void StartBody(Transfer& t) {
   if (t.settings->progress.workBegin) t.settings->progress.workBegin(total);
 }
 
+// The sink and the progress handlers are the callers' code (a body too large
+// for memory raises there); nothing they raise may pass through libcurl, so
+// it ends the transfer as a failure instead.
 size_t OnBody(char* data, size_t, size_t size, void* user) {
   auto& t = *static_cast<Transfer*>(user);
   t.lastData = Clock::now();
-  StartBody(t);
-  if (size == 0 || t.errorStatus) return size;
-  if (!t.sink->write(data, size)) {
+  try {
+    StartBody(t);
+    if (size == 0 || t.errorStatus) return size;
+    if (!t.sink->write(data, size)) {
+      t.sinkFailed = true;
+      return CURL_WRITEFUNC_ERROR;
+    }
+    t.received += static_cast<int64_t>(size);
+    if (t.settings->progress.work) t.settings->progress.work(t.received);
+  } catch (const std::exception& e) {
     t.sinkFailed = true;
+    t.sinkError = e.what();
     return CURL_WRITEFUNC_ERROR;
   }
-  t.received += static_cast<int64_t>(size);
-  if (t.settings->progress.work) t.settings->progress.work(t.received);
   return size;
 }
 
@@ -189,10 +201,16 @@ PostResult PostForm(const std::string& url, const MultipartForm& form,
   if (timedOut) {
     result.error = "Read timed out.";
   } else if (code != CURLE_OK) {
-    result.error = t.sinkFailed ? "Cannot write the reply"
-                                : (*errorText ? errorText : curl_easy_strerror(code));
+    result.error = !t.sinkFailed          ? (*errorText ? errorText : curl_easy_strerror(code))
+                   : t.sinkError.empty() ? "Cannot write the reply"
+                                         : "Cannot write the reply: " + t.sinkError;
   } else {
-    StartBody(t);  // an empty body still announces itself
+    try {
+      StartBody(t);  // an empty body still announces itself
+    } catch (const std::exception& e) {
+      result.error = "Cannot write the reply: " + std::string(e.what());
+      return result;
+    }
     if (t.errorStatus) {
       result.error = t.statusLine;
     } else {

@@ -1,8 +1,12 @@
 // The four request routines against the real demo data server on
 // 127.0.0.1: every path, the form as it arrives, cookies across threads,
 // redirects, the read timeout, error statuses, empty and zipped replies.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <stdlib.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -349,6 +353,69 @@ TEST_F(RequestTest, DirectConnectionIgnoresTheProxyEnvironment) {
   unsetenv("http_proxy");
   unsetenv("HTTP_PROXY");
   EXPECT_TRUE(SprawdzMD5(KeptReply(reply), 0)) << reply;
+}
+
+// A server on 127.0.0.1 that answers one request with a fixed RESPONSE and
+// closes the connection: for replies the demo data server never sends.
+class OneReplyServer {
+ public:
+  explicit OneReplyServer(std::string response) {
+    fd_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    listen(fd_, 1);
+    getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
+    port_ = ntohs(address.sin_port);
+    thread_ = std::thread([this, response] {
+      int client = accept(fd_, nullptr, nullptr);
+      if (client < 0) return;
+      // The whole form has arrived with its closing delimiter.
+      std::string request;
+      char buffer[4096];
+      while (request.size() < 4 || request.compare(request.size() - 4, 4, "--\r\n") != 0) {
+        ssize_t n = recv(client, buffer, sizeof buffer, 0);
+        if (n <= 0) break;
+        request.append(buffer, static_cast<size_t>(n));
+      }
+      send(client, response.data(), response.size(), MSG_NOSIGNAL);
+      close(client);
+    });
+  }
+  ~OneReplyServer() {
+    shutdown(fd_, SHUT_RDWR);
+    thread_.join();
+    close(fd_);
+  }
+  std::string Host() const { return "127.0.0.1:" + std::to_string(port_); }
+
+ private:
+  int fd_ = -1;
+  int port_ = 0;
+  std::thread thread_;
+};
+
+TEST_F(RequestTest, AnAbsurdAnnouncedLengthIsAFailureNotACrash) {
+  // Room for the announced body cannot be made: the request fails.
+  const std::string response =
+      "HTTP/1.1 200 OK\r\nContent-Length: 9223372036854775807\r\n\r\nabc";
+  {
+    OneReplyServer server(response);
+    std::string reply;
+    WyslijFormularz(server.Host(), "/Mody/PRO/LstInwUTF.php", Form({{"c", "c"}}), false, reply,
+                    downloader_);
+    EXPECT_EQ(reply.rfind("ERR : ", 0), 0u) << reply;
+  }
+  {
+    OneReplyServer server(response);
+    std::string stream;
+    EXPECT_FALSE(PobierzDoStrumienia(server.Host(), "/Mody/PRO/get_zip_dane_pro.php",
+                                     Form({{"DIR", "NC"}, {"c", "c"}}), stream, downloader_));
+  }
+  EXPECT_NE(DownloadLogText().find("EXCEPT Line 1012: "), std::string::npos);
+  EXPECT_NE(DownloadLogText().find("EXCEPT Line 1160: "), std::string::npos);
 }
 
 TEST_F(RequestTest, NoServerGivesAFailureText) {

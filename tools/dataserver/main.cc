@@ -517,12 +517,20 @@ int Run(int argc, char** argv) {
       status = 1;
     } else {
       std::cout << "dataserver: listening on http://" << options.bind << ":" << port << std::endl;
-      std::thread stopper([&server, stopSignals] {
+      std::atomic<bool> listenEnded{false};
+      std::thread stopper([&server, &listenEnded, stopSignals] {
         int signal = 0;
         sigwait(&stopSignals, &signal);
+        // A stop before the server has started listening would be lost and
+        // leave it serving for ever: a signal that comes right after start-up
+        // waits until the server runs.
+        while (!server.is_running() && !listenEnded) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
         server.stop();
       });
       server.listen_after_bind();
+      listenEnded = true;
       // listen_after_bind only returns after a stop; wake the waiter if the
       // server ended some other way.
       pthread_kill(stopper.native_handle(), SIGTERM);
