@@ -32,20 +32,20 @@ bool ToInt(const std::string& text, int* value) {
 
 }  // namespace
 
-std::optional<Fault> ParseFault(const std::string& spec, std::string* error) {
+std::optional<Fault> ParseFault(const std::string& text, std::string* error) {
   Fault fault;
-  fault.text = spec;
-  size_t eq = spec.find('=');
+  fault.text = text;
+  size_t eq = text.find('=');
   if (eq == std::string::npos || eq == 0) {
-    *error = "a fault is PATH=KIND[:ARG][*COUNT]: " + spec;
+    *error = "a fault is PATH=KIND[:ARG][*COUNT]: " + text;
     return std::nullopt;
   }
-  fault.path = spec.substr(0, eq);
+  fault.path = text.substr(0, eq);
   if (fault.path.rfind("/Mody/PRO/", 0) == 0) fault.path = fault.path.substr(10);
-  std::string rest = spec.substr(eq + 1);
+  std::string rest = text.substr(eq + 1);
   if (size_t star = rest.find('*'); star != std::string::npos) {
     if (!ToInt(rest.substr(star + 1), &fault.remaining)) {
-      *error = "the count of a fault is a number: " + spec;
+      *error = "the count of a fault is a number: " + text;
       return std::nullopt;
     }
     rest = rest.substr(0, star);
@@ -59,11 +59,11 @@ std::optional<Fault> ParseFault(const std::string& spec, std::string* error) {
     if (kind != k.name) continue;
     fault.kind = k.kind;
     if (!argument.empty() && !ToInt(argument, &fault.argument)) {
-      *error = "the argument of a fault is a number: " + spec;
+      *error = "the argument of a fault is a number: " + text;
       return std::nullopt;
     }
     if (k.needsArgument && argument.empty()) {
-      *error = std::string("the fault ") + k.name + " needs :ARG: " + spec;
+      *error = std::string("the fault ") + k.name + " needs :ARG: " + text;
       return std::nullopt;
     }
     if (fault.kind == FaultKind::Redirect && fault.argument == 0) fault.argument = 302;

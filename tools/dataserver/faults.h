@@ -34,7 +34,7 @@ struct Fault {
 };
 
 /// Parses "PATH=KIND[:ARG][*COUNT]"; nullopt with ERROR set when malformed.
-std::optional<Fault> ParseFault(const std::string& spec, std::string* error);
+std::optional<Fault> ParseFault(const std::string& text, std::string* error);
 
 class FaultPlan {
  public:

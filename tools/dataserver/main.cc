@@ -67,7 +67,7 @@ Options:
   --work DIR          where the component archives are packed (default: a
                       temporary folder removed at exit)
   --log FILE          append one line per request (default: standard output)
-  --fault SPEC        inject a fault, repeatable: PATH=KIND[:ARG][*COUNT]
+  --fault FAULT       inject a fault, repeatable: PATH=KIND[:ARG][*COUNT]
                       PATH is a file name such as LstInwUTF.php, or "*";
                       COUNT requests get it (default 1). KIND is one of
                       digest, digest-short, noend, crlf, msg, empty, drop,
