@@ -6,21 +6,14 @@
 
 #include "install/installation_settings.h"
 #include "platform/facilities.h"
+#include "platform/host_clock.h"
 #include "platform/system_clock.h"
 
 namespace kestrova::db {
 namespace {
 
-class CountingClock : public platform::SystemClock {
- public:
-  void Beep() override { ++beeps; }
-  uint32_t TickCount() override { return 0; }
-  void Sleep(uint32_t) override {}
-  int beeps = 0;
-};
-
 TEST(DatabaseKeyTest, MD5HexGivesUpperCaseDigitsInBothForms) {
-  CountingClock clock;
+  platform::FakeClock clock;
   platform::Facilities fakes;
   fakes.clock = &clock;
   platform::ScopedFacilities scoped(fakes);

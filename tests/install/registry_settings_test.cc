@@ -13,6 +13,7 @@
 #include "install/registry_settings.h"
 #include "install/registry_tree.h"
 #include "platform/facilities.h"
+#include "platform/host_clock.h"
 #include "platform/machine.h"
 #include "platform/main_thread.h"
 #include "platform/memory_registry.h"
@@ -31,14 +32,6 @@ constexpr const char* kProduct = "SOFTWARE\\Norvik\\Kestrova\\";
 constexpr const char* kReadError = "Bląd odczytu danych z rejestru";
 constexpr const char* kWindowsKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion";
 
-class CountingClock : public platform::SystemClock {
- public:
-  void Beep() override { ++beeps; }
-  uint32_t TickCount() override { return 0; }
-  void Sleep(uint32_t) override {}
-  int beeps = 0;
-};
-
 class RegistrySettingsTest : public ::testing::Test {
  protected:
   void SetUp() override { app::TheInstallLog().SetLines({}); }
@@ -46,7 +39,7 @@ class RegistrySettingsTest : public ::testing::Test {
   const std::vector<std::string>& LogLines() { return app::TheInstallLog().Lines(); }
 
   MemoryRegistry registry_;
-  CountingClock clock_;
+  platform::FakeClock clock_;
   platform::ScopedFacilities scoped_{{.registry = &registry_, .clock = &clock_}};
 };
 
