@@ -83,7 +83,7 @@ std::string QuoteLogText(int64_t value) {
 }
 
 bool BuildQuoteFile(int fd, const std::string& mappingName, RecordKind kind,
-                    std::span<const uint8_t> archive, ArchiveIndex& image, app::WorkerLog& log,
+                    std::span<const uint8_t> archive, ArchiveIndex& image, logs::WorkerLog& log,
                     std::vector<std::string>* failureLines) {
   auto fail = [&](const std::string& line) {
     log.Failure(line);

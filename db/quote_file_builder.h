@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/worker_log.h"
+#include "logs/worker_log.h"
 #include "db/quote_file_layout.h"
 
 namespace kestrova::db {
@@ -30,7 +30,7 @@ namespace kestrova::db {
 ///  - a record cut short at the end of an entry is ignored, with a failure line.
 /// FAILURE_LINES, when given, receives each failure line as well.
 bool BuildQuoteFile(int fd, const std::string& mappingName, RecordKind kind,
-                    std::span<const uint8_t> archive, ArchiveIndex& image, app::WorkerLog& log,
+                    std::span<const uint8_t> archive, ArchiveIndex& image, logs::WorkerLog& log,
                     std::vector<std::string>* failureLines = nullptr);
 
 /// A quote on the four-decimal scale as a decimal number for the log: the

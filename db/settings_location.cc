@@ -35,7 +35,7 @@ bool PrzygotujBaze() {
   return PrzygotujBaze(Baza(), platform::HostPath(path).string());
 }
 
-RegistryTextReader EncryptWishReader(app::WorkerLog* log) {
+RegistryTextReader EncryptWishReader(logs::WorkerLog* log) {
   return [log](const std::string& name) -> std::string {
     try {
       return install::CzytajRejestr(name, log);
@@ -45,7 +45,7 @@ RegistryTextReader EncryptWishReader(app::WorkerLog* log) {
   };
 }
 
-bool OtworzUstawienia(TDISQLite3Database& db, const std::string& dataDir, app::WorkerLog* log) {
+bool OtworzUstawienia(TDISQLite3Database& db, const std::string& dataDir, logs::WorkerLog* log) {
   std::string key;
   try {
     key = KluczBazy();

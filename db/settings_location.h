@@ -8,7 +8,7 @@
 #include "db/settings_database.h"
 #include "db/sqlite_connection.h"
 
-namespace kestrova::app {
+namespace kestrova::logs {
 class WorkerLog;
 }
 
@@ -33,10 +33,10 @@ bool PrzygotujBaze();
 /// value of the current user's "SOFTWARE\Microsoft\Windows\CurrentVersion";
 /// empty when it cannot be read (a failure is logged as "EXCEPT Line 1201: "
 /// + message when LOG has DetailedLog).
-RegistryTextReader EncryptWishReader(app::WorkerLog* log);
+RegistryTextReader EncryptWishReader(logs::WorkerLog* log);
 
 /// OtworzUstawienia on the downloader's connection DB at DATA_DIR, with
 /// KluczBazy and the registry wish.
-bool OtworzUstawienia(TDISQLite3Database& db, const std::string& dataDir, app::WorkerLog* log);
+bool OtworzUstawienia(TDISQLite3Database& db, const std::string& dataDir, logs::WorkerLog* log);
 
 }  // namespace kestrova::db

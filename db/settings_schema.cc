@@ -2,7 +2,7 @@
 
 #include <initializer_list>
 
-#include "app/install_log.h"
+#include "logs/install_log.h"
 #include "db/schema_upgrade.h"
 #include "db/statements.h"
 
@@ -322,7 +322,7 @@ const std::vector<SchemaStep>& SettingsSchemaSteps() {
 }
 
 void SprawdzTabele(TDISQLite3Database& db) {
-  app::DopiszLog("Sprawdzam tabele");
+  logs::DopiszLog("Sprawdzam tabele");
   for (const SchemaStep& step : SettingsSchemaSteps()) {
     switch (step.kind) {
       case SchemaStep::Kind::Table:
@@ -333,7 +333,7 @@ void SprawdzTabele(TDISQLite3Database& db) {
             throw DatabaseError(db.Connected() ? db.LastError() : "Database not open");
           }
         } catch (const std::exception& e) {
-          app::DopiszLog("Nie utworzyłem tabeli " + step.name + " : " + e.what());
+          logs::DopiszLog("Nie utworzyłem tabeli " + step.name + " : " + e.what());
         }
         break;
       case SchemaStep::Kind::Index:
@@ -344,7 +344,7 @@ void SprawdzTabele(TDISQLite3Database& db) {
         break;
     }
   }
-  app::DopiszLog("Sprawdzilem tabele podstawowe");
+  logs::DopiszLog("Sprawdzilem tabele podstawowe");
 }
 
 }  // namespace kestrova::db

@@ -1,7 +1,7 @@
 #include "install/registry_settings.h"
 
-#include "app/install_log.h"
-#include "app/worker_log.h"
+#include "logs/install_log.h"
+#include "logs/worker_log.h"
 #include "platform/facilities.h"
 #include "platform/registry.h"
 #include "platform/system_clock.h"
@@ -48,7 +48,7 @@ std::string CzytajUstawienie(const std::string& key, const std::string& name) {
   try {
     return ReadText(RootKey::LocalMachine, key, name);
   } catch (const RegistryError&) {
-    app::DopiszLog("Bląd odczytu danych z rejestru");
+    logs::DopiszLog("Bląd odczytu danych z rejestru");
     return {};
   }
 }
@@ -61,7 +61,7 @@ void ZapiszUstawienieUzytkownika(const std::string& name, const std::string& tex
   WriteProductValue(RootKey::CurrentUser, name, text);
 }
 
-std::string CzytajRejestr(const std::string& name, app::WorkerLog* log) {
+std::string CzytajRejestr(const std::string& name, logs::WorkerLog* log) {
   constexpr const char* kKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion";
   try {
     platform::Registry& registry = TheRegistry();

@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace kestrova::app {
+namespace kestrova::logs {
 class WorkerLog;
 }
 
@@ -34,6 +34,6 @@ void ZapiszUstawienieUzytkownika(const std::string& name, const std::string& tex
 /// when the key cannot be opened or the value is missing; a failure is
 /// logged to LOG (may be null) as "EXCEPT Line 1201: " + message, only when
 /// the detailed log is on.
-std::string CzytajRejestr(const std::string& name, app::WorkerLog* log);
+std::string CzytajRejestr(const std::string& name, logs::WorkerLog* log);
 
 }  // namespace kestrova::install

@@ -24,8 +24,8 @@ const char kMappingClose[] = "</P>------------------------- FILE MAPING --------
 /// The new data.db is built under this name beside the old one.
 const char kNewFileSuffix[] = ".new";
 
-app::WorkerLog& LogOf(const ArchiveMergeContext& context) {
-  static app::WorkerLog silent(nullptr, false, false);
+logs::WorkerLog& LogOf(const ArchiveMergeContext& context) {
+  static logs::WorkerLog silent(nullptr, false, false);
   return context.log != nullptr ? *context.log : silent;
 }
 
@@ -90,7 +90,7 @@ bool IsSafeGroupName(const std::string& group) {
 
 bool BuildDataFile(const std::filesystem::path& target, db::RecordKind kind,
                    const std::string& mappingName, std::span<const uint8_t> archive,
-                   db::ArchiveIndex& image, app::WorkerLog& log,
+                   db::ArchiveIndex& image, logs::WorkerLog& log,
                    const std::function<bool()>& beforeBuild,
                    std::vector<std::string>* failureLines) {
   auto fail = [&](const std::string& line) {
@@ -136,7 +136,7 @@ bool BuildDataFile(const std::filesystem::path& target, db::RecordKind kind,
 
 bool AktualizujNew(const ArchiveMergeContext& context, db::ArchiveIndex& image,
                    const std::string& group, std::span<const uint8_t> archive) {
-  app::WorkerLog& log = LogOf(context);
+  logs::WorkerLog& log = LogOf(context);
   log.Section("<P>AktualizujNew");
   const auto started = std::chrono::steady_clock::now();
   bool result = false;
@@ -161,7 +161,7 @@ bool AktualizujNew(const ArchiveMergeContext& context, db::ArchiveIndex& image,
 
 bool CzytajIndexArchiwum(const ArchiveMergeContext& context, const std::string& group,
                          db::ArchiveIndex& image) {
-  app::WorkerLog& log = LogOf(context);
+  logs::WorkerLog& log = LogOf(context);
   if (!IsSafeGroupName(group)) return false;
   const fs::path file = platform::HostPath(ArchiveFilePath(context.dataDir, group));
   std::error_code opened;

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/worker_log.h"
+#include "logs/worker_log.h"
 #include "db/quote_file_layout.h"
 #include "platform/main_thread.h"
 #include "platform/user_interaction.h"
@@ -22,7 +22,7 @@ namespace kestrova::net {
 /// What the archive routines take from the downloader.
 struct ArchiveMergeContext {
   std::string dataDir;                         // DataDir, ending with "\"
-  app::WorkerLog* log = nullptr;               // null: no log
+  logs::WorkerLog* log = nullptr;               // null: no log
   platform::MainThread* mainThread = nullptr;  // runs the error box; null: run here
   platform::UserInteraction* user = nullptr;   // shows the error box; null: Os().user
 };
@@ -53,7 +53,7 @@ bool AktualizujNew(const ArchiveMergeContext& context, db::ArchiveIndex& image,
 /// given, receives the failure lines and the reason a file cannot be made.
 bool BuildDataFile(const std::filesystem::path& target, db::RecordKind kind,
                    const std::string& mappingName, std::span<const uint8_t> archive,
-                   db::ArchiveIndex& image, app::WorkerLog& log,
+                   db::ArchiveIndex& image, logs::WorkerLog& log,
                    const std::function<bool()>& beforeBuild = {},
                    std::vector<std::string>* failureLines = nullptr);
 

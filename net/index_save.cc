@@ -86,8 +86,8 @@ std::string IndexValueText(int64_t value, int decimals) {
 
 void ZapiszIndexNew(db::TDISQLite3Database& db, const ArchiveMergeContext& context,
                     const db::ArchiveIndex& image, const std::string& group) {
-  static app::WorkerLog silent(nullptr, false, false);
-  app::WorkerLog& log = context.log != nullptr ? *context.log : silent;
+  static logs::WorkerLog silent(nullptr, false, false);
+  logs::WorkerLog& log = context.log != nullptr ? *context.log : silent;
   const std::string directory = GroupDirectory(context.dataDir, group) + "\\";
   log.Section("<P>ZapiszIndexNew");
   try {

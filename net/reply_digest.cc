@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/worker_log.h"
+#include "logs/worker_log.h"
 #include "platform/md5.h"
 #include "platform/text_encoding.h"
 
@@ -43,7 +43,7 @@ std::string Printable(std::string_view bytes) {
 
 }  // namespace
 
-bool SprawdzMD5(std::string_view reply, int tag, app::WorkerLog* log) {
+bool SprawdzMD5(std::string_view reply, int tag, logs::WorkerLog* log) {
   if (reply.empty()) return false;
   size_t cr = reply.find('\r');
   if (cr == std::string_view::npos) return false;

@@ -6,7 +6,7 @@
 
 #include <string_view>
 
-namespace kestrova::app {
+namespace kestrova::logs {
 class WorkerLog;
 }
 
@@ -15,7 +15,7 @@ namespace kestrova::net {
 /// True when the digest line of REPLY (bytes) matches, on either try; digits
 /// of either letter case pass. TAG names the caller in the downloader's
 /// detailed lines, which go to LOG when it is given (DetailedLog decides).
-bool SprawdzMD5(std::string_view reply, int tag, app::WorkerLog* log = nullptr);
+bool SprawdzMD5(std::string_view reply, int tag, logs::WorkerLog* log = nullptr);
 
 /// The text of a reply that callers keep: everything before the first
 /// "<END>", or nothing when the reply has none.

@@ -13,7 +13,7 @@
 
 #include "net/cookie_store.h"
 
-namespace kestrova::app {
+namespace kestrova::logs {
 class WorkerLog;
 }
 
@@ -77,7 +77,7 @@ struct DownloaderConnection {
   uint16_t proxyPort = 8080;
   std::string proxyHost;
   CookieStore* cookieManager = &TheCookieStore();
-  app::WorkerLog* log = nullptr;  // null: failure lines are not written
+  logs::WorkerLog* log = nullptr;  // null: failure lines are not written
   TransferProgress progress;
   std::chrono::milliseconds readTimeout = kReadTimeout;
 

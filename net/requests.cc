@@ -4,8 +4,8 @@
 #include <memory>
 #include <stdexcept>
 
-#include "app/install_log.h"
-#include "app/worker_log.h"
+#include "logs/install_log.h"
+#include "logs/worker_log.h"
 #include "net/http_post.h"
 #include "net/memory_zip.h"
 #include "platform/machine.h"
@@ -61,7 +61,7 @@ void NET_PobierzForm(const std::string& host, const std::string& path, const Mul
                      bool zipped, std::string& reply, const WizardConnection& connection) {
   const auto& locale = platform::TheUserLocale();
   std::tm now = platform::LocalNow();
-  app::DopiszLog("SystemTime: " + locale.FormatShortDate(now) + " " + locale.FormatLongTime(now));
+  logs::DopiszLog("SystemTime: " + locale.FormatShortDate(now) + " " + locale.FormatLongTime(now));
   reply = "0";
   RequestSettings settings;
   settings.proxy = connection.PageProxy();

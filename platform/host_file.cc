@@ -65,7 +65,12 @@ HostFile HostFile::CreateReadWrite(const std::filesystem::path& path, unsigned m
 
 HostFile HostFile::CreateExclusive(const std::filesystem::path& path, unsigned mode,
                                    std::error_code& error) {
-  return Open(path, O_WRONLY | O_CREAT | O_EXCL, mode, error);
+  return Open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, mode, error);
+}
+
+HostFile HostFile::CreateExclusiveReadWrite(const std::filesystem::path& path, unsigned mode,
+                                            std::error_code& error) {
+  return Open(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, mode, error);
 }
 
 std::optional<size_t> HostFile::Read(void* buffer, size_t size, std::error_code& error) {

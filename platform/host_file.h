@@ -44,6 +44,9 @@ class HostFile {
   /// nothing another program put there is ever overwritten.
   static HostFile CreateExclusive(const std::filesystem::path& path, unsigned mode,
                                   std::error_code& error);
+  /// As CreateExclusive, opened for reading and writing.
+  static HostFile CreateExclusiveReadWrite(const std::filesystem::path& path, unsigned mode,
+                                           std::error_code& error);
 
   bool IsOpen() const { return fd_ >= 0; }
 

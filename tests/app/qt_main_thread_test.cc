@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/download_log.h"
+#include "logs/download_log.h"
 #include "platform/machine.h"
 
 namespace kestrova::app {

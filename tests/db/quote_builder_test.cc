@@ -49,7 +49,7 @@ class QuoteBuilderTest : public ::testing::Test {
  protected:
   /// Builds OUT from ZIP with KIND; returns the builder's result.
   bool Build(const Bytes& zip, RecordKind kind, const fs::path& out, ArchiveIndex& image,
-             app::WorkerLog& log) {
+             logs::WorkerLog& log) {
     int fd = ::open(out.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
     EXPECT_GE(fd, 0);
     bool ok = BuildQuoteFile(fd, "UpdatesTest", kind, zip, image, log);
@@ -86,7 +86,7 @@ TEST_P(QuoteBuilderFormatsTest, ThreeEntriesGiveTheExactFile) {
   ASSERT_FALSE(zip.empty());
 
   ArchiveIndex image;
-  app::WorkerLog silent(nullptr, false, false);
+  logs::WorkerLog silent(nullptr, false, false);
   ASSERT_TRUE(Build(zip, kind, dir_.Path() / "data.db", image, silent));
   Bytes file = ReadAll(dir_.Path() / "data.db");
 
@@ -204,7 +204,7 @@ TEST_P(QuoteBuilderKindTest, FourThousandNinetySixEntriesFillTheIndexAndTheMarkW
   Bytes zip = MakeArchive(dir_.Path(), ZipMaker::PythonZipfile, ZipMethod::Deflated, entries);
   ASSERT_FALSE(zip.empty());
   ArchiveIndex image;
-  app::WorkerLog silent(nullptr, false, false);
+  logs::WorkerLog silent(nullptr, false, false);
   const fs::path out = dir_.Path() / "data.db";
   ASSERT_TRUE(Build(zip, kind, out, image, silent));
   EXPECT_EQ(fs::file_size(out), 172032 + 4096ull * 14610 * R);
@@ -259,7 +259,7 @@ TEST_F(QuoteBuilderTest, EmptyEntriesAndNumbersBelowTwoGetEntriesButNoRecords) {
   };
   Bytes zip = MakeArchive(dir_.Path(), ZipMaker::ZipCommand, ZipMethod::Deflated, entries);
   ArchiveIndex image;
-  app::WorkerLog silent(nullptr, false, false);
+  logs::WorkerLog silent(nullptr, false, false);
   ASSERT_TRUE(Build(zip, RecordKind::Ordinary, dir_.Path() / "data.db", image, silent));
   EXPECT_EQ(image.Entry(0), (ArchiveIndexEntry{0, 0, 32874, 0, 0, 32874, -1000000}));
   EXPECT_EQ(image.Entry(1), (ArchiveIndexEntry{-4, 0, 32874, 0, 0, 32874, -1000000}));

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "app/download_log.h"
-#include "app/worker_log.h"
+#include "logs/download_log.h"
+#include "logs/worker_log.h"
 #include "db/quote_test_archives.h"
 #include "platform/machine.h"
 #include "platform/main_thread.h"
@@ -27,7 +27,7 @@ class LogCapture {
         log_(&writer_, detailed, detailed) {}
   ~LogCapture() { platform::Machine::UseRoot(previousRoot_); }
 
-  app::WorkerLog& Log() { return log_; }
+  logs::WorkerLog& Log() { return log_; }
 
   std::vector<std::string> Lines() const {
     std::vector<std::string> lines;
@@ -55,8 +55,8 @@ class LogCapture {
  private:
   fs::path previousRoot_;
   platform::QueuedMainThread mainThread_;
-  app::DownloadLog writer_;
-  app::WorkerLog log_;
+  logs::DownloadLog writer_;
+  logs::WorkerLog log_;
 };
 
 }  // namespace kestrova::testing

@@ -5,8 +5,8 @@
 #include <atomic>
 #include <thread>
 
-#include "app/download_log.h"
-#include "app/worker_log.h"
+#include "logs/download_log.h"
+#include "logs/worker_log.h"
 #include "db/database_key.h"
 #include "db/query_table.h"
 #include "db/settings_location.h"
@@ -107,7 +107,7 @@ TEST_P(EncryptionPolicyTest, TheFileEndsAsTheRegistryAsks) {
   WishEncryption(policy.encrypt);
 
   TDISQLite3Database db;
-  app::WorkerLog log(nullptr, true, true);
+  logs::WorkerLog log(nullptr, true, true);
   ASSERT_TRUE(OtworzUstawienia(db, dataDir_, &log));
   EXPECT_EQ(db.HasPassword(), policy.keyedAfter);
   EXPECT_EQ(db.BusyTimeout(), 5000);
@@ -163,9 +163,9 @@ TEST_F(SettingsDatabaseTest, ABrokenHiveReadsAsNoWishAndIsLoggedInDetail) {
   MakeSettings(KluczBazy());
   registry_.SetBroken(platform::RootKey::CurrentUser, true);
   platform::QueuedMainThread mainThread;
-  app::DownloadLog file("C:\\download.xml", mainThread);
-  app::WorkerLog detailed(&file, true, false);
-  app::WorkerLog silent(&file, false, false);
+  logs::DownloadLog file("C:\\download.xml", mainThread);
+  logs::WorkerLog detailed(&file, true, false);
+  logs::WorkerLog silent(&file, false, false);
 
   TDISQLite3Database db;
   ASSERT_TRUE(OtworzUstawienia(db, dataDir_, &silent));

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "app/install_log.h"
+#include "logs/install_log.h"
 #include "platform/facilities.h"
 #include "platform/machine.h"
 #include "platform/memory_registry.h"
@@ -92,13 +92,13 @@ class SettingsTest : public ::testing::Test {
     fakes.user = &user_;
     fakes.registry = &registry_;
     facilities_ = std::make_unique<platform::ScopedFacilities>(fakes);
-    app::TheInstallLog().SetLines({});
+    logs::TheInstallLog().SetLines({});
   }
 
   void TearDown() override {
     facilities_.reset();
     platform::Machine::UseRoot(oldRoot_);
-    app::TheInstallLog().SetLines({});
+    logs::TheInstallLog().SetLines({});
     std::error_code ec;
     fs::remove_all(root_, ec);
   }
@@ -106,7 +106,7 @@ class SettingsTest : public ::testing::Test {
   /// A host path for NAME inside the test's directory.
   std::string File(const std::string& name) const { return (root_ / name).string(); }
 
-  const std::vector<std::string>& LogLines() const { return app::TheInstallLog().Lines(); }
+  const std::vector<std::string>& LogLines() const { return logs::TheInstallLog().Lines(); }
 
   fs::path root_;
   fs::path oldRoot_;

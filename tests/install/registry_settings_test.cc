@@ -7,9 +7,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/download_log.h"
-#include "app/install_log.h"
-#include "app/worker_log.h"
+#include "logs/download_log.h"
+#include "logs/install_log.h"
+#include "logs/worker_log.h"
 #include "install/registry_settings.h"
 #include "install/registry_tree.h"
 #include "platform/facilities.h"
@@ -34,9 +34,9 @@ constexpr const char* kWindowsKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersio
 
 class RegistrySettingsTest : public ::testing::Test {
  protected:
-  void SetUp() override { app::TheInstallLog().SetLines({}); }
-  void TearDown() override { app::TheInstallLog().SetLines({}); }
-  const std::vector<std::string>& LogLines() { return app::TheInstallLog().Lines(); }
+  void SetUp() override { logs::TheInstallLog().SetLines({}); }
+  void TearDown() override { logs::TheInstallLog().SetLines({}); }
+  const std::vector<std::string>& LogLines() { return logs::TheInstallLog().Lines(); }
 
   MemoryRegistry registry_;
   platform::FakeClock clock_;
@@ -118,11 +118,11 @@ class CzytajRejestrTest : public RegistrySettingsTest {
   fs::path root_;
   fs::path oldRoot_;
   platform::QueuedMainThread mainThread_;
-  app::DownloadLog downloadLog_{"C:\\download.log", mainThread_};
+  logs::DownloadLog downloadLog_{"C:\\download.log", mainThread_};
 };
 
 TEST_F(CzytajRejestrTest, ReadsTheUsersWindowsKeyAsAnsiText) {
-  app::WorkerLog log(&downloadLog_, true, true);
+  logs::WorkerLog log(&downloadLog_, true, true);
   registry_.Set(RootKey::CurrentUser, kWindowsKey, "Encrypt", "1");
   registry_.Set(RootKey::CurrentUser, kWindowsKey, "Nazwa", "Zażółć €→");
   EXPECT_EQ(CzytajRejestr("Encrypt", &log), "1");
@@ -133,7 +133,7 @@ TEST_F(CzytajRejestrTest, ReadsTheUsersWindowsKeyAsAnsiText) {
 }
 
 TEST_F(CzytajRejestrTest, CreatesAMissingKey) {
-  app::WorkerLog log(&downloadLog_, true, true);
+  logs::WorkerLog log(&downloadLog_, true, true);
   EXPECT_EQ(CzytajRejestr("Encrypt", &log), "");
   EXPECT_TRUE(registry_.KeyExists(RootKey::CurrentUser, kWindowsKey));
   EXPECT_EQ(LogText(), "");
@@ -141,12 +141,12 @@ TEST_F(CzytajRejestrTest, CreatesAMissingKey) {
 
 TEST_F(CzytajRejestrTest, FailureIsLoggedOnlyInTheDetailedLog) {
   registry_.SetBroken(RootKey::CurrentUser, true);
-  app::WorkerLog quiet(&downloadLog_, false, true);
+  logs::WorkerLog quiet(&downloadLog_, false, true);
   EXPECT_EQ(CzytajRejestr("Encrypt", &quiet), "");
   EXPECT_EQ(LogText(), "");
   EXPECT_EQ(CzytajRejestr("Encrypt", nullptr), "");
 
-  app::WorkerLog detailed(&downloadLog_, true, false);
+  logs::WorkerLog detailed(&downloadLog_, true, false);
   EXPECT_EQ(CzytajRejestr("Encrypt", &detailed), "");
   std::string text = LogText();
   EXPECT_NE(text.find("EXCEPT Line 1201: "), std::string::npos) << text;

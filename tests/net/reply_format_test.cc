@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <string>
 
-#include "app/download_log.h"
-#include "app/worker_log.h"
+#include "logs/download_log.h"
+#include "logs/worker_log.h"
 #include "dataserver_process.h"
 #include "net/multipart_form.h"
 #include "net/reply_digest.h"
@@ -67,8 +67,8 @@ TEST(SprawdzMD5Test, DownloaderWritesItsDetailedLinesOnAMismatch) {
   std::filesystem::create_directories(dir / "drive_c");
   auto oldRoot = platform::Machine::UseRoot(dir);
   platform::QueuedMainThread mainThread;
-  app::DownloadLog writer("C:\\log.txt", mainThread);
-  app::WorkerLog log(&writer, /*detailedLog=*/true, false);
+  logs::DownloadLog writer("C:\\log.txt", mainThread);
+  logs::WorkerLog log(&writer, /*detailedLog=*/true, false);
   std::string reply = Framed("A;\n\r", "B");
   EXPECT_FALSE(SprawdzMD5(reply, 7, &log));
   platform::Machine::UseRoot(oldRoot);

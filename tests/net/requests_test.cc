@@ -12,9 +12,9 @@
 #include <fstream>
 #include <thread>
 
-#include "app/download_log.h"
-#include "app/install_log.h"
-#include "app/worker_log.h"
+#include "logs/download_log.h"
+#include "logs/install_log.h"
+#include "logs/worker_log.h"
 #include "dataserver_process.h"
 #include "net/memory_zip.h"
 #include "net/reply_digest.h"
@@ -59,8 +59,8 @@ class RequestTest : public ::testing::Test {
   TempDir machine_;
   std::filesystem::path oldRoot_;
   platform::QueuedMainThread mainThread_;
-  app::DownloadLog downloadLog_{"C:\\dl.log", mainThread_};
-  app::WorkerLog workerLog_{&downloadLog_, /*detailedLog=*/false, /*sectionLog=*/false};
+  logs::DownloadLog downloadLog_{"C:\\dl.log", mainThread_};
+  logs::WorkerLog workerLog_{&downloadLog_, /*detailedLog=*/false, /*sectionLog=*/false};
   CookieStore cookies_;
   WizardConnection wizard_;
   DownloaderConnection downloader_;
@@ -71,7 +71,7 @@ TEST_F(RequestTest, GroupListArrivesFramedAndItsLineIsLogged) {
   std::string reply;
   NET_PobierzForm(server.Host(), "/Mody/PRO/LstInwUTF.php", Form({{"c", "c"}}), false, reply,
                   wizard_);
-  EXPECT_EQ(app::TheInstallLog().Lines().back().rfind("SystemTime: ", 0), 0u);
+  EXPECT_EQ(logs::TheInstallLog().Lines().back().rfind("SystemTime: ", 0), 0u);
   std::string kept(KeptReply(reply));
   ASSERT_TRUE(SprawdzMD5(kept, 0)) << reply;
   // Digest line, then the header line, then one row of 15 fields per group.

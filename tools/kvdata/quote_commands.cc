@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "app/worker_log.h"
+#include "logs/worker_log.h"
 #include "db/quote_file_layout.h"
 #include "db/received_archive.h"
 #include "install/dates.h"
@@ -132,7 +132,7 @@ int KvdataBuild(const Arguments& args) {
     std::cerr << "kvdata build: cannot read " << archiveFile << "\n";
     return 1;
   }
-  app::WorkerLog silent(nullptr, false, false);
+  logs::WorkerLog silent(nullptr, false, false);
   std::vector<std::string> failures;
   db::ArchiveIndex image;
   const bool built = net::BuildDataFile(out, db::RecordKindOfGroup(group),

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <iostream>
 
-#include "app/install_log.h"
+#include "logs/install_log.h"
 #include "db/settings_database.h"
 #include "db/sqlite_connection.h"
 #include "tools/kvdata/commands.h"
@@ -20,13 +20,13 @@ int KvdataSettings(const Arguments& args) {
   if (ec) file = args[0];
 
   // The lines this run writes are those after the ones the log holds now.
-  const std::size_t before = app::TheInstallLog().Lines().size();
+  const std::size_t before = logs::TheInstallLog().Lines().size();
   db::TDISQLite3Database database;
   std::string error;
   const bool checked = db::PrzygotujBaze(database, file.string(), &error);
   database.Close();
 
-  const auto& lines = app::TheInstallLog().Lines();
+  const auto& lines = logs::TheInstallLog().Lines();
   for (std::size_t i = before; i < lines.size(); ++i) std::cout << lines[i] << "\n";
   std::cout.flush();
   if (!checked) {

@@ -6,15 +6,15 @@
 #include <sstream>
 #include <thread>
 
-#include "app/download_log.h"
-#include "app/install_log.h"
-#include "app/worker_log.h"
+#include "logs/download_log.h"
+#include "logs/install_log.h"
+#include "logs/worker_log.h"
 #include "platform/machine.h"
 #include "platform/main_thread.h"
 #include "platform/text_encoding.h"
 #include "platform/user_locale.h"
 
-namespace kestrova::app {
+namespace kestrova::logs {
 namespace {
 namespace fs = std::filesystem;
 
@@ -165,4 +165,4 @@ TEST_F(LogsTest, WorkerLogWritesEachKindUnderItsSetting) {
 }
 
 }  // namespace
-}  // namespace kestrova::app
+}  // namespace kestrova::logs

@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "app/download_log.h"
+#include "logs/download_log.h"
 
-namespace kestrova::app {
+namespace kestrova::logs {
 
 class WorkerLog {
  public:
@@ -32,4 +32,4 @@ class WorkerLog {
   bool sections_;
 };
 
-}  // namespace kestrova::app
+}  // namespace kestrova::logs

@@ -1,9 +1,9 @@
-#include "app/messages.h"
+#include "install/messages.h"
 
 #include "platform/facilities.h"
 #include "platform/user_interaction.h"
 
-namespace kestrova::app {
+namespace kestrova::install {
 
 std::string ExpandLineBreaks(const std::string& text) {
   std::string out;
@@ -24,4 +24,4 @@ bool AskYesNo(const std::string& caption, const std::string& message) {
                                        ExpandLineBreaks("Nie"));
 }
 
-}  // namespace kestrova::app
+}  // namespace kestrova::install

@@ -8,7 +8,7 @@
 
 #include "platform/main_thread.h"
 
-namespace kestrova::app {
+namespace kestrova::logs {
 
 class DownloadLog {
  public:
@@ -37,4 +37,4 @@ class DownloadLog {
   platform::MainThread& mainThread_;
 };
 
-}  // namespace kestrova::app
+}  // namespace kestrova::logs

@@ -1,11 +1,11 @@
-#include "app/install_log.h"
+#include "logs/install_log.h"
 
 #include <fstream>
 
 #include "platform/machine.h"
 #include "platform/text_encoding.h"
 
-namespace kestrova::app {
+namespace kestrova::logs {
 
 InstallLog::InstallLog() : lines_{"Instalacja Kestrova PRO", ""} {}
 
@@ -31,4 +31,4 @@ InstallLog& TheInstallLog() {
 
 void DopiszLog(const std::string& line) { TheInstallLog().Append(line); }
 
-}  // namespace kestrova::app
+}  // namespace kestrova::logs

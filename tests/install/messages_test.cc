@@ -1,11 +1,11 @@
-#include "app/messages.h"
+#include "install/messages.h"
 
 #include <gtest/gtest.h>
 
 #include "platform/facilities.h"
 #include "platform/user_interaction.h"
 
-namespace kestrova::app {
+namespace kestrova::install {
 namespace {
 
 TEST(ExpandLineBreaksTest, BackslashNBecomesCarriageReturn) {
@@ -34,4 +34,4 @@ TEST(AskYesNoTest, AsksWithTakAndNieAndReturnsTheAnswer) {
 }
 
 }  // namespace
-}  // namespace kestrova::app
+}  // namespace kestrova::install

@@ -1,4 +1,4 @@
-#include "app/download_log.h"
+#include "logs/download_log.h"
 
 #include <fstream>
 
@@ -6,7 +6,7 @@
 #include "platform/text_encoding.h"
 #include "platform/user_locale.h"
 
-namespace kestrova::app {
+namespace kestrova::logs {
 namespace {
 
 // LogDepth is shared by all lines of the process; only the downloader
@@ -58,4 +58,4 @@ void DownloadLog::AppendToFile(const std::string& line) {
   out.flush();
 }
 
-}  // namespace kestrova::app
+}  // namespace kestrova::logs

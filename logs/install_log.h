@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace kestrova::app {
+namespace kestrova::logs {
 
 class InstallLog {
  public:
@@ -28,4 +28,4 @@ InstallLog& TheInstallLog();
 /// Appends a line to the install log of this run. Main thread only.
 void DopiszLog(const std::string& line);
 
-}  // namespace kestrova::app
+}  // namespace kestrova::logs

@@ -1,0 +1,156 @@
+#include "platform/replace_file.h"
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <charconv>
+#include <string>
+#include <utility>
+
+namespace kestrova::platform {
+namespace fs = std::filesystem;
+namespace {
+
+// Temporary files are named TARGET_NAME + ".tmp-" + process id + "-" + a
+// number, so a later writer can tell whose they are and whether that writer
+// still runs.
+constexpr std::string_view kTemporaryMark = ".tmp-";
+
+std::atomic<unsigned> g_replacementCounter{0};
+
+std::error_code LastError() { return std::error_code(errno, std::system_category()); }
+
+// The process id a temporary file's name carries; 0 when NAME is not one of
+// TARGET_NAME's temporary files.
+pid_t WriterOf(std::string_view name, std::string_view targetName) {
+  if (name.size() <= targetName.size() + kTemporaryMark.size()) return 0;
+  if (name.substr(0, targetName.size()) != targetName) return 0;
+  std::string_view rest = name.substr(targetName.size());
+  if (rest.substr(0, kTemporaryMark.size()) != kTemporaryMark) return 0;
+  rest.remove_prefix(kTemporaryMark.size());
+  size_t dash = rest.find('-');
+  if (dash == std::string_view::npos || dash == 0 || dash + 1 == rest.size()) return 0;
+  pid_t pid = 0;
+  auto [end, ec] = std::from_chars(rest.data(), rest.data() + dash, pid);
+  if (ec != std::errc() || end != rest.data() + dash || pid <= 0) return 0;
+  for (char c : rest.substr(dash + 1)) {
+    if (c < '0' || c > '9') return 0;
+  }
+  return pid;
+}
+
+bool ProcessRuns(pid_t pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }
+
+}  // namespace
+
+bool IsReplacementName(std::string_view name, std::string_view targetName) {
+  return WriterOf(name, targetName) != 0;
+}
+
+void RemoveStaleReplacements(const fs::path& target) {
+  std::error_code ec;
+  fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+  std::string targetName = target.filename().string();
+  fs::directory_iterator it(folder, ec);
+  if (ec) return;
+  for (const fs::directory_entry& entry : it) {
+    std::string name = entry.path().filename().string();
+    pid_t writer = WriterOf(name, targetName);
+    if (writer == 0 || writer == ::getpid() || ProcessRuns(writer)) continue;
+    // Only plain files and links are ours to remove: never follow a link.
+    if (entry.is_symlink(ec) || entry.is_regular_file(ec)) ::unlink(entry.path().c_str());
+  }
+}
+
+ReplacementFile::~ReplacementFile() { Discard(); }
+
+ReplacementFile::ReplacementFile(ReplacementFile&& other) noexcept
+    : target_(std::move(other.target_)),
+      temporary_(std::exchange(other.temporary_, {})),
+      file_(std::move(other.file_)) {}
+
+ReplacementFile& ReplacementFile::operator=(ReplacementFile&& other) noexcept {
+  if (this != &other) {
+    Discard();
+    target_ = std::move(other.target_);
+    temporary_ = std::exchange(other.temporary_, {});
+    file_ = std::move(other.file_);
+  }
+  return *this;
+}
+
+bool ReplacementFile::Begin(const fs::path& target, unsigned mode, std::error_code& error,
+                            bool keepMode) {
+  Discard();
+  target_ = target;
+  RemoveStaleReplacements(target);
+  struct stat existing;
+  if (keepMode && ::stat(target.c_str(), &existing) == 0) mode = existing.st_mode & 07777;
+
+  // A name left by an earlier process with the same id is never reused:
+  // the exclusive creation fails and the next number is tried.
+  for (int attempt = 0; attempt < 1000; ++attempt) {
+    fs::path candidate = target;
+    candidate += std::string(kTemporaryMark) + std::to_string(::getpid()) + "-" +
+                 std::to_string(++g_replacementCounter);
+    file_ = HostFile::CreateExclusiveReadWrite(candidate, mode, error);
+    if (file_.IsOpen()) {
+      temporary_ = candidate;
+      // The creation mask must not narrow the bits of the file it replaces.
+      if (!file_.SetMode(mode, error)) {
+        Discard();
+        return false;
+      }
+      return true;
+    }
+    if (error != std::errc::file_exists) return false;
+  }
+  return false;
+}
+
+bool ReplacementFile::Commit(std::error_code& error) {
+  if (temporary_.empty()) {
+    error = std::make_error_code(std::errc::bad_file_descriptor);
+    return false;
+  }
+  if (file_.IsOpen()) {
+    if (!file_.DataSync(error) || !file_.Close(error)) {
+      Discard();
+      return false;
+    }
+  }
+  if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
+    error = LastError();
+    Discard();
+    return false;
+  }
+  temporary_.clear();
+  // Make the rename itself durable.
+  SyncDirectory(target_.parent_path());
+  error.clear();
+  return true;
+}
+
+void ReplacementFile::Discard() {
+  if (file_.IsOpen()) {
+    std::error_code ignored;
+    file_.Close(ignored);
+  }
+  if (!temporary_.empty()) {
+    ::unlink(temporary_.c_str());
+    temporary_.clear();
+  }
+}
+
+bool ReplaceFileWith(const fs::path& target, std::string_view bytes, std::error_code& error,
+                     unsigned mode) {
+  ReplacementFile replacement;
+  if (!replacement.Begin(target, mode, error)) return false;
+  if (!replacement.File().WriteAll(bytes.data(), bytes.size(), error)) return false;
+  return replacement.Commit(error);
+}
+
+}  // namespace kestrova::platform
