@@ -14,6 +14,7 @@ packages=(
   libcpp-httplib-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libx11-dev xvfb
+  liblnk-utils
   tinyproxy
   attr
   time
