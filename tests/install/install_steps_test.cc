@@ -17,6 +17,7 @@
 #include "install/installation_settings.h"
 #include "platform/resources.h"
 #include "platform/special_folders.h"
+#include "platform/text_encoding.h"
 
 namespace kestrova::install {
 namespace {
@@ -112,6 +113,26 @@ TEST_F(InstallStepsTest, PayloadsAndTheSetupCopyAreWrittenByteForByte) {
                                       "Tworzenie skrótu na Pulpicie",
                                       "Tworzenie skrótu na pasku Internet Explorera",
                                       "Tworzenie skrótu w Menu Start"}));
+}
+
+TEST_F(InstallStepsTest, AgreementTextAndItsHtmlComeFromOneSource) {
+  const std::string text = platform::Cp1250ToUtf8(Resource("LICE"));
+  const std::string html = Resource("LICEHTML");
+  EXPECT_NE(html.find("<h3>UMOWA LICENCYJNA UŻYTKOWNIKA PROGRAMU KESTROVA PRO</h3>"),
+            std::string::npos);
+  // Every line of the text is in the fragment, paragraphs joined by spaces.
+  size_t start = 0;
+  int lines = 0;
+  while (start < text.size()) {
+    size_t end = text.find("\r\n", start);
+    std::string line = text.substr(start, end - start);
+    if (!line.empty()) {
+      EXPECT_NE(html.find(line), std::string::npos) << line;
+      ++lines;
+    }
+    start = end + 2;
+  }
+  EXPECT_GT(lines, 20);
 }
 
 TEST_F(InstallStepsTest, SampleDatabaseHoldsThePortfolioTablesWithSampleRows) {
