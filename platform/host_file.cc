@@ -53,6 +53,11 @@ HostFile HostFile::OpenOrCreate(const std::filesystem::path& path, unsigned mode
   return Open(path, O_RDWR | O_CREAT, mode, error);
 }
 
+HostFile HostFile::OpenForAppend(const std::filesystem::path& path, unsigned mode,
+                                 std::error_code& error) {
+  return Open(path, O_WRONLY | O_CREAT | O_APPEND, mode, error);
+}
+
 HostFile HostFile::CreateTruncate(const std::filesystem::path& path, unsigned mode,
                                   std::error_code& error) {
   return Open(path, O_WRONLY | O_CREAT | O_TRUNC, mode, error);

@@ -34,6 +34,10 @@ class HostFile {
   /// does not exist; its content is kept.
   static HostFile OpenOrCreate(const std::filesystem::path& path, unsigned mode,
                                std::error_code& error);
+  /// Opens the file for writing at its end, making it (with MODE) when it
+  /// does not exist.
+  static HostFile OpenForAppend(const std::filesystem::path& path, unsigned mode,
+                                std::error_code& error);
   /// Makes the file or empties the existing one, for writing only.
   static HostFile CreateTruncate(const std::filesystem::path& path, unsigned mode,
                                  std::error_code& error);
