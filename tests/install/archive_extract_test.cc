@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/scratch_machine.h"
+#include "support/scratch_machine.h"
 
 namespace kestrova::install {
 namespace {

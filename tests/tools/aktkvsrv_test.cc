@@ -18,8 +18,8 @@
 #include "platform/processes.h"
 #include "platform/real_facilities.h"
 #include "platform/registry.h"
-#include "platform/scratch_machine.h"
-#include "platform/xvfb_display.h"
+#include "support/scratch_machine.h"
+#include "support/xvfb_display.h"
 
 namespace kestrova {
 namespace {
