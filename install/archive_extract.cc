@@ -82,8 +82,12 @@ bool ExtractEntry(zip_t* archive, zip_uint64_t index, const std::string& targetD
     windowsPath += parts[i];
     if (i + 1 < parts.size()) windowsPath += "\\";
   }
+  // The stored mode wins over the one of a file being replaced, so a
+  // program unpacked over an old copy is executable.
   std::error_code error;
-  return pf::ReplaceFileWith(pf::HostPath(windowsPath), content, error, EntryMode(archive, index));
+  pf::ReplacementFile output;
+  return output.Begin(pf::HostPath(windowsPath), EntryMode(archive, index), error, false) &&
+         output.File().WriteAll(content.data(), content.size(), error) && output.Commit(error);
 }
 
 }  // namespace

@@ -50,7 +50,10 @@ void CopyRunningSetup(const std::string& dst) {
     throw InOutError("Nie można odczytać " + self->string(), errno ? errno : EIO);
   }
   std::error_code error;
-  if (!pf::ReplaceFileWith(pf::HostPath(dst), bytes.str(), error, 0755)) {
+  pf::ReplacementFile copy;
+  const std::string content = bytes.str();
+  if (!copy.Begin(pf::HostPath(dst), 0755, error, false) ||
+      !copy.File().WriteAll(content.data(), content.size(), error) || !copy.Commit(error)) {
     throw InOutError("Nie można zapisać " + dst + ": " + error.message(), error.value());
   }
 }

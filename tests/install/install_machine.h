@@ -24,7 +24,7 @@
 #include "platform/machine.h"
 #include "platform/machine_services.h"
 #include "platform/machine_setup.h"
-#include "platform/scratch_machine.h"
+#include "support/scratch_machine.h"
 #include "platform/shell_links.h"
 #include "platform/user_interaction.h"
 #include "platform/windows.h"

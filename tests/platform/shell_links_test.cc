@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/machine.h"
-#include "scratch_machine.h"
+#include "support/scratch_machine.h"
 
 namespace kestrova::platform {
 namespace {
