@@ -164,6 +164,36 @@ TEST_F(DownloaderTest, TheEndHandlerRunsOnTheMainThreadAfterTheLastLine) {
   EXPECT_EQ(window_.progressPosition, window_.progressMax);
 }
 
+// A window that counts the progress positions that reached it.
+class CountingWindow : public MemoryDownloadWindow {
+ public:
+  void SetProgressPosition(int32_t position) override {
+    ++positions;
+    MemoryDownloadWindow::SetProgressPosition(position);
+  }
+  int positions = 0;
+};
+
+TEST_F(DownloaderTest, ProgressCrossesToTheMainThreadAtMostEvery50MsPlusTheLast) {
+  StartServer({"--groups", "1", "--instruments", "100", "--days", "1500"});
+  SyncAndTickAll();
+  ZapiszWybraneGrupy(Context());
+  CountingWindow window;
+  window.downloads = window_.downloads;
+  const auto start = std::chrono::steady_clock::now();
+  TPobieracz worker(Settings(false), main_, &window, &wizardDb_);
+  worker.Start();
+  main_.RunUntil([&] { return worker.Ended(); });
+  const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::steady_clock::now() - start);
+  const std::string archive = ServerArchive("Akcje");
+  ASSERT_GT(archive.size(), 300000u);  // many pieces arrive
+  EXPECT_EQ(window.progressMax, static_cast<int32_t>(archive.size()));
+  EXPECT_EQ(window.progressPosition, window.progressMax);
+  EXPECT_GE(window.positions, 1);
+  EXPECT_LE(window.positions, elapsed.count() / kProgressInterval.count() + 2);
+}
+
 TEST_F(DownloaderTest, AGroupNameThatLeavesTheDataFolderIsRefused) {
   StartServer({"--groups", "1"});
   SyncAndTickAll();
