@@ -17,6 +17,14 @@ namespace {
 
 uint32_t Ticks() { return platform::Os().clock->TickCount(); }
 
+// The text requests report no transfer progress: the bar follows the
+// archive downloads alone.
+DownloaderConnection TextConnection(TPobieracz& worker) {
+  DownloaderConnection connection = worker.Connection();
+  connection.progress = {};
+  return connection;
+}
+
 std::string Elapsed(uint32_t start) { return std::to_string(Ticks() - start) + "ms"; }
 
 constexpr const char* kIndexColumns[kIndexFields] = {
@@ -85,7 +93,7 @@ bool PobierzIdxFull(TPobieracz& worker, const std::string& group,
     MultipartForm form;
     form.Add("GRP", group).Add("c", "c");
     std::string reply;
-    WyslijFormularz(worker.Settings().host, kIndexPath, form, true, reply, worker.Connection());
+    WyslijFormularz(worker.Settings().host, kIndexPath, form, true, reply, TextConnection(worker));
     const std::string kept(KeptReply(reply));
     log.Detail("PobierzIdxFull - Odebrano\r*****************\r" + kept);
     if (SprawdzMD5(kept, 7, &log)) {
@@ -172,7 +180,7 @@ std::string PobierzDAT(TPobieracz& worker, const std::string& file, const std::s
     form.Add("KAT", group).Add("FL", file).Add("c", "c");
     std::string reply;
     WyslijFormularz(worker.Settings().host, kDateListPath, form, false, reply,
-                    worker.Connection());
+                    TextConnection(worker));
     log.Detail("PobierzDAT - Pobrałem : + KAT");
     // The digest is over the code page's bytes.
     const std::string kept = platform::Utf8ToCp1250(KeptReply(reply));

@@ -7,11 +7,13 @@
 
 #include "download_fixture.h"
 #include "net/download_start.h"
+#include "db/statements.h"
 #include "net/group_loop.h"
 
 namespace kestrova::net {
 namespace {
 
+namespace fs = std::filesystem;
 using testing::DownloadFixture;
 using testing::ReadHostFile;
 using testing::Starting;
@@ -118,6 +120,90 @@ TEST_F(DownloaderTest, WithNoGroupTickedTheLoopHandlesNothing) {
   EXPECT_EQ(Starting(lines, "Timer: 7200000").size(), 1u);
   EXPECT_EQ(Value("Select WL||NI||NZ||NP From LstGrp Where Name='Akcje'"), "0000");
   EXPECT_TRUE(endHandlerRan_);
+}
+
+TEST_F(DownloaderTest, TheComparisonReportListsNewAndBehindInstruments) {
+  StartServer({"--groups", "1"});
+  SyncAndTickAll();
+  ZapiszWybraneGrupy(Context());
+  RunWorker(Settings(false));
+  // The server now has more instruments and a longer history.
+  StartServer({"--groups", "1", "--instruments", "9", "--days", "90"});
+  const std::vector<std::string> lines = RunWorker(Settings(true));
+  EXPECT_EQ(Starting(lines, "EXCEPT Line 4889: pobrałem Full").size(), 1u);
+  const auto added = Starting(lines, "Nowa Inwestycja, Nr petli :");
+  EXPECT_FALSE(added.empty());
+  const auto behind = Starting(lines, "Nazwa : ");
+  EXPECT_FALSE(behind.empty());
+  EXPECT_EQ(Starting(lines, "Do Listy pobran : ").size(), behind.size());
+  const auto count = Starting(lines, "Get.Count : ");
+  ASSERT_EQ(count.size(), 1u);
+  EXPECT_EQ(count[0], "Get.Count : " + std::to_string(added.size() + behind.size()));
+  EXPECT_EQ(Starting(lines, "Get.Count[").size(), added.size() + behind.size());
+  // Every fourth instrument is linked and has no quotes of its own.
+  EXPECT_EQ(Starting(lines, "Index_Z_Serwera : ").size(), 7u);
+}
+
+TEST_F(DownloaderTest, TheEndHandlerRunsOnTheMainThreadAfterTheLastLine) {
+  StartServer({"--groups", "1"});
+  SyncAndTickAll();
+  ZapiszWybraneGrupy(Context());
+  TPobieracz worker(Settings(true), main_, &window_, &wizardDb_);
+  std::string lastLine;
+  bool onMain = false;
+  worker.SetEndHandler([&] {
+    onMain = std::this_thread::get_id() == mainId_;
+    lastLine = testing::DownloadLogLines(Host(worker.LogPath())).back();
+  });
+  worker.Start();
+  main_.RunUntil([&] { return worker.Ended(); });
+  EXPECT_TRUE(onMain);
+  EXPECT_EQ(lastLine.rfind("</P>Thread ", 0), 0u);
+  // The last progress figure reached the bar.
+  EXPECT_GT(window_.progressMax, 0);
+  EXPECT_EQ(window_.progressPosition, window_.progressMax);
+}
+
+// A window that counts the progress positions that reached it.
+class CountingWindow : public MemoryDownloadWindow {
+ public:
+  void SetProgressPosition(int32_t position) override {
+    ++positions;
+    MemoryDownloadWindow::SetProgressPosition(position);
+  }
+  int positions = 0;
+};
+
+TEST_F(DownloaderTest, ProgressCrossesToTheMainThreadAtMostEvery50MsPlusTheLast) {
+  StartServer({"--groups", "1", "--instruments", "100", "--days", "1500"});
+  SyncAndTickAll();
+  ZapiszWybraneGrupy(Context());
+  CountingWindow window;
+  window.downloads = window_.downloads;
+  const auto start = std::chrono::steady_clock::now();
+  TPobieracz worker(Settings(false), main_, &window, &wizardDb_);
+  worker.Start();
+  main_.RunUntil([&] { return worker.Ended(); });
+  const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::steady_clock::now() - start);
+  const std::string archive = ServerArchive("Akcje");
+  ASSERT_GT(archive.size(), 300000u);  // many pieces arrive
+  EXPECT_EQ(window.progressMax, static_cast<int32_t>(archive.size()));
+  EXPECT_EQ(window.progressPosition, window.progressMax);
+  EXPECT_GE(window.positions, 1);
+  EXPECT_LE(window.positions, elapsed.count() / kProgressInterval.count() + 2);
+}
+
+TEST_F(DownloaderTest, AGroupNameThatLeavesTheDataFolderIsRefused) {
+  StartServer({"--groups", "1"});
+  SyncAndTickAll();
+  ZapiszWybraneGrupy(Context());
+  db::WykonajSQL(wizardDb_, "Insert Into LstGrp (Name, G3, WL) Values ('..\\Settings', 'x', 1)");
+  const std::vector<std::string> lines = RunWorker(Settings(false));
+  EXPECT_EQ(Starting(lines, "EXCEPT Line 4889: Niedozwolona nazwa grupy : ..\\Settings").size(),
+            1u);
+  EXPECT_EQ(Starting(lines, "EXCEPT Line 4889: Pobrałem Wszystkie").size(), 1u);
+  EXPECT_FALSE(fs::exists(Host(std::string(testing::kDataDir) + "Settings\\data.db")));
 }
 
 }  // namespace

@@ -116,10 +116,16 @@ class TerminalWindow : public net::MemoryDownloadWindow {
   bool shown_ = false;
 };
 
-// The outcome lines added to the download log since the last call.
+// The outcome lines added to the download log since the last call. Two
+// downloads started within the same second share the log file, so the
+// lines already there when the tail starts are not this run's.
 class OutcomeTail {
  public:
-  explicit OutcomeTail(fs::path file) : file_(std::move(file)) {}
+  explicit OutcomeTail(fs::path file) : file_(std::move(file)) {
+    std::error_code ec;
+    const auto size = fs::file_size(file_, ec);
+    offset_ = ec ? 0 : static_cast<std::size_t>(size);
+  }
   std::vector<std::string> NewOutcomes() {
     std::vector<std::string> found;
     std::ifstream in(file_, std::ios::binary);
