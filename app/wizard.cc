@@ -302,6 +302,10 @@ QWidget* TForm1::Control(const char* name) const {
 bool TForm1::InView(const char* name) const {
   QWidget* control = Control(name);
   if (!control || control->isHidden()) return false;
+  // An emptied label shows nothing.
+  if (auto* label = qobject_cast<QLabel*>(control)) {
+    if (label->text().isEmpty() && label->pixmap().isNull()) return false;
+  }
   QRect onWindow(control->mapTo(this, QPoint(0, 0)), control->size());
   return rect().contains(onWindow);
 }

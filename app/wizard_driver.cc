@@ -102,6 +102,7 @@ void TForm1::Dalej2Click() {
     // The wizard offers its failure marking and "zamknij" as the way out.
     MarkFailure();
     lblPobieram_->hide();
+    dalej2_->hide();
     MoveGroup(finishGroup_, -kFinishDistance);
     cbRun_->setChecked(false);
     ToSlot(dalej4_);
