@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QKeyEvent>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScrollBar>
@@ -59,7 +60,7 @@ class PictureSteps : public app::InstallationSteps {
   std::string ProgramFilesDir() override { return "C:\\Program Files"; }
   std::string DataDir() override { return "C:\\ProgramData\\Kestrova\\"; }
   bool UtworzKatalogi() override {
-    Save(*wizard, (prefix + "4-instalacja").c_str());
+    if (!prefix.empty()) Save(*wizard, (prefix + "4-instalacja").c_str());
     return true;
   }
   bool UsunStarePliki() override { return true; }
@@ -183,6 +184,9 @@ int main(int argc, char** argv) {
     app::TForm1 wizard(steps);
     steps.wizard = &wizard;
     wizard.show();
+    // Ctrl+Alt+T shows "Pokaz log".
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_T, Qt::ControlModifier | Qt::AltModifier);
+    QCoreApplication::sendEvent(&wizard, &press);
     kestrova::logs::DopiszLog("Tworzę katalogi");
     kestrova::logs::DopiszLog("Zapisuję ustawienia w rejestrze");
     wizard.Button1Click();
@@ -193,7 +197,6 @@ int main(int argc, char** argv) {
     PictureSteps steps;
     app::TForm1 wizard(steps);
     steps.wizard = &wizard;
-    steps.prefix = "niepowodzenie-";
     app::TForm2 agreement(wizard.State());
     app::TfrmUpdate notice;
     wizard.SetDialogs(&agreement, &notice);
