@@ -12,6 +12,7 @@
 
 #include "app/agreement_dialog.h"
 #include "app/fonts.h"
+#include "app/qt/qt_main_thread.h"
 #include "app/landed_steps.h"
 #include "app/qt_download_window.h"
 #include "app/qt_user_interaction.h"
@@ -61,9 +62,10 @@ int main(int argc, char** argv) {
   const QStringList all = QCoreApplication::arguments();
   for (qsizetype i = 1; i < all.size(); ++i) arguments.push_back(all[i].toUtf8().toStdString());
 
-  app::LandedInstallationSteps steps;
+  app::QtMainThread mainThread;
+  app::LandedInstallationSteps steps(mainThread);
   TForm1 wizard(steps);
-  steps.SetWindow(&wizard.Lists());
+  steps.Attach(&wizard.Lists(), &wizard.State());
   int exitCode = 0;
   wizard.onClosed = [&] {
     exitCode = ExitCodeOf(wizard);

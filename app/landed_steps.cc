@@ -1,65 +1,108 @@
 #include "app/landed_steps.h"
 
-#include <optional>
-
+#include "db/settings_location.h"
+#include "install/install_layout.h"
+#include "install/installation_choices.h"
+#include "install/installation_settings.h"
+#include "install/registry_entries.h"
+#include "install/service_control.h"
+#include "install/setup_files.h"
+#include "install/shell_integration.h"
+#include "install/uninstall.h"
 #include "logs/install_log.h"
-#include "platform/facilities.h"
-#include "platform/registry.h"
-#include "platform/special_folders.h"
+#include "net/download_start.h"
+#include "net/downloader.h"
+#include "net/group_list.h"
+#include "net/program_files.h"
+#include "net/wizard_context.h"
 
 namespace kestrova::app {
 
-namespace pf = kestrova::platform;
+LandedInstallationSteps::LandedInstallationSteps(platform::MainThread& mainThread)
+    : mainThread_(mainThread) {}
 
-namespace {
+// The worker, when one was started, has ended before the program does: its
+// end handler leads to the finish page, the only way out of the download.
+LandedInstallationSteps::~LandedInstallationSteps() = default;
 
-constexpr const char* kCurrentVersionKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion";
-
-// A step whose routine is not part of this build: it says so in the install
-// log and counts as failed where a result is asked for.
-void Missing(const char* step) { logs::DopiszLog(std::string("Brak kroku instalacji: ") + step); }
-
-}  // namespace
-
-std::string LandedInstallationSteps::ProgramFilesDir() {
-  try {
-    std::optional<std::string> dir =
-        pf::ReadString(*pf::Os().registry, pf::RootKey::LocalMachine, kCurrentVersionKey,
-                      "ProgramFilesDir");
-    if (dir && !dir->empty()) return *dir;
-  } catch (const std::exception&) {
-  }
-  return "C:\\Program Files";
+void LandedInstallationSteps::Attach(net::DownloadWindow* window, const RunState* state) {
+  window_ = window;
+  state_ = state;
 }
+
+net::WizardContext LandedInstallationSteps::Context() {
+  const install::InstallationChoices& choices = install::TheInstallationChoices();
+  net::WizardContext context;
+  context.db = &db::Baza();
+  context.host = install::Settings().dataServerHost;
+  // The fields of the connection page count only while its proxy box is ticked.
+  if (choices.cbProxy) {
+    context.connection.proxyHost = choices.edtProxy;
+    context.connection.proxyPortText = choices.edtPort;
+  }
+  context.useProxy = choices.cbProxy;
+  context.window = window_;
+  context.dataDir = DataDir();
+  context.installDir = choices.katalogExe;
+  context.repairMode = choices.repairMode;
+  context.diagnosticMode = choices.diagnosticMode;
+  return context;
+}
+
+void LandedInstallationSteps::Deinstall(bool full) { install::Deinstall(full); }
+
+int LandedInstallationSteps::StanUslugi(const std::string& displayName) {
+  return install::StanUslugi(displayName);
+}
+
+void LandedInstallationSteps::UruchomUsluge(const std::string& name) {
+  install::UruchomUsluge(name);
+}
+
+std::string LandedInstallationSteps::ProgramFilesDir() { return install::KatalogProgramow(); }
 
 std::string LandedInstallationSteps::DataDir() {
-  try {
-    if (std::optional<std::string> common = pf::ShellFolder(pf::RootKey::LocalMachine, "Common AppData")) {
-      return *common + "\\Kestrova\\";
-    }
-  } catch (const std::exception&) {
-  }
-  return "C:\\ProgramData\\Kestrova\\";
+  const std::string& set = install::TheInstallLocations().katalogDanych;
+  if (!set.empty()) return set;
+  return install::GetAllUserPath() + "\\Kestrova\\";
 }
 
-void LandedInstallationSteps::Deinstall(bool) { Missing("Deinstall"); }
-int LandedInstallationSteps::StanUslugi(const std::string&) { Missing("StanUslugi"); return 0; }
-void LandedInstallationSteps::UruchomUsluge(const std::string&) { Missing("UruchomUsluge"); }
-bool LandedInstallationSteps::UtworzKatalogi() { Missing("UtworzKatalogi"); return false; }
-bool LandedInstallationSteps::UsunStarePliki() { Missing("UsunStarePliki"); return false; }
-void LandedInstallationSteps::ZapiszPortfele() { Missing("ZapiszPortfele"); }
-void LandedInstallationSteps::ZapiszPlikiZasobow() { Missing("ZapiszPlikiZasobow"); }
-void LandedInstallationSteps::TworzWpisy() { Missing("TworzWpisy"); }
-void LandedInstallationSteps::RejestrujRozszerzenie() { Missing("RejestrujRozszerzenie"); }
-void LandedInstallationSteps::PrzygotujBaze() { Missing("PrzygotujBaze"); }
-void LandedInstallationSteps::PobierzListePlikow() { Missing("PobierzListePlikow"); }
-void LandedInstallationSteps::SprawdzPliki(bool, std::vector<std::string>&) { Missing("SprawdzPliki"); }
-bool LandedInstallationSteps::PobierzLstInw() { Missing("PobierzLstInw"); return false; }
-void LandedInstallationSteps::StartDownload(const std::function<void()>& onEnd) {
-  Missing("StartDownload");
-  onEnd();
+bool LandedInstallationSteps::UtworzKatalogi() {
+  // InstallStepError (no vendor directory) reaches the driver, which stops.
+  install::UtworzKatalogi();
+  return true;
 }
-void LandedInstallationSteps::CopyLinkedDates() { Missing("CopyLinkedDates"); }
-void LandedInstallationSteps::StartUpdaterService() { Missing("StartUpdaterService"); }
+
+bool LandedInstallationSteps::UsunStarePliki() { return install::UsunStarePliki(); }
+void LandedInstallationSteps::ZapiszPortfele() { install::ZapiszPortfele(); }
+void LandedInstallationSteps::ZapiszPlikiZasobow() { install::ZapiszPlikiZasobow(); }
+void LandedInstallationSteps::TworzWpisy() { install::TworzWpisy(); }
+void LandedInstallationSteps::RejestrujRozszerzenie() { install::RejestrujRozszerzenie(); }
+
+void LandedInstallationSteps::PrzygotujBaze() { db::PrzygotujBaze(); }
+
+void LandedInstallationSteps::PobierzListePlikow() { net::PobierzListePlikow(Context()); }
+
+void LandedInstallationSteps::SprawdzPliki(bool fetchNow, std::vector<std::string>& components) {
+  net::SprawdzPliki(Context(), fetchNow, components);
+}
+
+bool LandedInstallationSteps::PobierzLstInw() { return net::PobierzLstInw(Context()); }
+
+void LandedInstallationSteps::StartDownload(const std::function<void()>& onEnd) {
+  const bool fullInstall = state_ ? state_->FullInstall : true;
+  worker_ = net::RozpocznijPobieranie(Context(), fullInstall, mainThread_, onEnd);
+}
+
+void LandedInstallationSteps::CopyLinkedDates() {
+  // After a start without a worker the end of the download has already
+  // closed the connection; there is nothing left to complete then.
+  if (!db::Baza().Connected()) return;
+  net::CopyLinkedDates(db::Baza());
+}
+
+void LandedInstallationSteps::StartUpdaterService() {
+  install::KoniecPobieraniaKroki([] { db::Baza().Close(); });
+}
 
 }  // namespace kestrova::app
