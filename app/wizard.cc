@@ -16,6 +16,8 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <cstdlib>
+
 #include "app/fonts.h"
 #include "app/gradient.h"
 #include "app/pictures.h"
@@ -37,6 +39,15 @@ constexpr const char* kEditDisabled = "background: #c0c0c0;";
 constexpr const char* kEditEnabled = "background: white;";
 
 }  // namespace
+
+int FinishDelayMs() {
+  // A test of the whole program shortens the wait for the finish page.
+  if (const char* text = std::getenv("KESTROVA_TEST_FINISH_DELAY_MS")) {
+    const int ms = std::atoi(text);
+    if (ms > 0) return ms;
+  }
+  return kFinishDelayMs;
+}
 
 std::string KatalogForPickedFolder(const std::string& picked) {
   if (!picked.empty() && picked.back() == '\\') return picked + "Kestrova\\";
@@ -260,7 +271,7 @@ void TForm1::BuildControls() {
   timerPobierz_->setInterval(50);
   tmrdelay_ = new QTimer(this);
   tmrdelay_->setObjectName(QStringLiteral("tmrdelay"));
-  tmrdelay_->setInterval(20000);
+  tmrdelay_->setInterval(FinishDelayMs());
   tHide_ = new QTimer(this);
   tHide_->setObjectName(QStringLiteral("THide"));
   tHide_->setInterval(100);

@@ -52,6 +52,12 @@ inline constexpr int kFinishDistance = 450;
 inline constexpr int kSlotLeft = 526;
 inline constexpr int kSlotTop = 271;
 
+/// The delay of the finish page after the end of the download.
+inline constexpr int kFinishDelayMs = 20000;
+/// kFinishDelayMs, or KESTROVA_TEST_FINISH_DELAY_MS when a test of the whole
+/// program sets it.
+int FinishDelayMs();
+
 /// The installation directory for a folder P picked in the folder picker:
 /// P + "Kestrova\" when P ends with "\", otherwise P + "\Kestrova\".
 std::string KatalogForPickedFolder(const std::string& picked);

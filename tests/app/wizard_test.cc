@@ -29,7 +29,8 @@
 #include "install/installation_choices.h"
 #include "install/installation_settings.h"
 #include "logs/install_log.h"
-#include "platform/scratch_machine.h"
+#include "support/host_files.h"
+#include "support/scratch_machine.h"
 #include "platform/text_encoding.h"
 
 namespace kestrova::app {
