@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/agreement_dialog.h"
+#include "app/event_pump.h"
 #include "app/fonts.h"
 #include "app/qt/qt_main_thread.h"
 #include "app/landed_steps.h"
@@ -18,7 +19,6 @@
 #include "app/qt_user_interaction.h"
 #include "app/update_notice.h"
 #include "app/wizard.h"
-#include "net/request_settings.h"
 #include "platform/facilities.h"
 #include "platform/user_interaction.h"
 
@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
   }
   pf::ScopedFacilities facilities(replacements);
   // The wizard's requests keep its window painted.
-  kestrova::net::SetEventPump([] { QCoreApplication::processEvents(); });
+  app::ScopedQtEventPump eventPump;
 
   std::vector<std::string> arguments;
   const QStringList all = QCoreApplication::arguments();
@@ -80,12 +80,8 @@ int main(int argc, char** argv) {
   wizard.SetDialogs(agreement.get(), notice.get());
 
   app::StartupOutcome outcome = wizard.FormCreate(arguments);
-  if (outcome.quitRequested) {
-    kestrova::net::SetEventPump({});
-    return 0;
-  }
+  if (outcome.quitRequested) return 0;
   if (!outcome.hideTaskbar) wizard.show();
   const int result = QApplication::exec();
-  kestrova::net::SetEventPump({});
   return result == 0 ? exitCode : result;
 }

@@ -62,3 +62,29 @@ TEST(QtUserInteractionTest, BoxTextTurnsCarriageReturnsIntoLineBreaks) {
 
 }  // namespace
 }  // namespace kestrova::app
+
+#include "app/event_pump.h"
+#include "net/request_settings.h"
+
+namespace kestrova::app {
+namespace {
+
+TEST(QtEventPumpTest, AWaitingRequestLetsTheWindowHandleItsEvents) {
+  testing_support::TestApplication();
+  bool handled = false;
+  QTimer::singleShot(0, [&] { handled = true; });
+  {
+    ScopedQtEventPump pump;
+    net::PumpEvents();
+    EXPECT_TRUE(handled);
+  }
+  // Without the pump the request layer runs nothing.
+  handled = false;
+  QTimer::singleShot(0, [&] { handled = true; });
+  net::PumpEvents();
+  EXPECT_FALSE(handled);
+  QCoreApplication::processEvents();
+}
+
+}  // namespace
+}  // namespace kestrova::app
