@@ -1,5 +1,7 @@
 #include "app/landed_steps.h"
 
+#include <QCoreApplication>
+
 #include "db/settings_location.h"
 #include "install/install_layout.h"
 #include "install/installation_choices.h"
@@ -11,6 +13,7 @@
 #include "install/uninstall.h"
 #include "logs/install_log.h"
 #include "net/download_start.h"
+#include "net/download_window.h"
 #include "net/downloader.h"
 #include "net/group_list.h"
 #include "net/program_files.h"
@@ -41,6 +44,17 @@ net::WizardContext LandedInstallationSteps::Context() {
     context.connection.proxyPortText = choices.edtPort;
   }
   context.useProxy = choices.cbProxy;
+  // The wizard's transfer progress for the program files; nothing in repair mode.
+  if (window_ && !choices.repairMode) {
+    net::DownloadWindow* window = window_;
+    context.connection.progress.workBegin = [window](int64_t total) {
+      if (total > 0) window->SetProgressMax(static_cast<int32_t>(total));
+    };
+    context.connection.progress.work = [window](int64_t received) {
+      window->SetProgressPosition(static_cast<int32_t>(received));
+      QCoreApplication::processEvents();
+    };
+  }
   context.window = window_;
   context.dataDir = DataDir();
   context.installDir = choices.katalogExe;
