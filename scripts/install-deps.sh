@@ -6,7 +6,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev fonts-dejavu-core
+  qt6-base-dev fonts-dejavu-core fonts-wine
   libsqlcipher-dev sqlcipher sqlite3
   libcurl4-openssl-dev curl
   libzip-dev zip unzip

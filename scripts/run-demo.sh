@@ -1,29 +1,46 @@
 #!/usr/bin/env bash
-# The setup's main job, unattended, against the bundled demo data server:
-# a new machine, its settings database, the group list, and for each group
-# its complete quote archive turned into the group's data.db. It grows into
-# the full installation as the rest of the setup lands.
+# The setup itself, unattended, against the bundled demo data server: a new
+# machine, `Instalator /Repair` without a display, then a short summary read
+# back from that machine (installation directory, registry entries,
+# shortcuts, each group's outcome and data.db, the logs).
 #
 # The machine is KESTROVA_ROOT (default: build/demo-machine, made anew).
+# The program files the server publishes come from KESTROVA_COMPONENTS (a
+# folder); without it two small stand-ins for Kestro.exe and
+# Aktualizator.exe are published.
+#
+# To use the wizard itself on a display instead:
+#   build/bin/dataserver --port 8470 &
+#   KESTROVA_ROOT=build/demo-machine build/bin/Instalator
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build --target reg kvdata dataserver netfetch
+cmake --build build --target Instalator reg kvdata dataserver
 
 bin="$PWD/build/bin"
 if [ -z "${KESTROVA_ROOT:-}" ]; then
   export KESTROVA_ROOT="$PWD/build/demo-machine"
   rm -rf "$KESTROVA_ROOT"
 fi
-export KESTROVA_ASSUME=yes
 mkdir -p "$KESTROVA_ROOT"
 echo "== The machine: $KESTROVA_ROOT"
+
+components="${KESTROVA_COMPONENTS:-}"
+if [ -z "$components" ]; then
+  components="$PWD/build/demo-components"
+  mkdir -p "$components"
+  for program in Kestro.exe Aktualizator.exe; do
+    printf '#!/bin/sh\n# Stand-in for %s in the demo.\nexit 0\n' "$program" >"$components/$program"
+    chmod +x "$components/$program"
+  done
+fi
 
 # The demo data server, on a free port of this machine only.
 server_log="$PWD/build/demo-dataserver.log"
 server_out=$(mktemp)
-"$bin/dataserver" --port 0 --groups 6 --instruments 8 --days 250 --log "$server_log" >"$server_out" 2>&1 &
+"$bin/dataserver" --port 0 --groups 6 --instruments 8 --days 250 --components "$components" \
+  --log "$server_log" >"$server_out" 2>&1 &
 server=$!
 trap 'kill $server 2>/dev/null || true; rm -f "$server_out"' EXIT
 for _ in $(seq 50); do
@@ -32,33 +49,48 @@ for _ in $(seq 50); do
 done
 host=$(grep -o 'listening on http://[0-9.]*:[0-9]*' "$server_out" | sed 's|.*http://||')
 [ -n "$host" ] || { echo "run-demo: the data server did not start" >&2; cat "$server_out" >&2; exit 1; }
-export KESTROVA_DATA_SERVER="$host"
 echo "== The data server: http://$host (log: $server_log)"
 
-echo "== Shell folders of the new machine"
-"$bin/reg" query 'HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Explorer\Shell Folders'
+echo "== Instalator /Repair (unattended, no display; the finish page follows the download by 20 s)"
+run_out=$(mktemp)
+status=0
+KESTROVA_ASSUME=yes KESTROVA_DATA_SERVER="$host" QT_QPA_PLATFORM=offscreen \
+  "$bin/Instalator" /Repair >"$run_out" 2>&1 || status=$?
+grep -v '^QStandardPaths' "$run_out" || true
+rm -f "$run_out"
+echo "   exit code: $status"
 
+install_dir="$KESTROVA_ROOT/drive_c/Program Files/Norvik/Kestrova"
 data_dir="$KESTROVA_ROOT/drive_c/ProgramData/Kestrova"
-mkdir -p "$data_dir/Settings" "$data_dir/Data" "$data_dir/Temp"
-echo "== settings.db"
-"$bin/kvdata" settings "$data_dir/Settings/settings.db"
 
-echo "== The group list"
-groups_file=$(mktemp)
-"$bin/netfetch" --text "$host" /Mody/PRO/LstInwUTF.php >"$groups_file"
-tr -d '\r' <"$groups_file" | sed -n '3,$p' | cut -d';' -f1,2,10
-mapfile -t group_names < <(tr -d '\r' <"$groups_file" | sed -n '3,$p' | cut -d';' -f2 | sed '/^$/d')
-rm -f "$groups_file"
+echo "== Installation directory: C:\\Program Files\\Norvik\\Kestrova\\"
+ls -1 "$install_dir"
 
-for group in "${group_names[@]}"; do
-  echo "== $group"
-  mkdir -p "$data_dir/Data/$group"
-  archive="$data_dir/Temp/$group.zip"
-  "$bin/netfetch" -o "$archive" "$host" /Mody/PRO/get_zip_dane_pro.php "DIR=$group"
-  "$bin/kvdata" build "$archive" "$group" "$data_dir/Data/$group/data.db"
-  rm -f "$archive"
-  "$bin/kvdata" check "$data_dir/Data/$group/data.db"
-  "$bin/kvdata" index "$data_dir/Data/$group/data.db" | head -n 3
+echo "== Registry entries"
+"$bin/reg" query 'HKLM\SOFTWARE\Norvik\Kestrova'
+"$bin/reg" query 'HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\Kestrova' || true
+"$bin/reg" query 'HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Run' /v AktKestro || true
+"$bin/reg" query 'HKLM\SYSTEM\CurrentControlSet\Services\kVUpd_SVC' || true
+
+echo "== Shortcuts"
+(cd "$KESTROVA_ROOT/drive_c" && find . -name '*.lnk' | sed 's|^\./|C:\\|; s|/|\\|g' | sort)
+
+echo "== Each group's outcome (download log)"
+download_log=$(ls -1 "$data_dir"/Log/Install_*.xml | tail -n 1)
+iconv -f CP1250 -t UTF-8 "$download_log" | tr -d '\r'
+
+echo "== The quote files"
+for quotes in "$data_dir"/Data/*/data.db; do
+  group=$(basename "$(dirname "$quotes")")
+  instruments=$("$bin/kvdata" index "$quotes" | wc -l)
+  if "$bin/kvdata" check "$quotes" >/dev/null; then verdict="checked, sound"; else verdict="PROBLEMS"; fi
+  echo "   $group: data.db with $instruments instruments, $verdict"
 done
 
-echo "== Done: the quote files are in $data_dir/Data"
+echo "== install.log (first and last lines)"
+iconv -f CP1250 -t UTF-8 "$data_dir/install.log" | tr -d '\r' | sed -n '1,5p'
+echo "   ..."
+iconv -f CP1250 -t UTF-8 "$data_dir/install.log" | tr -d '\r' | tail -n 5
+
+echo "== Done: exit code $status"
+exit "$status"

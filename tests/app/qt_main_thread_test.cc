@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "app_test_support.h"
 #include "logs/download_log.h"
 #include "platform/machine.h"
 
@@ -16,10 +17,7 @@ namespace kestrova::app {
 namespace {
 
 TEST(QtMainThreadTest, StepsFromAnotherThreadRunOnTheMainThreadInOrder) {
-  int argc = 1;
-  char name[] = "kv_app_tests";
-  char* argv[] = {name, nullptr};
-  QCoreApplication app(argc, argv);
+  QCoreApplication& app = testing_support::TestApplication();
   QtMainThread mainThread;
   const auto mainId = std::this_thread::get_id();
 
@@ -39,7 +37,7 @@ TEST(QtMainThreadTest, StepsFromAnotherThreadRunOnTheMainThreadInOrder) {
     QMetaObject::invokeMethod(&app, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
   });
   QTimer::singleShot(10000, &app, [] { QCoreApplication::exit(1); });  // never hang
-  EXPECT_EQ(app.exec(), 0);
+  EXPECT_EQ(QCoreApplication::exec(), 0);
   worker.join();
   EXPECT_TRUE(allOnMain);
   ASSERT_EQ(order.size(), 50u);

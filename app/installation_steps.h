@@ -1,0 +1,58 @@
+// The steps of the installation and removal that the setup shell orders:
+// the routines of the installation, the data download and the updater
+// service, seen from the wizard. The wizard calls them only through this
+// interface, so its page flow and the driver's order and failure handling
+// are tested with a recording stand-in, and the program plugs in the real
+// routines (LandedInstallationSteps).
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace kestrova::app {
+
+class InstallationSteps {
+ public:
+  virtual ~InstallationSteps() = default;
+
+  /// Removes the product (FULL) or the earlier version before an installation.
+  virtual void Deinstall(bool full) = 0;
+  /// The state of the service with that display name, 0 when there is none.
+  virtual int StanUslugi(const std::string& displayName) = 0;
+  virtual void UruchomUsluge(const std::string& name) = 0;
+
+  /// The program-files directory ("C:\Program Files"), without a closing "\".
+  virtual std::string ProgramFilesDir() = 0;
+  /// The data directory ("C:\ProgramData\Kestrova\"), ending with "\".
+  virtual std::string DataDir() = 0;
+
+  /// Creates the directory tree; false (or a raised error) stops the installation.
+  virtual bool UtworzKatalogi() = 0;
+  /// False stops the installation.
+  virtual bool UsunStarePliki() = 0;
+  virtual void ZapiszPortfele() = 0;
+  virtual void ZapiszPlikiZasobow() = 0;
+  virtual void TworzWpisy() = 0;
+  virtual void RejestrujRozszerzenie() = 0;
+  virtual void PrzygotujBaze() = 0;
+  virtual void PobierzListePlikow() = 0;
+  /// Adds to COMPONENTS the names of the component archives still needed.
+  virtual void SprawdzPliki(bool fetchNow, std::vector<std::string>& components) = 0;
+  /// Synchronises the group list and fills ListaInwestycji; false when no
+  /// list with a valid digest arrived.
+  virtual bool PobierzLstInw() = 0;
+
+  /// The download start sequence: stores the ticks, adds the group rows,
+  /// fetches the components and starts the downloader; ON_END runs on the
+  /// main thread when the download is over (at once when no data is
+  /// downloaded).
+  virtual void StartDownload(const std::function<void()>& onEnd) = 0;
+  virtual void CopyLinkedDates() = 0;
+  /// The service part of the end of the download: closes the wizard's
+  /// settings database, enters the installation directory and starts or
+  /// registers the updater service.
+  virtual void StartUpdaterService() = 0;
+};
+
+}  // namespace kestrova::app

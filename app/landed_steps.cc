@@ -1,0 +1,122 @@
+#include "app/landed_steps.h"
+
+#include <QCoreApplication>
+
+#include "db/settings_location.h"
+#include "install/install_layout.h"
+#include "install/installation_choices.h"
+#include "install/installation_settings.h"
+#include "install/registry_entries.h"
+#include "install/service_control.h"
+#include "install/setup_files.h"
+#include "install/shell_integration.h"
+#include "install/uninstall.h"
+#include "logs/install_log.h"
+#include "net/download_start.h"
+#include "net/download_window.h"
+#include "net/downloader.h"
+#include "net/group_list.h"
+#include "net/program_files.h"
+#include "net/wizard_context.h"
+
+namespace kestrova::app {
+
+LandedInstallationSteps::LandedInstallationSteps(platform::MainThread& mainThread)
+    : mainThread_(mainThread) {}
+
+// The worker, when one was started, has ended before the program does: its
+// end handler leads to the finish page, the only way out of the download.
+LandedInstallationSteps::~LandedInstallationSteps() = default;
+
+void LandedInstallationSteps::Attach(net::DownloadWindow* window, const RunState* state) {
+  window_ = window;
+  state_ = state;
+}
+
+net::WizardContext LandedInstallationSteps::Context() {
+  const install::InstallationChoices& choices = install::TheInstallationChoices();
+  net::WizardContext context;
+  context.db = &db::Baza();
+  context.host = install::Settings().dataServerHost;
+  // The fields of the connection page count only while its proxy box is ticked.
+  if (choices.cbProxy) {
+    context.connection.proxyHost = choices.edtProxy;
+    context.connection.proxyPortText = choices.edtPort;
+  }
+  context.useProxy = choices.cbProxy;
+  // The wizard's transfer progress for the program files; nothing in repair mode.
+  if (window_ && !choices.repairMode) {
+    net::DownloadWindow* window = window_;
+    context.connection.progress.workBegin = [window](int64_t total) {
+      if (total > 0) window->SetProgressMax(static_cast<int32_t>(total));
+    };
+    context.connection.progress.work = [window](int64_t received) {
+      window->SetProgressPosition(static_cast<int32_t>(received));
+      QCoreApplication::processEvents();
+    };
+  }
+  context.window = window_;
+  context.dataDir = DataDir();
+  context.installDir = choices.katalogExe;
+  context.repairMode = choices.repairMode;
+  context.diagnosticMode = choices.diagnosticMode;
+  return context;
+}
+
+void LandedInstallationSteps::Deinstall(bool full) { install::Deinstall(full); }
+
+int LandedInstallationSteps::StanUslugi(const std::string& displayName) {
+  return install::StanUslugi(displayName);
+}
+
+void LandedInstallationSteps::UruchomUsluge(const std::string& name) {
+  install::UruchomUsluge(name);
+}
+
+std::string LandedInstallationSteps::ProgramFilesDir() { return install::KatalogProgramow(); }
+
+std::string LandedInstallationSteps::DataDir() {
+  const std::string& set = install::TheInstallLocations().katalogDanych;
+  if (!set.empty()) return set;
+  return install::GetAllUserPath() + "\\Kestrova\\";
+}
+
+bool LandedInstallationSteps::UtworzKatalogi() {
+  // InstallStepError (no vendor directory) reaches the driver, which stops.
+  install::UtworzKatalogi();
+  return true;
+}
+
+bool LandedInstallationSteps::UsunStarePliki() { return install::UsunStarePliki(); }
+void LandedInstallationSteps::ZapiszPortfele() { install::ZapiszPortfele(); }
+void LandedInstallationSteps::ZapiszPlikiZasobow() { install::ZapiszPlikiZasobow(); }
+void LandedInstallationSteps::TworzWpisy() { install::TworzWpisy(); }
+void LandedInstallationSteps::RejestrujRozszerzenie() { install::RejestrujRozszerzenie(); }
+
+void LandedInstallationSteps::PrzygotujBaze() { db::PrzygotujBaze(); }
+
+void LandedInstallationSteps::PobierzListePlikow() { net::PobierzListePlikow(Context()); }
+
+void LandedInstallationSteps::SprawdzPliki(bool fetchNow, std::vector<std::string>& components) {
+  net::SprawdzPliki(Context(), fetchNow, components);
+}
+
+bool LandedInstallationSteps::PobierzLstInw() { return net::PobierzLstInw(Context()); }
+
+void LandedInstallationSteps::StartDownload(const std::function<void()>& onEnd) {
+  const bool fullInstall = state_ ? state_->FullInstall : true;
+  worker_ = net::RozpocznijPobieranie(Context(), fullInstall, mainThread_, onEnd);
+}
+
+void LandedInstallationSteps::CopyLinkedDates() {
+  // After a start without a worker the end of the download has already
+  // closed the connection; there is nothing left to complete then.
+  if (!db::Baza().Connected()) return;
+  net::CopyLinkedDates(db::Baza());
+}
+
+void LandedInstallationSteps::StartUpdaterService() {
+  install::KoniecPobieraniaKroki([] { db::Baza().Close(); });
+}
+
+}  // namespace kestrova::app

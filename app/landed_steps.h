@@ -1,0 +1,62 @@
+// The real installation steps behind the wizard: the routines of the
+// install, db and net folders on the machine the program works on, with the
+// wizard's settings.db connection, the data server of the installation and
+// the downloader worker.
+#pragma once
+
+#include <memory>
+
+#include "app/installation_steps.h"
+#include "app/run_state.h"
+
+namespace kestrova::net {
+class DownloadWindow;
+class TPobieracz;
+struct WizardContext;
+}  // namespace kestrova::net
+
+namespace kestrova::platform {
+class MainThread;
+}
+
+namespace kestrova::app {
+
+class LandedInstallationSteps : public InstallationSteps {
+ public:
+  /// MAIN_THREAD carries the downloader's window steps and log lines.
+  explicit LandedInstallationSteps(platform::MainThread& mainThread);
+  ~LandedInstallationSteps() override;
+
+  /// The window the data routines fill and the run flags they read.
+  void Attach(net::DownloadWindow* window, const RunState* state);
+
+  void Deinstall(bool full) override;
+  int StanUslugi(const std::string& displayName) override;
+  void UruchomUsluge(const std::string& name) override;
+  std::string ProgramFilesDir() override;
+  std::string DataDir() override;
+  bool UtworzKatalogi() override;
+  bool UsunStarePliki() override;
+  void ZapiszPortfele() override;
+  void ZapiszPlikiZasobow() override;
+  void TworzWpisy() override;
+  void RejestrujRozszerzenie() override;
+  void PrzygotujBaze() override;
+  void PobierzListePlikow() override;
+  void SprawdzPliki(bool fetchNow, std::vector<std::string>& components) override;
+  bool PobierzLstInw() override;
+  void StartDownload(const std::function<void()>& onEnd) override;
+  void CopyLinkedDates() override;
+  void StartUpdaterService() override;
+
+ private:
+  /// The data routines' view of the wizard, as the choices stand now.
+  net::WizardContext Context();
+
+  platform::MainThread& mainThread_;
+  net::DownloadWindow* window_ = nullptr;
+  const RunState* state_ = nullptr;
+  std::unique_ptr<net::TPobieracz> worker_;
+};
+
+}  // namespace kestrova::app

@@ -1,0 +1,97 @@
+#include "app/startup_pass.h"
+
+#include <charconv>
+
+#include "install/installation_settings.h"
+#include "install/messages.h"
+#include "install/registry_settings.h"
+#include "platform/facilities.h"
+#include "platform/program_runner.h"
+#include "platform/user_interaction.h"
+
+namespace kestrova::app {
+
+namespace pf = kestrova::platform;
+
+namespace {
+
+constexpr const char* kServiceDisplayName = "Aktualizator Kestrova PRO";
+constexpr const char* kServiceName = "kVUpd_SVC";
+constexpr const char* kServiceRegistration = "cmd.exe /c AktKVSRV /install /silent";
+
+void ServiceMode(InstallationSteps& steps) {
+  std::string katalog = install::CzytajUstawienie(install::kKluczProduktu, "Katalog");
+  pf::ProgramRunner* programs = pf::Os().programs;
+  // An empty Katalog leaves the current directory as it is.
+  if (!katalog.empty() && programs) programs->SetCurrentDirectory(katalog);
+  if (steps.StanUslugi(kServiceDisplayName) != 0) {
+    steps.UruchomUsluge(kServiceName);
+  } else if (programs) {
+    // The service program registers itself from the current directory.
+    programs->WinExec(kServiceRegistration, pf::ShowState::Hidden);
+  }
+}
+
+}  // namespace
+
+RunMode RunModeFor(const std::vector<std::string>& arguments) {
+  if (arguments.empty()) return RunMode::Wizard;
+  const std::string& first = arguments.front();
+  if (first == "UNINSTALL") return RunMode::Uninstall;
+  if (first == "SERVICE") return RunMode::Service;
+  if (first == "/Repair") return RunMode::Repair;
+  return RunMode::Wizard;
+}
+
+int InstalledVersion() {
+  std::string text = install::CzytajUstawienie(install::kKluczProduktu, "Wersja");
+  int value = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size()) return 0;
+  return value;
+}
+
+std::string OlderVersionMessage(const std::string& site) {
+  return "Próbujesz zainstalować starszą wersję programu.\rPobierz najnowszą wersję ze strony " +
+         site;
+}
+
+StartupOutcome RunStartupPass(const std::vector<std::string>& arguments, RunState& state,
+                              InstallationSteps& steps) {
+  state = RunState{};
+  StartupOutcome outcome;
+  switch (RunModeFor(arguments)) {
+    case RunMode::Uninstall:
+      if (install::AskYesNo(install::ExpandLineBreaks("Kestrova PRO"),
+                            install::ExpandLineBreaks("Odinstalować program Kestrova PRO?"))) {
+        steps.Deinstall(true);
+      }
+      outcome.quitRequested = true;
+      break;
+    case RunMode::Service:
+      ServiceMode(steps);
+      outcome.quitRequested = true;
+      break;
+    case RunMode::Repair:
+      state.RepairMode = true;
+      if (InstalledVersion() > kRepairThreshold) state.FullInstall = false;
+      outcome.hideTaskbar = true;
+      break;
+    case RunMode::Wizard:
+      break;
+  }
+  // The quit request lets the rest of the pass run: the refusal below is
+  // also shown in the uninstall and service modes.
+  int installed = InstalledVersion();
+  if (installed > SetupVersion) {
+    if (pf::Os().user) {
+      pf::Os().user->ShowMessage(pf::MessageKind::Error, "Instalator",
+                                 OlderVersionMessage(install::Settings().distributorSite));
+    }
+    outcome.quitRequested = true;
+  }
+  if (state.RepairMode && installed <= SetupVersion) outcome.startInstallation = true;
+  return outcome;
+}
+
+}  // namespace kestrova::app

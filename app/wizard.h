@@ -1,0 +1,204 @@
+// The setup wizard TForm1 (caption "Setup"): a tool window 611 × 328 that
+// shows the top-left corner of a design surface of 1030 × 737. A page is
+// brought into view by moving its group of controls up by the group's
+// distance and taken away by moving it down again; the current page's
+// "dalej >>>" button is moved into the button slot. The handlers carry the
+// names of the controls they serve.
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/installation_steps.h"
+#include "app/run_state.h"
+#include "app/startup_pass.h"
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QTimer;
+class QTreeWidget;
+
+namespace kestrova::app {
+
+class QtDownloadWindow;
+class TForm2;
+class TfrmUpdate;
+
+/// The outer size the window is given at start.
+inline constexpr int kOuterWidth = 611;
+inline constexpr int kOuterHeight = 328;
+/// Its client area: the outer size less the tool window's 3-pixel frame
+/// and its caption (20 pixels with its frame line).
+inline constexpr int kClientWidth = 605;
+inline constexpr int kClientHeight = 302;
+/// The design surface the controls are laid out on.
+inline constexpr int kSurfaceWidth = 1030;
+inline constexpr int kSurfaceHeight = 737;
+
+/// The distances the three groups move by.
+inline constexpr int kDirectoryDistance = 225;
+inline constexpr int kConnectionDistance = 350;
+inline constexpr int kFinishDistance = 450;
+/// The button slot: the place of "instaluj >>>".
+inline constexpr int kSlotLeft = 526;
+inline constexpr int kSlotTop = 271;
+
+/// The delay of the finish page after the end of the download.
+inline constexpr int kFinishDelayMs = 20000;
+/// kFinishDelayMs, or KESTROVA_TEST_FINISH_DELAY_MS when a test of the whole
+/// program sets it.
+int FinishDelayMs();
+
+/// The installation directory for a folder P picked in the folder picker:
+/// P + "Kestrova\" when P ends with "\", otherwise P + "\Kestrova\".
+std::string KatalogForPickedFolder(const std::string& picked);
+
+class TForm1 : public QWidget {
+  Q_OBJECT
+
+ public:
+  TForm1(InstallationSteps& steps, QWidget* parent = nullptr);
+  ~TForm1() override;
+
+  /// The start-up pass over the command-line ARGUMENTS; repair mode starts
+  /// the installation from here.
+  StartupOutcome FormCreate(const std::vector<std::string>& arguments);
+  /// The two dialogs, made after the wizard.
+  void SetDialogs(TForm2* agreement, TfrmUpdate* notice);
+
+  RunState& State() { return state_; }
+  const RunState& State() const { return state_; }
+  /// The download window the data routines fill: group list, download list,
+  /// progress label and bar.
+  QtDownloadWindow& Lists() { return *lists_; }
+
+  /// The control named NAME (its object name, as in the design table).
+  QWidget* Control(const char* name) const;
+  /// True when NAME is visible and lies wholly inside the client area.
+  bool InView(const char* name) const;
+
+  // Event handlers, also pressed by the program itself.
+  void InstallButonClick();
+  void ExitButtonClick();
+  void Dalej1Click();
+  void Dalej2Click();
+  void Dalej3Click();
+  void Dalej4Click();
+  void wstecz1Click();
+  void wstecz2Click();
+  void Label1Click();
+  void lblRunClick();
+  void Image3Click();
+  void cbProxyClick();
+  void ListaInwestycjiClick();
+  void ListaInwestycjiColumnClick();
+  void Zaznaczwszystko1Click();
+  void Odznaczwszystko1Click();
+  void Button1Click();  // "Pokaz log"
+  void Button3Click();  // "Zapisz log"
+  void KoniecPobierania();
+  void MarkFailure();
+
+  // Timer handlers; tests call them instead of waiting for the timers.
+  void prgTimer();
+  void TimerPobierzTimer();
+  void tmrdelayTimer();
+  void THideTimer();
+  QTimer* Timer(const char* name) const;
+
+  /// The folder picker; a test puts a stand-in here. Gives the picked
+  /// folder as a Windows path, nullopt when cancelled.
+  std::function<std::optional<std::string>()> pickFolder;
+  /// The save dialog of "Zapisz log"; gives a host file path, nullopt when
+  /// cancelled.
+  std::function<std::optional<std::string>()> pickLogFile;
+  /// Ran when the wizard closes (the program then ends).
+  std::function<void()> onClosed;
+
+  /// The installation stopped in the steps that lay out the files.
+  bool InstallationStopped() const { return installationStopped_; }
+  /// The failure marking is shown (stopped installation or no group list).
+  bool FailureMarked() const { return failureMarked_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void BuildControls();
+  QLabel* MakeLabel(const char* name, const QString& text, int x, int y, bool bold = false,
+                    bool italic = false);
+  QCheckBox* MakeTick(const char* name, int x, int y, int w, int h, bool ticked);
+  QPushButton* MakeButton(const char* name, const QString& text, int x, int y, bool glow);
+  QTreeWidget* MakeList(const char* name);
+  void MoveGroup(const std::vector<QWidget*>& group, int dy);
+  void ToSlot(QPushButton* dalej);
+  void BackToSlotTop(QPushButton* wstecz);
+  void Repaint();
+  void LetMessagesRun();
+  void SetProgressPosition(int position);
+  void ShowLists(QTreeWidget* list);
+  void CloseWizard();
+  bool InstallFiles();
+  void SaveLog(const std::string& hostPath);
+  void SyncLogFromView();
+
+  InstallationSteps& steps_;
+  RunState state_;
+  TForm2* agreement_ = nullptr;
+  TfrmUpdate* notice_ = nullptr;
+  QWidget* surface_ = nullptr;
+  std::vector<QWidget*> directoryGroup_, connectionGroup_, finishGroup_;
+
+  QCheckBox* cbAdv_ = nullptr;
+  QLabel* label1_ = nullptr;
+  QPushButton* exitButton_ = nullptr;
+  QPushButton* installButon_ = nullptr;
+  QLabel* lblPobieram_ = nullptr;
+  QProgressBar* progress_ = nullptr;
+  QPushButton* button1_ = nullptr;
+  QPushButton* button3_ = nullptr;
+  QCheckBox* cbpulpit_ = nullptr;
+  QCheckBox* cbstart_ = nullptr;
+  QCheckBox* cbfast_ = nullptr;
+  QLineEdit* katalogExe_ = nullptr;
+  QCheckBox* cbProxy_ = nullptr;
+  QLineEdit* edtProxy_ = nullptr;
+  QLineEdit* edtPort_ = nullptr;
+  QPushButton* wstecz1_ = nullptr;
+  QPushButton* wstecz2_ = nullptr;
+  QPushButton* dalej1_ = nullptr;
+  QPushButton* dalej2_ = nullptr;
+  QPushButton* dalej3_ = nullptr;
+  QPushButton* dalej4_ = nullptr;
+  QTreeWidget* listaInwestycji_ = nullptr;
+  QTreeWidget* pobieram_ = nullptr;
+  QMenu* popup_ = nullptr;
+  QLabel* lbl1_ = nullptr;
+  QLabel* lbl2_ = nullptr;
+  QLabel* lbl3_ = nullptr;
+  QLabel* lbl4_ = nullptr;
+  QCheckBox* cbRun_ = nullptr;
+  QPlainTextEdit* memo4_ = nullptr;
+  QTimer* prg_ = nullptr;
+  QTimer* timerPobierz_ = nullptr;
+  QTimer* tmrdelay_ = nullptr;
+  QTimer* tHide_ = nullptr;
+  QtDownloadWindow* lists_ = nullptr;
+  bool installationStopped_ = false;
+  bool failureMarked_ = false;
+  bool closing_ = false;
+};
+
+}  // namespace kestrova::app

@@ -1,0 +1,82 @@
+// The diagnostic buttons "Pokaz log" and "Zapisz log": the install log shown
+// over the pages (editable: what is typed there becomes part of the log) and
+// saved where the user chooses.
+#include <QFileDialog>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStringList>
+
+#include "app/update_notice.h"
+#include "app/wizard.h"
+#include "logs/install_log.h"
+#include "platform/replace_file.h"
+#include "platform/text_encoding.h"
+
+namespace kestrova::app {
+
+namespace {
+
+/// The log box's height: the window's outer height less 65.
+constexpr int kLogViewHeight = kOuterHeight - 65;
+
+}  // namespace
+
+void TForm1::Button1Click() {
+  if (notice_) notice_->ShowModal();
+  if (button3_->isVisible()) {
+    memo4_->hide();
+    button3_->hide();
+    return;
+  }
+  button3_->show();
+  QStringList lines;
+  for (const std::string& line : logs::TheInstallLog().Lines()) {
+    lines.append(QString::fromUtf8(line.data(), line.size()));
+  }
+  {
+    const QSignalBlocker quiet(memo4_);
+    memo4_->setPlainText(lines.join(QChar('\n')));
+  }
+  memo4_->setGeometry(0, 0, width(), kLogViewHeight);
+  memo4_->show();
+  memo4_->raise();
+  button1_->raise();
+  button3_->raise();
+}
+
+void TForm1::SyncLogFromView() {
+  std::vector<std::string> lines;
+  for (const QString& line : memo4_->toPlainText().split(QChar('\n'))) {
+    lines.push_back(line.toUtf8().toStdString());
+  }
+  logs::TheInstallLog().SetLines(std::move(lines));
+}
+
+void TForm1::Button3Click() {
+  std::optional<std::string> target;
+  if (pickLogFile) {
+    target = pickLogFile();
+  } else {
+    QFileDialog dialog(this);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("log"));
+    dialog.setNameFilter(QStringLiteral("Plit tekstowy (*.log)"));
+    dialog.selectFile(QStringLiteral("Kestrova_instalator"));
+    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
+      target = dialog.selectedFiles().first().toUtf8().toStdString();
+    }
+  }
+  if (target) SaveLog(*target);
+}
+
+void TForm1::SaveLog(const std::string& hostPath) {
+  std::string content;
+  for (const std::string& line : logs::TheInstallLog().Lines()) {
+    content += platform::Utf8ToCp1250(line);
+    content += "\r\n";
+  }
+  std::error_code error;
+  platform::ReplaceFileWith(hostPath, content, error);
+}
+
+}  // namespace kestrova::app

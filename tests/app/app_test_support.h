@@ -1,0 +1,127 @@
+// Test support for the setup shell: one offscreen application for the whole
+// test program, a machine of fakes (registry in memory, processes, windows,
+// programs, boxes, a clock that moves only when the program sleeps), and
+// installation steps that record the order they are called in.
+#pragma once
+
+#include <QApplication>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/fonts.h"
+#include "app/installation_steps.h"
+#include "platform/facilities.h"
+#include "platform/host_clock.h"
+#include "platform/host_processes.h"
+#include "platform/host_program_runner.h"
+#include "platform/memory_registry.h"
+#include "platform/user_interaction.h"
+#include "platform/windows.h"
+
+namespace kestrova::testing_support {
+
+/// The application object every Qt test of the program shares (offscreen).
+inline QApplication& TestApplication() {
+  static QApplication* application = [] {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    unsetenv("KESTROVA_ASSUME");
+    static int argc = 1;
+    static char name[] = "kv_app_tests";
+    static char* argv[] = {name, nullptr};
+    auto* made = new QApplication(argc, argv);
+    app::LoadFonts();
+    return made;
+  }();
+  return *application;
+}
+
+/// Every facility of the platform as a fake, in force while it lives.
+struct FakeMachine {
+  platform::MemoryRegistry registry;
+  platform::FakeProcesses processes;
+  platform::FakeWindowSystem windows;
+  platform::FakeProgramRunner programs;
+  platform::RecordingUserInteraction user;
+  platform::FakeClock clock;
+  platform::ScopedFacilities scope{
+      {&registry, &processes, &windows, nullptr, &programs, &user, &clock}};
+
+  void SetProduct(const std::string& name, const std::string& value) {
+    registry.WriteValue(platform::RootKey::LocalMachine, "SOFTWARE\\Norvik\\Kestrova\\", name,
+                        platform::RegistryValue::String(value));
+  }
+  std::string Product(const std::string& name) {
+    auto value = platform::ReadString(registry, platform::RootKey::LocalMachine,
+                                      "SOFTWARE\\Norvik\\Kestrova\\", name);
+    return value ? *value : std::string("<none>");
+  }
+};
+
+/// Steps that record their names in CALLS and answer as set.
+class RecordingSteps : public app::InstallationSteps {
+ public:
+  std::vector<std::string> calls;
+  bool utworzKatalogi = true;
+  bool usunStarePliki = true;
+  bool pobierzLstInw = true;
+  int serviceState = 0;
+  std::vector<std::string> components;
+  /// Run inside PobierzLstInw (fills the group list).
+  std::function<void()> groupList;
+  /// Run inside StartDownload.
+  std::function<void()> download;
+  std::function<void()> onEnd;
+  bool endAtOnce = false;
+
+  void Deinstall(bool full) override { calls.push_back(full ? "Deinstall(full)" : "Deinstall"); }
+  int StanUslugi(const std::string& name) override {
+    calls.push_back("StanUslugi " + name);
+    return serviceState;
+  }
+  void UruchomUsluge(const std::string& name) override { calls.push_back("UruchomUsluge " + name); }
+  std::string ProgramFilesDir() override { return "C:\\Program Files"; }
+  std::string DataDir() override { return "C:\\ProgramData\\Kestrova\\"; }
+  bool UtworzKatalogi() override {
+    calls.push_back("UtworzKatalogi");
+    return utworzKatalogi;
+  }
+  bool UsunStarePliki() override {
+    calls.push_back("UsunStarePliki");
+    return usunStarePliki;
+  }
+  void ZapiszPortfele() override { calls.push_back("ZapiszPortfele"); }
+  void ZapiszPlikiZasobow() override { calls.push_back("ZapiszPlikiZasobow"); }
+  void TworzWpisy() override { calls.push_back("TworzWpisy"); }
+  void RejestrujRozszerzenie() override { calls.push_back("RejestrujRozszerzenie"); }
+  void PrzygotujBaze() override { calls.push_back("PrzygotujBaze"); }
+  void PobierzListePlikow() override { calls.push_back("PobierzListePlikow"); }
+  void SprawdzPliki(bool, std::vector<std::string>& list) override {
+    calls.push_back("SprawdzPliki");
+    list = components;
+  }
+  bool PobierzLstInw() override {
+    calls.push_back("PobierzLstInw");
+    if (groupList) groupList();
+    return pobierzLstInw;
+  }
+  void StartDownload(const std::function<void()>& end) override {
+    calls.push_back("StartDownload");
+    onEnd = end;
+    if (download) download();
+    if (endAtOnce) end();
+  }
+  void CopyLinkedDates() override { calls.push_back("CopyLinkedDates"); }
+  void StartUpdaterService() override { calls.push_back("StartUpdaterService"); }
+
+  bool Called(const std::string& name) const {
+    for (const auto& call : calls) {
+      if (call == name) return true;
+    }
+    return false;
+  }
+};
+
+}  // namespace kestrova::testing_support

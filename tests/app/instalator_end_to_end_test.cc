@@ -1,0 +1,134 @@
+// The whole setup program, unattended and without a display, against the
+// demo data server on a fresh machine: repair installs, a second repair
+// over the installed version keeps everything and downloads no data, and
+// the uninstall entry's mode removes the product.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "db/query_table.h"
+#include "db/sqlite_connection.h"
+#include "net/dataserver_process.h"
+#include "platform/text_encoding.h"
+#include "support/host_files.h"
+#include "support/temporary_folder.h"
+
+namespace kestrova::app {
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const kInstallDir = "drive_c/Program Files/Norvik/Kestrova";
+const char* const kDataDir = "drive_c/ProgramData/Kestrova";
+
+// Runs Instalator with ARGUMENT on the machine ROOT against HOST; its exit code.
+int RunInstalator(const fs::path& root, const std::string& host, const std::string& argument) {
+  const std::string program = std::string(KESTROVA_BIN_DIR) + "/Instalator";
+  pid_t pid = fork();
+  if (pid == 0) {
+    setenv("KESTROVA_ROOT", root.c_str(), 1);
+    setenv("KESTROVA_ASSUME", "yes", 1);
+    setenv("KESTROVA_DATA_SERVER", host.c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    setenv("KESTROVA_TEST_FINISH_DELAY_MS", "200", 1);
+    // The thank-you page and the updater are not opened on a test machine.
+    setenv("BROWSER", "true", 1);
+    execl(program.c_str(), program.c_str(), argument.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  // The run ends by itself; a hung run fails the test after the ctest limit.
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string Cp1250File(const fs::path& path) {
+  return platform::Cp1250ToUtf8(testing_support::ReadHostFile(path));
+}
+
+int CountRows(const fs::path& database, const std::string& table) {
+  db::TDISQLite3Database db;
+  db.SetDatabaseName(database.string());
+  db.Open();
+  db::TSQLiteTable rows(db, "SELECT COUNT(*) AS N FROM " + table);
+  return std::stoi(rows.FieldAsString("N"));
+}
+
+int CountRequests(const net::testing::DataServerProcess& server, const std::string& path) {
+  int count = 0;
+  for (const auto& request : server.Log()) count += request.Get("path").find(path) != std::string::npos;
+  return count;
+}
+
+TEST(InstalatorEndToEndTest, RepairInstallsRepairAgainKeepsAndUninstallRemoves) {
+  testing_support::TemporaryFolder components("kv_components_");
+  for (const char* name : {"Kestro.exe", "Aktualizator.exe"}) {
+    std::ofstream(components.Path() / name) << "#!/bin/sh\nexit 0\n";
+    fs::permissions(components.Path() / name, fs::perms::owner_all);
+  }
+  net::testing::DataServerProcess server(
+      {"--groups", "3", "--instruments", "4", "--days", "30", "--components",
+       components.Path().string()});
+  testing_support::TemporaryFolder machine("kv_instalator_");
+  const fs::path root = machine.Path();
+
+  // A fresh machine: the whole installation and the data download.
+  ASSERT_EQ(RunInstalator(root, server.Host(), "/Repair"), 0);
+  const fs::path install = root / kInstallDir;
+  const fs::path data = root / kDataDir;
+  for (const char* file : {"Kestro.exe", "Aktualizator.exe", "Licencja.txt", "AktKVSRV.exe"}) {
+    EXPECT_TRUE(fs::exists(install / file)) << file;
+  }
+  const std::string machineHive = testing_support::ReadHostFile(root / "registry/machine.reg");
+  EXPECT_NE(machineHive.find("\"Wersja\"=\"82\""), std::string::npos);
+  EXPECT_NE(machineHive.find("\"Katalog\"=\"C:\\\\Program Files\\\\Norvik\\\\Kestrova\\\\\""),
+            std::string::npos);
+  EXPECT_NE(machineHive.find("Services\\kVUpd_SVC]"), std::string::npos);
+  EXPECT_NE(machineHive.find("Uninstall\\Kestrova]"), std::string::npos);
+  EXPECT_TRUE(fs::exists(root / "drive_c/Users/Public/Desktop/Kestrova.lnk"));
+  const fs::path settings = data / "Settings/settings.db";
+  EXPECT_EQ(CountRows(settings, "LstGrp"), 3);
+  EXPECT_GT(CountRows(settings, "Indeks"), 0);
+  EXPECT_EQ(CountRows(settings, "FileVer"), 2);
+  EXPECT_GE(CountRows(settings, "Pobrane"), 0);
+  int quoteFiles = 0;
+  for (const auto& entry : fs::directory_iterator(data / "Data")) {
+    quoteFiles += fs::exists(entry.path() / "data.db");
+  }
+  EXPECT_EQ(quoteFiles, 3);
+  EXPECT_EQ(Cp1250File(data / "install.log").rfind("Instalacja Kestrova PRO\r\n\r\n", 0), 0u);
+  EXPECT_NE(Cp1250File(data / "install.log").find("Thread Start"), std::string::npos);
+  int downloadLogs = 0;
+  for (const auto& entry : fs::directory_iterator(data / "Log")) {
+    downloadLogs += entry.path().filename().string().rfind("Install_", 0) == 0;
+  }
+  EXPECT_EQ(downloadLogs, 1);
+  const int archivesFirst = CountRequests(server, "get_zip_dane_pro.php");
+  EXPECT_EQ(archivesFirst, 3);
+
+  // Repair over the installed version 82: nothing removed, no data downloaded.
+  const auto quoteTime = fs::last_write_time(data / "Data/Akcje/data.db");
+  ASSERT_EQ(RunInstalator(root, server.Host(), "/Repair"), 0);
+  EXPECT_TRUE(fs::exists(install / "Kestro.exe"));
+  EXPECT_EQ(fs::last_write_time(data / "Data/Akcje/data.db"), quoteTime);
+  EXPECT_EQ(CountRequests(server, "get_zip_dane_pro.php"), archivesFirst);
+  EXPECT_EQ(CountRows(settings, "LstGrp"), 3);
+
+  // The uninstall entry's mode, answered "Tak".
+  ASSERT_EQ(RunInstalator(root, server.Host(), "UNINSTALL"), 0);
+  EXPECT_FALSE(fs::exists(install / "Kestro.exe"));
+  EXPECT_FALSE(fs::exists(root / "drive_c/Users/Public/Desktop/Kestrova.lnk"));
+  const std::string afterHive = testing_support::ReadHostFile(root / "registry/machine.reg");
+  EXPECT_EQ(afterHive.find("Services\\kVUpd_SVC]"), std::string::npos);
+  EXPECT_EQ(afterHive.find("Uninstall\\Kestrova]"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace kestrova::app
