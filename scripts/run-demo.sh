@@ -9,7 +9,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build --target reg kvdata dataserver netfetch
+cmake --build build --target reg kvdata dataserver netfetch kestro
 
 bin="$PWD/build/bin"
 if [ -z "${KESTROVA_ROOT:-}" ]; then
@@ -23,7 +23,13 @@ echo "== The machine: $KESTROVA_ROOT"
 # The demo data server, on a free port of this machine only.
 server_log="$PWD/build/demo-dataserver.log"
 server_out=$(mktemp)
-"$bin/dataserver" --port 0 --groups 6 --instruments 8 --days 250 --log "$server_log" >"$server_out" 2>&1 &
+# It publishes the product's programs that are built as component archives.
+components=()
+for program in AktKVSRV.exe Aktualizator.exe Kestro.exe; do
+  if [ -f "$bin/$program" ]; then components+=(--component "$bin/$program"); fi
+done
+"$bin/dataserver" --port 0 --groups 6 --instruments 8 --days 250 --log "$server_log" \
+  "${components[@]}" >"$server_out" 2>&1 &
 server=$!
 trap 'kill $server 2>/dev/null || true; rm -f "$server_out"' EXIT
 for _ in $(seq 50); do

@@ -64,6 +64,9 @@ Options:
   --days N            weekdays of quotes ending 2024-06-28 (default 60)
   --seed N            seed of the synthetic quotes (default 1)
   --components DIR    folder of program files published as component archives
+  --component FILE    one more program file to publish, repeatable (for
+                      example build/bin/Kestro.exe); each archive entry
+                      carries the file's Unix mode
   --work DIR          where the component archives are packed (default: a
                       temporary folder removed at exit)
   --log FILE          append one line per request (default: standard output)
@@ -89,6 +92,7 @@ struct Options {
   int port = 8470;
   DemoOptions data;
   std::string components;
+  std::vector<std::string> componentFiles;
   std::string work;
   std::string log;
   std::vector<Fault> faults;
@@ -456,6 +460,7 @@ int Run(int argc, char** argv) {
     else if (arg == "--days") { if (!number(0, 14000)) return 2; options.data.days = static_cast<int>(n); }
     else if (arg == "--seed") { if (!number(0, 2147483647)) return 2; options.data.seed = static_cast<uint64_t>(n); }
     else if (arg == "--components") options.components = value;
+    else if (arg == "--component") options.componentFiles.push_back(value);
     else if (arg == "--work") options.work = value;
     else if (arg == "--log") options.log = value;
     else if (arg == "--fault") {
@@ -484,14 +489,17 @@ int Run(int argc, char** argv) {
   bool ownWorkDir = false;
   Components components;
   try {
-    if (!options.components.empty()) {
+    if (!options.components.empty() || !options.componentFiles.empty()) {
       if (workDir.empty()) {
         std::string pattern = (std::filesystem::temp_directory_path() / "dataserver-XXXXXX").string();
         if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a work folder");
         workDir = pattern;
         ownWorkDir = true;
       }
-      components = Components(options.components, workDir);
+      std::vector<std::filesystem::path> files;
+      if (!options.components.empty()) files = Components::FilesOf(options.components);
+      files.insert(files.end(), options.componentFiles.begin(), options.componentFiles.end());
+      components = Components(files, workDir);
     }
   } catch (const std::exception& e) {
     std::cerr << "dataserver: " << e.what() << "\n";
