@@ -1,5 +1,7 @@
 #include "db/schema_upgrade.h"
 
+#include <exception>
+
 #include "db/query_table.h"
 #include "db/statements.h"
 #include "platform/case_fold.h"
@@ -53,7 +55,7 @@ void DodajKolumne(TDISQLite3Database& db, const std::string& table, const std::s
       if (platform::EqualsIgnoreCase(columns.FieldAsString("name"), column)) return;
     }
     WykonajSQL(db, AddColumnSql({table, column, typeClause}));
-  } catch (...) {
+  } catch (const std::exception&) {
     // An upgrade step never stops the schema check.
   }
 }

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/instance_lock.h"
-#include "scratch_machine.h"
+#include "support/scratch_machine.h"
 
 namespace kestrova::platform {
 namespace {
