@@ -9,7 +9,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build --target reg kvdata dataserver netfetch kestro
+cmake --build build --target reg kvdata dataserver netfetch kestro aktualizator
 
 bin="$PWD/build/bin"
 if [ -z "${KESTROVA_ROOT:-}" ]; then

@@ -20,8 +20,11 @@
 
 #include "dataserver_process.h"
 #include "net/group_loop.h"
+#include "platform/processes.h"
+#include "platform/real_facilities.h"
 #include "platform/text_encoding.h"
 #include "support/temporary_folder.h"
+#include "support/xvfb_display.h"
 #include "tools/aktualizator/run_mode.h"
 #include "tools/aktualizator/update_round.h"
 
@@ -243,6 +246,29 @@ TEST_F(AktualizatorTest, SleepRepeatsTheUpdateUntilEnded) {
     if (outcomes.size() < groups_.size()) continue;  // the round that was ended
     EXPECT_EQ(outcomes, std::vector<std::string>(groups_.size(), net::kOutcomeFull));
   }
+}
+
+// With a display the updater shows a window of class "TAktualizator"; the
+// setup finds it by that class and closes it, which ends the updater.
+TEST_F(AktualizatorTest, OnADisplayTheSetupFindsTheUpdatersWindowAndClosesIt) {
+  testing_support::XvfbDisplay server;
+  if (server.Display().empty()) GTEST_SKIP() << "no Xvfb to run a display";
+  Prepare();
+  Child updater("Aktualizator.exe", {"SLEEP"},
+                Env({{"DISPLAY", server.Display()}, {kWaitOverride, "600000"}}));
+
+  const char* old = getenv("DISPLAY");
+  const std::string oldDisplay = old ? old : "";
+  setenv("DISPLAY", server.Display().c_str(), 1);
+  std::unique_ptr<platform::WindowSystem> windows = platform::MakeHostWindowSystem();
+  if (old) setenv("DISPLAY", oldDisplay.c_str(), 1); else unsetenv("DISPLAY");
+  ASSERT_TRUE(windows);
+  std::optional<platform::WindowHandle> window;
+  ASSERT_TRUE(WaitFor(
+      [&] { return (window = windows->FindWindowByClass("TAktualizator")).has_value(); }, 20s));
+  EXPECT_EQ(windows->WindowProcessId(*window), static_cast<uint32_t>(updater.Pid()));
+  windows->SendCloseRequest(*window, 5000);
+  EXPECT_EQ(updater.Wait(10s), 0);
 }
 
 TEST(RunModeTest, TheParametersOfTheFinishPageAndTheAutostartEntry) {

@@ -17,46 +17,12 @@
 #include "kestro/kestro_machine.h"
 #include "platform/processes.h"
 #include "platform/real_facilities.h"
+#include "support/xvfb_display.h"
 
 namespace kestrova::kestro {
 namespace {
 
 using namespace kestrova::kestro::testing;
-
-// A private X server on a free display, ended with the object.
-class Xvfb {
- public:
-  Xvfb() {
-    if (access("/usr/bin/Xvfb", X_OK) != 0) return;
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      close(fds[0]);
-      const std::string fd = std::to_string(fds[1]);
-      execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0",
-            "1280x800x24", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(fds[1]);
-    std::string number;
-    char c;
-    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    close(fds[0]);
-    if (!number.empty()) display_ = ":" + number;
-  }
-  ~Xvfb() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  const std::string& Display() const { return display_; }
-
- private:
-  pid_t pid_ = -1;
-  std::string display_;
-};
 
 // The exit status of PID within TIMEOUT; -1 when it still runs (then killed).
 int WaitForExit(pid_t pid, std::chrono::milliseconds timeout) {
@@ -72,7 +38,7 @@ int WaitForExit(pid_t pid, std::chrono::milliseconds timeout) {
 }
 
 TEST(KestroWindowClassTest, TheSetupFindsTheViewerByItsClassAndClosesIt) {
-  Xvfb server;
+  testing_support::XvfbDisplay server;
   if (server.Display().empty()) GTEST_SKIP() << "no Xvfb to run a display";
   kestrova::testing::TempDir dir("kestro-x11");
   KestroMachine machine(dir.Path(), StandardGroups());
