@@ -128,4 +128,33 @@ bool OtworzUstawienia(TDISQLite3Database& db, const std::string& hostFile, const
   return readable;
 }
 
+bool OtworzDoOdczytu(TDISQLite3Database& db, const std::string& hostFile, const std::string& key,
+                     std::string* error) {
+  db.Close();
+  db.SetDatabaseName(hostFile);
+  db.SetBusyTimeout(kDownloaderBusyTimeoutMs);
+  if (!platform::PathExists(hostFile)) {
+    if (error) *error = "no such file: " + ShownPath(hostFile);
+    return false;
+  }
+  // The key first, as the encrypted file is the one a plain probe cannot
+  // tell from a damaged one; then the plain file.
+  std::string why;
+  for (const std::string& attempt : {key, std::string()}) {
+    try {
+      db.Close();
+      db.SetPassword(attempt);
+      db.OpenForReading();
+      if (downloader::ListaTabel(db)) return true;
+      why = db.LastError();
+    } catch (const DatabaseError& e) {
+      why = e.what();
+    }
+  }
+  db.Close();
+  db.SetPassword("");
+  if (error) *error = why.empty() ? "file is not a database" : why;
+  return false;
+}
+
 }  // namespace kestrova::db

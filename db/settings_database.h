@@ -38,6 +38,15 @@ bool PrzygotujBaze(TDISQLite3Database& db, const std::string& hostFile,
 bool OtworzUstawienia(TDISQLite3Database& db, const std::string& hostFile, const std::string& key,
                       const RegistryTextReader& readWish);
 
+/// Opens the existing settings.db at HOST_FILE for reading only, as the
+/// programs that look at the data do: with KEY when the file is encrypted
+/// with it, plainly otherwise. It never creates the file and never changes
+/// its key (the encryption wish is the updater's to carry out). True when
+/// the tables can be listed; ERROR, when given, receives the reason of a
+/// false result.
+bool OtworzDoOdczytu(TDISQLite3Database& db, const std::string& hostFile, const std::string& key,
+                     std::string* error = nullptr);
+
 /// The downloader's busy timeout.
 inline constexpr int kDownloaderBusyTimeoutMs = 5000;
 /// The wizard's busy timeout: its connection is read, also on behalf of the

@@ -56,6 +56,11 @@ void TDISQLite3Database::Open() {
   OpenWithFlags(SQLITE_OPEN_READWRITE);
 }
 
+void TDISQLite3Database::OpenForReading() {
+  if (Connected()) return;
+  OpenWithFlags(SQLITE_OPEN_READONLY);
+}
+
 void TDISQLite3Database::OpenWithFlags(int flags) {
   std::string why;
   if (!EnsureSerialisedEngine(&why)) throw DatabaseError(why);

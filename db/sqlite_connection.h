@@ -57,6 +57,9 @@ class TDISQLite3Database {
   /// applies the key when it is not empty. Does nothing when already open;
   /// raises DatabaseError when the file cannot be opened.
   void Open();
+  /// As Open, but for reading only: nothing done through this connection
+  /// can change the file. For the programs that only look at the data.
+  void OpenForReading();
   /// Connected = false. Does nothing when closed. An open transaction is
   /// given up by the engine; the depth returns to 0.
   void Close();

@@ -5,9 +5,9 @@
 # shortcuts, each group's outcome and data.db, the logs).
 #
 # The machine is KESTROVA_ROOT (default: build/demo-machine, made anew).
-# The program files the server publishes come from KESTROVA_COMPONENTS (a
-# folder); without it two small stand-ins for Kestro.exe and
-# Aktualizator.exe are published.
+# The server publishes the product's programs built here (AktKVSRV.exe,
+# Aktualizator.exe, Kestro.exe) as the component archives of the program
+# file list, so the installation fetches and runs the real ones.
 #
 # To use the wizard itself on a display instead:
 #   build/bin/dataserver --port 8470 &
@@ -16,7 +16,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build --target Instalator reg kvdata dataserver
+cmake --build build --target Instalator reg kvdata dataserver kestro aktualizator AktKVSRV
 
 bin="$PWD/build/bin"
 if [ -z "${KESTROVA_ROOT:-}" ]; then
@@ -26,21 +26,17 @@ fi
 mkdir -p "$KESTROVA_ROOT"
 echo "== The machine: $KESTROVA_ROOT"
 
-components="${KESTROVA_COMPONENTS:-}"
-if [ -z "$components" ]; then
-  components="$PWD/build/demo-components"
-  mkdir -p "$components"
-  for program in Kestro.exe Aktualizator.exe; do
-    printf '#!/bin/sh\n# Stand-in for %s in the demo.\nexit 0\n' "$program" >"$components/$program"
-    chmod +x "$components/$program"
-  done
-fi
 
 # The demo data server, on a free port of this machine only.
 server_log="$PWD/build/demo-dataserver.log"
 server_out=$(mktemp)
-"$bin/dataserver" --port 0 --groups 6 --instruments 8 --days 250 --components "$components" \
-  --log "$server_log" >"$server_out" 2>&1 &
+# It publishes the product's programs that are built as component archives.
+components=()
+for program in AktKVSRV.exe Aktualizator.exe Kestro.exe; do
+  if [ -f "$bin/$program" ]; then components+=(--component "$bin/$program"); fi
+done
+"$bin/dataserver" --port 0 --groups 6 --instruments 8 --days 250 --log "$server_log" \
+  "${components[@]}" >"$server_out" 2>&1 &
 server=$!
 trap 'kill $server 2>/dev/null || true; rm -f "$server_out"' EXIT
 for _ in $(seq 50); do

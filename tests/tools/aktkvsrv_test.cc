@@ -103,12 +103,12 @@ TEST_F(AktKvsrvTest, RunsUntilTheStopControl) {
 #ifdef KESTROVA_HAVE_X11
 TEST_F(AktKvsrvTest, ItsWindowHasTheServiceClassAndACloseRequestEndsIt) {
   testing_support::XvfbDisplay display;
-  if (display.Name().empty()) GTEST_SKIP() << "no Xvfb to run a display";
+  if (display.Display().empty()) GTEST_SKIP() << "no Xvfb to run a display";
   const char* old = getenv("DISPLAY");
   std::string saved = old ? old : "";
-  setenv("DISPLAY", display.Name().c_str(), 1);
+  setenv("DISPLAY", display.Display().c_str(), 1);
   std::unique_ptr<pf::WindowSystem> windows = pf::MakeHostWindowSystem();
-  pid_t pid = StartService(display.Name());
+  pid_t pid = StartService(display.Display());
   std::optional<pf::WindowHandle> window;
   for (int i = 0; i < 500 && !window; ++i) {
     window = windows->FindWindowByClass("TkVUpd_SVC");

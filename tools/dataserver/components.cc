@@ -11,6 +11,8 @@ namespace kestrova::tools {
 namespace {
 
 constexpr std::uintmax_t kStoreAbove = 8u << 20;
+// The file-type bits of a regular file in a Unix mode.
+constexpr zip_uint32_t kRegularFile = 0100000;
 
 void Pack(const std::filesystem::path& file, const std::filesystem::path& archivePath) {
   int error = 0;
@@ -24,6 +26,13 @@ void Pack(const std::filesystem::path& file, const std::filesystem::path& archiv
     zip_discard(archive);
     throw std::runtime_error("cannot pack " + file.string());
   }
+  // A regular file with its permission bits, as Unix archivers record it.
+  const auto perms = static_cast<zip_uint32_t>(std::filesystem::status(file).permissions()) & 07777;
+  if (zip_file_set_external_attributes(archive, static_cast<zip_uint64_t>(index), 0,
+                                       ZIP_OPSYS_UNIX, (kRegularFile | perms) << 16) != 0) {
+    zip_discard(archive);
+    throw std::runtime_error("cannot record the mode of " + file.string());
+  }
   if (std::filesystem::file_size(file) > kStoreAbove) {
     zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0);
   }
@@ -35,16 +44,30 @@ void Pack(const std::filesystem::path& file, const std::filesystem::path& archiv
 
 }  // namespace
 
-Components::Components(const std::filesystem::path& folder, const std::filesystem::path& workDir) {
+std::vector<std::filesystem::path> Components::FilesOf(const std::filesystem::path& folder) {
   std::vector<std::filesystem::path> files;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
     if (entry.is_regular_file()) files.push_back(entry.path());
   }
   std::sort(files.begin(), files.end());
+  return files;
+}
+
+Components::Components(const std::filesystem::path& folder, const std::filesystem::path& workDir)
+    : Components(FilesOf(folder), workDir) {}
+
+Components::Components(const std::vector<std::filesystem::path>& files,
+                       const std::filesystem::path& workDir) {
   std::filesystem::create_directories(workDir);
   for (const auto& file : files) {
+    if (!std::filesystem::is_regular_file(file)) {
+      throw std::runtime_error("no such file: " + file.string());
+    }
     Component c;
     c.fileName = file.filename().string();
+    for (const Component& other : all_) {
+      if (other.fileName == c.fileName) throw std::runtime_error("published twice: " + c.fileName);
+    }
     std::string stem = c.fileName;
     std::replace(stem.begin(), stem.end(), '.', '_');
     c.archiveName = stem + ".zip";

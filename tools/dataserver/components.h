@@ -21,7 +21,15 @@ class Components {
   /// Packs every regular file of FOLDER (sorted by name) into WORK_DIR.
   /// Files above 8 MB are stored uncompressed. Raises std::runtime_error.
   Components(const std::filesystem::path& folder, const std::filesystem::path& workDir);
+  /// Packs FILES, in their order, into WORK_DIR. Each archive entry carries
+  /// the file's Unix permission bits, so that a program unpacked from it
+  /// stays runnable. Raises std::runtime_error, also for two files of the
+  /// same name.
+  Components(const std::vector<std::filesystem::path>& files, const std::filesystem::path& workDir);
   Components() = default;
+
+  /// The regular files of FOLDER, sorted by name.
+  static std::vector<std::filesystem::path> FilesOf(const std::filesystem::path& folder);
 
   const std::vector<Component>& All() const { return all_; }
   /// The component whose archive name up to its first "." is STEM.

@@ -67,6 +67,9 @@ Options:
   --days N            weekdays of quotes ending 2024-06-28 (default 60)
   --seed N            seed of the synthetic quotes (default 1)
   --components DIR    folder of program files published as component archives
+  --component FILE    one more program file to publish, repeatable (for
+                      example build/bin/Kestro.exe); each archive entry
+                      carries the file's Unix mode
   --work DIR          where the component archives are packed (default: a
                       temporary folder removed at exit)
   --log FILE          append one line per request (default: standard output)
@@ -92,6 +95,7 @@ struct Options {
   int port = 8470;
   DemoOptions data;
   std::string components;
+  std::vector<std::string> componentFiles;
   std::string work;
   std::string log;
   std::vector<Fault> faults;
@@ -460,6 +464,7 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& options) {
     else if (arg == "--days") { if (!number(0, 14000)) return 2; options.data.days = static_cast<int>(n); }
     else if (arg == "--seed") { if (!number(0, 2147483647)) return 2; options.data.seed = static_cast<uint64_t>(n); }
     else if (arg == "--components") options.components = value;
+    else if (arg == "--component") options.componentFiles.push_back(value);
     else if (arg == "--work") options.work = value;
     else if (arg == "--log") options.log = value;
     else if (arg == "--fault") {
@@ -500,9 +505,10 @@ class ComponentFolder {
       std::filesystem::remove_all(workDir_, ec);
     }
   }
-  /// Publishes the files of OPTIONS.components; raises when it cannot.
+  /// Publishes the files of OPTIONS.components and OPTIONS.componentFiles;
+  /// raises when it cannot.
   void Prepare(const Options& options) {
-    if (options.components.empty()) return;
+    if (options.components.empty() && options.componentFiles.empty()) return;
     workDir_ = options.work;
     if (workDir_.empty()) {
       std::string pattern = (std::filesystem::temp_directory_path() / "dataserver-XXXXXX").string();
@@ -510,7 +516,10 @@ class ComponentFolder {
       workDir_ = pattern;
       own_ = true;
     }
-    components_ = Components(options.components, workDir_);
+    std::vector<std::filesystem::path> files;
+    if (!options.components.empty()) files = Components::FilesOf(options.components);
+    files.insert(files.end(), options.componentFiles.begin(), options.componentFiles.end());
+    components_ = Components(files, workDir_);
   }
   const Components& Published() const { return components_; }
 

@@ -2,9 +2,6 @@
 // staff and scripts. Output is plain text, one record per line, fields
 // separated by a tab; numbers use "." whatever the locale, so that scripts
 // can rely on them.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -16,10 +13,10 @@
 
 #include "logs/worker_log.h"
 #include "db/quote_file_layout.h"
+#include "db/quote_file_reader.h"
 #include "db/received_archive.h"
 #include "install/dates.h"
 #include "net/archive_merge.h"
-#include "platform/file_mapping.h"
 #include "tools/kvdata/commands.h"
 
 namespace kestrova::tools {
@@ -39,72 +36,7 @@ std::string Decimal(int64_t value) {
 
 std::string Date(uint16_t dayNumber) { return install::DataNaTekst(dayNumber); }
 
-/// A whole data.db mapped for reading.
-class QuoteFile {
- public:
-  /// Opens FILE; false with ERROR set when it is no quote file at all.
-  bool Open(const std::string& file, std::string& error) {
-    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-      error = file + ": " + std::strerror(errno);
-      return false;
-    }
-    platform::FileMappingResult mapping =
-        platform::CreateFileMapping(fd, platform::kPageReadOnly, 0, "");
-    ::close(fd);
-    uint32_t code = mapping.error;
-    if (mapping.handle) view_ = platform::FileMappingView::Map(mapping.handle, platform::kFileMapRead, &code);
-    if (!view_.Valid() || view_.Length() < db::kArchiveIndexSize) {
-      error = file + ": shorter than the index of a quote file (" +
-              std::to_string(db::kArchiveIndexSize) + " bytes)";
-      return false;
-    }
-    std::memcpy(index_.Bytes(), view_.Data(), db::kArchiveIndexSize);
-    return true;
-  }
-
-  const db::ArchiveIndex& Index() const { return index_; }
-  uint64_t Size() const { return view_.Length(); }
-  const uint8_t* Data() const { return view_.Data(); }
-
-  /// The record kind the size shows for the used entries, or nothing when
-  /// the size fits neither. Slots beyond the used entries are allowed (an
-  /// archive entry numbered 0 ends the used part but still has its slot).
-  std::optional<db::RecordKind> KindFromSize() const {
-    const uint64_t slots = Size() - db::kArchiveIndexSize;
-    const uint64_t used = index_.UsedEntries();
-    auto fits = [&](db::RecordKind kind, bool exact) {
-      const uint64_t slot = db::DaySlotSize(kind);
-      if (slots % slot != 0) return false;
-      return exact ? slots / slot == used : slots / slot >= used;
-    };
-    for (bool exact : {true, false}) {
-      if (fits(db::RecordKind::Extended, exact)) return db::RecordKind::Extended;
-      if (fits(db::RecordKind::Ordinary, exact)) return db::RecordKind::Ordinary;
-    }
-    return std::nullopt;
-  }
-
-  /// Slots the file holds for KIND.
-  uint32_t SlotCount(db::RecordKind kind) const {
-    return static_cast<uint32_t>((Size() - db::kArchiveIndexSize) / db::DaySlotSize(kind));
-  }
-
-  const uint8_t* Record(db::RecordKind kind, uint32_t entry, uint32_t day) const {
-    return Data() + db::DayRecordOffset(kind, entry, day);
-  }
-
-  static bool Empty(const uint8_t* record, uint32_t length) {
-    for (uint32_t i = 0; i < length; ++i) {
-      if (record[i] != 0) return false;
-    }
-    return true;
-  }
-
- private:
-  platform::FileMappingView view_;
-  db::ArchiveIndex index_;
-};
+using QuoteFile = db::QuoteFileReader;
 
 bool ReadWholeFile(const std::string& file, std::vector<uint8_t>& bytes) {
   std::error_code ec;
@@ -189,21 +121,16 @@ int KvdataDump(const Arguments& args) {
     std::cerr << "kvdata dump: " << args[0] << ": its size fits no quote file\n";
     return 1;
   }
-  const uint32_t used = file.Index().UsedEntries();
-  uint32_t k = 0;
-  while (k < used && file.Index().Entry(k).number != number) ++k;
-  if (k == used) {
+  const std::optional<uint32_t> entry = file.FindEntry(number);
+  if (!entry) {
     std::cerr << "kvdata dump: no instrument " << number << " in " << args[0] << "\n";
     return 1;
   }
-  const uint32_t R = db::SlotRecordSize(*kind);
-  for (uint32_t day = 0; day < db::kDaysPerSlot; ++day) {
-    const uint8_t* r = file.Record(*kind, k, day);
-    if (QuoteFile::Empty(r, R)) continue;
-    std::cout << Date(db::ArchiveDayToDayNumber(day)) << '\t' << Decimal(db::LoadLe32(r));
+  for (const db::DayRecord& day : file.Days(*kind, *entry)) {
+    std::cout << Date(day.dayNumber) << '\t' << Decimal(day.values[0]);
     if (*kind == db::RecordKind::Extended) {
       // Values 1, 2, 3 and 5, as stored, after the quote.
-      for (uint32_t v = 1; v < 5; ++v) std::cout << '\t' << db::LoadLe32(r + 4 * v);
+      for (uint32_t v = 1; v < 5; ++v) std::cout << '\t' << day.values[v];
     }
     std::cout << '\n';
   }
@@ -254,7 +181,7 @@ int KvdataCheck(const Arguments& args) {
       uint32_t outside = 0, firstOutside = 0;
       for (uint32_t day = 0; day < db::kDaysPerSlot; ++day) {
         if (holdsRecords && day >= low && day <= high) continue;
-        if (!QuoteFile::Empty(file.Record(*kind, k, day), R)) {
+        if (!QuoteFile::EmptyRecord(file.Record(*kind, k, day), R)) {
           if (outside++ == 0) firstOutside = day;
         }
       }

@@ -1,0 +1,28 @@
+// One running copy of a program per machine, as a named mutex gives it on
+// Windows: a lock file below the machine root, held with an advisory lock
+// for as long as the program runs. The system drops the lock when the
+// process ends in any way, so a killed program never blocks the next one.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform/host_file.h"
+
+namespace kestrova::platform {
+
+class InstanceLock {
+ public:
+  /// Takes the lock NAME of the current machine without waiting; nothing
+  /// when another process holds it (or the lock file cannot be made).
+  static std::optional<InstanceLock> TryAcquire(const std::string& name);
+
+  InstanceLock(InstanceLock&&) noexcept = default;
+  InstanceLock& operator=(InstanceLock&&) noexcept = default;
+
+ private:
+  explicit InstanceLock(HostFile file) : file_(std::move(file)) {}
+  HostFile file_;
+};
+
+}  // namespace kestrova::platform

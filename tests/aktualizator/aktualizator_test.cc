@@ -1,0 +1,290 @@
+// Aktualizator.exe run as the setup and the autostart entry run it, on a
+// machine prepared with "kvdata sync" and "kvdata update" against the demo
+// data server: one update and its exit code, the repeating mode, one copy
+// at a time, and a copy killed in the middle of a group.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "dataserver_process.h"
+#include "net/group_loop.h"
+#include "platform/processes.h"
+#include "platform/real_facilities.h"
+#include "platform/text_encoding.h"
+#include "support/temporary_folder.h"
+#include "support/xvfb_display.h"
+#include "tools/aktualizator/run_mode.h"
+#include "tools/aktualizator/update_round.h"
+
+namespace kestrova::aktualizator {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using net::testing::DataServerProcess;
+
+// A program of build/bin run as a child with extra environment; headless
+// unless the environment names a display.
+class Child {
+ public:
+  Child(const std::string& program, const std::vector<std::string>& args,
+        const std::map<std::string, std::string>& env) {
+    const std::string path = std::string(KESTROVA_BIN_DIR) + "/" + program;
+    pid_ = fork();
+    if (pid_ == 0) {
+      unsetenv("DISPLAY");
+      unsetenv("WAYLAND_DISPLAY");
+      unsetenv("QT_QPA_PLATFORM");
+      for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
+      std::vector<char*> argv{const_cast<char*>(program.c_str())};
+      for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(nullptr);
+      execv(path.c_str(), argv.data());
+      _exit(127);
+    }
+  }
+  ~Child() {
+    if (pid_ > 0 && !exited_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  /// The exit code within TIMEOUT; nothing while it still runs.
+  std::optional<int> Wait(std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    do {
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        exited_ = true;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      }
+      std::this_thread::sleep_for(10ms);
+    } while (std::chrono::steady_clock::now() < deadline);
+    return std::nullopt;
+  }
+  void Signal(int signal) { kill(pid_, signal); }
+  pid_t Pid() const { return pid_; }
+
+ private:
+  pid_t pid_ = -1;
+  bool exited_ = false;
+};
+
+std::string ReadFile(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(20ms);
+  }
+  return true;
+}
+
+class AktualizatorTest : public ::testing::Test {
+ protected:
+  // A machine whose groups were synchronised and downloaded once.
+  void Prepare(const std::vector<std::string>& faults = {}) {
+    std::vector<std::string> args = {"--groups", "3", "--instruments", "4", "--days", "30"};
+    for (const std::string& f : faults) {
+      args.push_back("--fault");
+      args.push_back(f);
+    }
+    server_ = std::make_unique<DataServerProcess>(args);
+    env_ = {{"KESTROVA_ROOT", (folder_.Path() / "machine").string()},
+            {"KESTROVA_DATA_SERVER", server_->Host()},
+            {"KESTROVA_ASSUME", "yes"}};
+    for (const char* command : {"sync", "update"}) {
+      Child kvdata("kvdata", {command}, env_);
+      ASSERT_EQ(kvdata.Wait(120s), 0) << "kvdata " << command;
+    }
+    dataDir_ = folder_.Path() / "machine" / "drive_c" / "ProgramData" / "Kestrova";
+    for (const auto& entry : fs::directory_iterator(dataDir_ / "Data")) {
+      if (fs::exists(entry.path() / "data.db")) groups_.push_back(entry.path().filename().string());
+    }
+    ASSERT_EQ(groups_.size(), 3u);
+  }
+
+  std::vector<fs::path> UpdaterLogs() const {
+    std::vector<fs::path> logs;
+    for (const auto& entry : fs::directory_iterator(dataDir_ / "Log")) {
+      if (entry.path().filename().string().rfind("Aktualizator_", 0) == 0) logs.push_back(entry.path());
+    }
+    std::sort(logs.begin(), logs.end());
+    return logs;
+  }
+
+  fs::path QuoteFile(const std::string& group) const { return dataDir_ / "Data" / group / "data.db"; }
+
+  std::map<std::string, std::string> Env(std::map<std::string, std::string> extra = {}) const {
+    extra.insert(env_.begin(), env_.end());
+    return extra;
+  }
+
+  int GetZipRequests() const {
+    int n = 0;
+    for (const auto& request : server_->Log()) {
+      if (request.Get("path") == "/Mody/PRO/get_zip_dane_pro.php") ++n;
+    }
+    return n;
+  }
+
+  testing_support::TemporaryFolder folder_{"kv-aktualizator-"};
+  std::unique_ptr<DataServerProcess> server_;
+  std::map<std::string, std::string> env_;
+  fs::path dataDir_;
+  std::vector<std::string> groups_;
+};
+
+TEST_F(AktualizatorTest, SleepOffUpdatesEveryTickedGroupOnceAndEndsWithZero) {
+  Prepare();
+  std::map<std::string, fs::file_time_type> before;
+  for (const std::string& g : groups_) before[g] = fs::last_write_time(QuoteFile(g));
+  std::this_thread::sleep_for(20ms);  // a rebuilt file gets a later time
+
+  Child updater("Aktualizator.exe", {" SLEEP_OFF"}, Env());
+  ASSERT_EQ(updater.Wait(120s), 0);
+
+  const std::vector<fs::path> logs = UpdaterLogs();
+  ASSERT_EQ(logs.size(), 1u);
+  const std::vector<std::string> outcomes = OutcomesInLog(logs[0].string());
+  EXPECT_EQ(outcomes, std::vector<std::string>(groups_.size(), net::kOutcomeFull));
+  for (const std::string& g : groups_) {
+    EXPECT_GT(fs::last_write_time(QuoteFile(g)), before[g]) << g << " was not rebuilt";
+    Child check("kvdata", {"check", QuoteFile(g).string()}, Env());
+    EXPECT_EQ(check.Wait(30s), 0) << g;
+  }
+}
+
+TEST_F(AktualizatorTest, AFailedGroupMakesTheExitCodeOneAndKeepsItsData) {
+  Prepare();
+  // From now on every archive request fails.
+  server_.reset();
+  server_ = std::make_unique<DataServerProcess>(std::vector<std::string>{
+      "--groups", "3", "--instruments", "4", "--days", "30", "--fault",
+      "get_zip_dane_pro.php=status:500*1000"});
+  env_["KESTROVA_DATA_SERVER"] = server_->Host();
+  std::map<std::string, std::string> before;
+  for (const std::string& g : groups_) before[g] = ReadFile(QuoteFile(g));
+
+  Child updater("Aktualizator.exe", {" SLEEP_OFF"}, Env());
+  EXPECT_EQ(updater.Wait(120s), 1);
+  const std::vector<fs::path> logs = UpdaterLogs();
+  ASSERT_EQ(logs.size(), 1u);
+  EXPECT_EQ(OutcomesInLog(logs[0].string()),
+            std::vector<std::string>(groups_.size(), net::kOutcomeFullFailed));
+  for (const std::string& g : groups_) EXPECT_EQ(ReadFile(QuoteFile(g)), before[g]) << g;
+}
+
+TEST_F(AktualizatorTest, ASecondCopyEndsAtOnceAndAKilledCopyKeepsTheOldQuoteFile) {
+  // The first archive request of the updater is held for a while: the
+  // updater is then in the middle of its first group.
+  Prepare();
+  server_.reset();
+  server_ = std::make_unique<DataServerProcess>(std::vector<std::string>{
+      "--groups", "3", "--instruments", "4", "--days", "30", "--fault",
+      "get_zip_dane_pro.php=delay:6000*1"});
+  env_["KESTROVA_DATA_SERVER"] = server_->Host();
+  std::map<std::string, std::string> before;
+  for (const std::string& g : groups_) before[g] = ReadFile(QuoteFile(g));
+
+  Child first("Aktualizator.exe", {" SLEEP_OFF"}, Env());
+  ASSERT_TRUE(WaitFor([&] { return GetZipRequests() == 1; }, 60s));
+
+  const auto started = std::chrono::steady_clock::now();
+  Child second("Aktualizator.exe", {" SLEEP_OFF"}, Env());
+  EXPECT_EQ(second.Wait(20s), 3);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+  // The first has no outcome to log yet, and the second logged nothing.
+  EXPECT_TRUE(UpdaterLogs().empty());
+
+  first.Signal(SIGKILL);
+  EXPECT_EQ(first.Wait(10s), 128 + SIGKILL);
+  for (const std::string& g : groups_) {
+    EXPECT_EQ(ReadFile(QuoteFile(g)), before[g]) << g;
+    Child check("kvdata", {"check", QuoteFile(g).string()}, Env());
+    EXPECT_EQ(check.Wait(30s), 0) << g;
+  }
+
+  // The killed copy left no lock behind: the next one runs and succeeds.
+  Child next("Aktualizator.exe", {" SLEEP_OFF"}, Env());
+  EXPECT_EQ(next.Wait(120s), 0);
+}
+
+TEST_F(AktualizatorTest, SleepRepeatsTheUpdateUntilEnded) {
+  Prepare();
+  Child updater("Aktualizator.exe", {"SLEEP"}, Env({{kWaitOverride, "300"}}));
+  // Two whole updates: two logs, each with an outcome line for every group.
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        const auto logs = UpdaterLogs();
+        return logs.size() >= 2 && OutcomesInLog(logs[1].string()).size() == groups_.size();
+      },
+      120s));
+  EXPECT_FALSE(updater.Wait(0ms));  // still running
+  updater.Signal(SIGTERM);
+  EXPECT_TRUE(updater.Wait(10s));
+  for (const fs::path& log : UpdaterLogs()) {
+    const auto outcomes = OutcomesInLog(log.string());
+    if (outcomes.size() < groups_.size()) continue;  // the round that was ended
+    EXPECT_EQ(outcomes, std::vector<std::string>(groups_.size(), net::kOutcomeFull));
+  }
+}
+
+// With a display the updater shows a window of class "TAktualizator"; the
+// setup finds it by that class and closes it, which ends the updater.
+TEST_F(AktualizatorTest, OnADisplayTheSetupFindsTheUpdatersWindowAndClosesIt) {
+  testing_support::XvfbDisplay server;
+  if (server.Display().empty()) GTEST_SKIP() << "no Xvfb to run a display";
+  Prepare();
+  Child updater("Aktualizator.exe", {"SLEEP"},
+                Env({{"DISPLAY", server.Display()}, {kWaitOverride, "600000"}}));
+
+  const char* old = getenv("DISPLAY");
+  const std::string oldDisplay = old ? old : "";
+  setenv("DISPLAY", server.Display().c_str(), 1);
+  std::unique_ptr<platform::WindowSystem> windows = platform::MakeHostWindowSystem();
+  if (old) setenv("DISPLAY", oldDisplay.c_str(), 1); else unsetenv("DISPLAY");
+  ASSERT_TRUE(windows);
+  std::optional<platform::WindowHandle> window;
+  ASSERT_TRUE(WaitFor(
+      [&] { return (window = windows->FindWindowByClass("TAktualizator")).has_value(); }, 20s));
+  EXPECT_EQ(windows->WindowProcessId(*window), static_cast<uint32_t>(updater.Pid()));
+  windows->SendCloseRequest(*window, 5000);
+  EXPECT_EQ(updater.Wait(10s), 0);
+}
+
+TEST(RunModeTest, TheParametersOfTheFinishPageAndTheAutostartEntry) {
+  struct Case {
+    std::vector<std::string> args;
+    std::optional<RunMode> mode;
+  };
+  const Case cases[] = {
+      {{" SLEEP_OFF"}, RunMode::Once}, {{"SLEEP_OFF"}, RunMode::Once}, {{"SLEEP"}, RunMode::Repeat},
+      {{"sleep"}, RunMode::Repeat},    {{}, RunMode::Once},             {{"SLEEPY"}, std::nullopt},
+      {{"SLEEP", "SLEEP"}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(RunModeFromArguments(c.args), c.mode) << (c.args.empty() ? "(none)" : c.args[0]);
+  }
+}
+
+}  // namespace
+}  // namespace kestrova::aktualizator

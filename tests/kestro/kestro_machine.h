@@ -1,0 +1,64 @@
+// Test helper: a small machine with what the setup leaves for the viewer:
+// settings.db with LstGrp and Indeks rows, and data.db files built by
+// "kvdata build" from received archives.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "db/quote_test_archives.h"
+
+namespace kestrova::kestro::testing {
+
+namespace fs = std::filesystem;
+
+struct TestInstrument {
+  int32_t number;
+  std::string name;
+  int lp;
+  uint32_t start;  // first quote, units of 0.0001
+  int days;        // quotes on that many weekdays; 0: none
+};
+
+struct TestGroup {
+  std::string name;
+  std::string title;  // G3
+  bool withQuoteFile;
+  std::vector<TestInstrument> instruments;
+};
+
+/// The groups of the standard test machine: an ordinary group, an extended
+/// one and one without a quote file.
+std::vector<TestGroup> StandardGroups();
+
+class KestroMachine {
+ public:
+  /// Makes the machine below SCRATCH, makes it the current one and sets
+  /// KESTROVA_ROOT for child processes.
+  KestroMachine(const fs::path& scratch, const std::vector<TestGroup>& groups);
+  ~KestroMachine();
+
+  const fs::path& Root() const { return root_; }
+  /// The data directory as the programs name it ("C:\ProgramData\Kestrova\").
+  const std::string& DataDir() const { return dataDir_; }
+  fs::path SettingsFile() const;
+  fs::path QuoteFile(const std::string& group) const;
+  /// Re-encrypts settings.db with the installation's key.
+  void EncryptSettings();
+
+ private:
+  void WriteSettings(const std::vector<TestGroup>& groups);
+  void BuildQuoteFile(const fs::path& work, const TestGroup& group);
+
+  fs::path root_;
+  fs::path oldRoot_;
+  std::string dataDir_;
+};
+
+/// Runs COMMAND through the shell; its standard output, and its exit code
+/// in *EXIT_CODE.
+std::string RunCommand(const std::string& command, int* exitCode);
+
+}  // namespace kestrova::kestro::testing

@@ -1,0 +1,47 @@
+// One running copy per machine: the lock is taken once, given back when its
+// holder ends in any way, and belongs to the machine root.
+#include <gtest/gtest.h>
+
+#include "platform/instance_lock.h"
+#include "support/scratch_machine.h"
+
+namespace kestrova::platform {
+namespace {
+
+using testing_support::ScratchMachine;
+
+TEST(InstanceLockTest, ASecondHolderIsRefusedUntilTheFirstLetsGo) {
+  ScratchMachine machine;
+  std::optional<InstanceLock> first = InstanceLock::TryAcquire("Aktualizator");
+  ASSERT_TRUE(first);
+  EXPECT_FALSE(InstanceLock::TryAcquire("Aktualizator"));
+  EXPECT_TRUE(InstanceLock::TryAcquire("Kestro"));  // another name is another lock
+  first.reset();
+  EXPECT_TRUE(InstanceLock::TryAcquire("Aktualizator"));
+}
+
+TEST(InstanceLockTest, AKilledHolderLeavesTheLockFree) {
+  ScratchMachine machine;
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t holder = fork();
+  if (holder == 0) {
+    std::optional<InstanceLock> lock = InstanceLock::TryAcquire("Aktualizator");
+    const char byte = lock ? '1' : '0';
+    (void)!write(ready[1], &byte, 1);
+    pause();
+    _exit(0);
+  }
+  close(ready[1]);
+  char byte = 0;
+  ASSERT_EQ(read(ready[0], &byte, 1), 1);
+  close(ready[0]);
+  ASSERT_EQ(byte, '1');
+  EXPECT_FALSE(InstanceLock::TryAcquire("Aktualizator"));
+  kill(holder, SIGKILL);
+  waitpid(holder, nullptr, 0);
+  EXPECT_TRUE(InstanceLock::TryAcquire("Aktualizator"));
+}
+
+}  // namespace
+}  // namespace kestrova::platform

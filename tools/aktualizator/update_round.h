@@ -1,0 +1,64 @@
+// One update of the data as the updater runs it: the downloader worker and
+// its group loop, run for the groups ticked in LstGrp (WL = 1) on the
+// machine's settings.db and data directory, with a download log of its own
+// in the Log folder. Nothing here needs a window.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "net/downloader.h"
+#include "platform/main_thread.h"
+
+namespace kestrova::aktualizator {
+
+/// What one update did.
+struct RoundResult {
+  int ticked = 0;                     // groups with WL = 1 when it started
+  std::vector<std::string> outcomes;  // one per handled group, from the download log
+  int32_t reCheckInterval = net::kReCheckIdle;  // the worker's ReCheckInterval
+  std::string logPath;                // Windows path of the download log
+  /// Every ticked group was downloaded and rebuilt.
+  bool Succeeded() const;
+};
+
+/// The updater's download log name for an update started now:
+/// "\Log\Aktualizator_" + YYYYMMDD + "_" + the time's digits + ".xml".
+std::string UpdaterLogFileName();
+
+/// The worker's settings for the updater on DATA_DIR: no window steps, the
+/// data server of the installation settings and the proxy the setup stored
+/// in the product key ("PE", "PA", "PP").
+net::PobieraczSettings UpdaterSettings(const std::string& dataDir);
+
+class UpdateRound {
+ public:
+  /// MAIN_THREAD serves the worker's log lines; its owner calls Poll().
+  UpdateRound(std::string dataDir, platform::QueuedMainThread& mainThread);
+  ~UpdateRound();
+
+  /// Counts the ticked groups and starts the worker.
+  void Start();
+  /// Carries out what the worker handed over; true once it has ended (the
+  /// result is then ready).
+  bool Poll();
+  const RoundResult& Result() const { return result_; }
+
+ private:
+  std::string dataDir_;
+  platform::QueuedMainThread& mainThread_;
+  std::unique_ptr<net::TPobieracz> worker_;
+  RoundResult result_;
+};
+
+/// The outcome lines ("EXCEPT Line 4889: " + outcome) of the download log
+/// at the host path FILE, in order.
+std::vector<std::string> OutcomesInLog(const std::string& file);
+
+/// The data directory of the machine (common application data + "\Kestrova\");
+/// empty when unknown.
+std::string DataDirectory();
+
+}  // namespace kestrova::aktualizator

@@ -1,0 +1,101 @@
+// Kestro.exe, the quote viewer of Kestrova PRO: shows the groups whose
+// quotes the setup or the updater downloaded, their instruments and an
+// instrument's chart. The only argument may be a document (".kvi", ".kvs")
+// to open. "--screenshot FILE" renders the window into a PNG file and ends
+// (for the documentation and the tests).
+#include <QApplication>
+#include <QMessageBox>
+#include <QStringList>
+#include <QTimer>
+#include <iostream>
+#include <string>
+
+#include "platform/facilities.h"
+#include "platform/user_interaction.h"
+#include "tools/kestro/document.h"
+#include "tools/kestro/main_window.h"
+#include "tools/kestro/quote_store.h"
+
+namespace {
+
+using namespace kestrova::kestro;
+
+struct Arguments {
+  std::string document;  // empty when none
+  QString screenshot;    // empty when none
+};
+
+// The shell passes "Kestro.exe %1" unquoted, so a document path with blanks
+// arrives in pieces: they are joined again.
+Arguments ParseArguments(const QStringList& list) {
+  Arguments args;
+  QStringList pieces;
+  for (int i = 1; i < list.size(); ++i) {
+    if (list[i] == QStringLiteral("--screenshot") && i + 1 < list.size()) {
+      args.screenshot = list[++i];
+    } else {
+      pieces << list[i];
+    }
+  }
+  args.document = pieces.join(QLatin1Char(' ')).toStdString();
+  return args;
+}
+
+// An error box; without a person (KESTROVA_ASSUME) the text goes to
+// standard error instead.
+void ShowError(QWidget* parent, const std::string& text) {
+  if (kestrova::platform::AssumedAnswerFromEnvironment() != -1 || parent == nullptr) {
+    kestrova::platform::Os().user->ShowMessage(kestrova::platform::MessageKind::Error,
+                                               kWindowTitle, text);
+    return;
+  }
+  auto* box = new QMessageBox(QMessageBox::Critical, QString::fromUtf8(kWindowTitle),
+                              QString::fromStdString(text), QMessageBox::Ok, parent);
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->open();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // The class part of the main window's WM_CLASS: the setup finds and
+  // closes the running viewer by it.
+  QApplication::setApplicationName(QStringLiteral("TKESTROGL"));
+  QApplication app(argc, argv);
+  const Arguments args = ParseArguments(app.arguments());
+
+  QuoteStore store(DataDirectory());
+  std::string storeError;
+  if (store.DataDir().empty()) {
+    storeError = "nieznany folder danych programu";
+  } else {
+    store.Open(storeError);
+  }
+  KestroWindow window(store, storeError);
+  window.resize(1100, 680);
+
+  bool documentOpened = true;
+  if (!args.document.empty()) {
+    std::string reason;
+    std::optional<Document> document = ReadDocument(args.document, reason);
+    documentOpened = document && window.ShowDocument(*document, reason);
+    if (!documentOpened) {
+      const std::string text = DocumentErrorText(args.document, reason);
+      QTimer::singleShot(0, &window, [&window, text] { ShowError(&window, text); });
+    }
+  }
+
+  if (!args.screenshot.isEmpty()) {
+    window.setAttribute(Qt::WA_DontShowOnScreen);
+    window.show();
+    QApplication::processEvents();
+    if (!documentOpened) QApplication::processEvents();
+    if (!window.grab().save(args.screenshot, "PNG")) {
+      std::cerr << "Kestro: cannot write " << args.screenshot.toStdString() << "\n";
+      return 1;
+    }
+    return documentOpened ? 0 : 1;
+  }
+  window.show();
+  return app.exec();
+}

@@ -1,0 +1,94 @@
+#include "tools/kestro/quote_store.h"
+
+#include <system_error>
+
+#include "db/database_key.h"
+#include "db/query_table.h"
+#include "db/received_archive.h"
+#include "db/settings_database.h"
+#include "db/settings_location.h"
+#include "platform/machine.h"
+#include "platform/special_folders.h"
+
+namespace kestrova::kestro {
+
+std::string DataDirectory() {
+  try {
+    auto folder = platform::ShellFolder(platform::RootKey::LocalMachine, "Common AppData");
+    return folder ? *folder + "\\Kestrova\\" : std::string();
+  } catch (const std::exception&) {
+    return {};
+  }
+}
+
+bool QuoteStore::Open(std::string& error) {
+  const std::string settings = db::DownloaderSettingsPath(dataDir_);
+  std::string key;
+  try {
+    key = db::KluczBazy();
+  } catch (const std::exception&) {
+    key.clear();  // a plain file can still be read
+  }
+  return db::OtworzDoOdczytu(db_, platform::HostPath(settings).string(), key, &error);
+}
+
+std::vector<GroupRow> QuoteStore::Groups() {
+  std::vector<GroupRow> groups;
+  db::TSQLiteTable table(db_, "SELECT Name, G3 FROM LstGrp ORDER BY G3, Name");
+  for (; !table.Eof(); table.Next()) {
+    GroupRow row;
+    row.name = table.FieldAsString("Name");
+    row.title = table.FieldAsString("G3");
+    if (row.name.empty()) continue;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(QuoteFilePath(row.name), ec)) continue;
+    row.extended = db::RecordKindOfGroup(row.name) == db::RecordKind::Extended;
+    groups.push_back(std::move(row));
+  }
+  return groups;
+}
+
+std::vector<InstrumentRow> QuoteStore::Instruments(const std::string& group) {
+  std::vector<InstrumentRow> instruments;
+  db::TSQLiteTable table(db_,
+                         "SELECT PLK, FN, R7, R8, R9, R10 FROM Indeks WHERE GRP = ? "
+                         "ORDER BY CAST(Lp AS INTEGER), NRId",
+                         {group});
+  for (; !table.Eof(); table.Next()) {
+    InstrumentRow row;
+    row.number = db::InstrumentNumber(table.FieldAsString("PLK"));
+    row.name = table.FieldAsString("FN");
+    row.lastValue = table.FieldAsString("R7");
+    row.change = table.FieldAsString("R8");
+    row.firstDate = table.FieldAsString("R9");
+    row.lastDate = table.FieldAsString("R10");
+    instruments.push_back(std::move(row));
+  }
+  return instruments;
+}
+
+std::filesystem::path QuoteStore::QuoteFilePath(const std::string& group) const {
+  return platform::HostPath(dataDir_ + "Data\\" + group + "\\data.db");
+}
+
+std::optional<QuoteSeries> QuoteStore::Quotes(const std::string& group, int32_t number,
+                                              std::string& error) const {
+  db::QuoteFileReader file;
+  if (!file.Open(QuoteFilePath(group), error)) return std::nullopt;
+  const std::optional<db::RecordKind> kind = file.KindFromSize();
+  if (!kind) {
+    error = "the size of " + QuoteFilePath(group).string() + " fits no quote file";
+    return std::nullopt;
+  }
+  const std::optional<uint32_t> entry = number > 1 ? file.FindEntry(number) : std::nullopt;
+  if (!entry) {
+    error = "no quotes of instrument " + std::to_string(number);
+    return std::nullopt;
+  }
+  QuoteSeries series;
+  series.kind = *kind;
+  series.days = file.Days(*kind, *entry);
+  return series;
+}
+
+}  // namespace kestrova::kestro
