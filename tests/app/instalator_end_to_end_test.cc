@@ -4,6 +4,7 @@
 // the uninstall entry's mode removes the product.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -27,6 +28,19 @@ namespace fs = std::filesystem;
 
 const char* const kInstallDir = "drive_c/Program Files/Norvik/Kestrova";
 const char* const kDataDir = "drive_c/ProgramData/Kestrova";
+
+// True when the machine ROOT records a live process for the service NAME
+// (its run file, name in lower case); waits up to 10 s for the service
+// program the setup started without waiting.
+bool ServiceRuns(const fs::path& root, const std::string& name) {
+  for (int i = 0; i < 200; ++i) {
+    std::ifstream in(root / "services" / (name + ".run"));
+    pid_t pid = 0;
+    if (in >> pid && pid > 0 && kill(pid, 0) == 0) return true;
+    usleep(50 * 1000);
+  }
+  return false;
+}
 
 // Runs Instalator with ARGUMENT on the machine ROOT against HOST; its exit code.
 int RunInstalator(const fs::path& root, const std::string& host, const std::string& argument) {
@@ -91,6 +105,7 @@ TEST(InstalatorEndToEndTest, RepairInstallsRepairAgainKeepsAndUninstallRemoves) 
   EXPECT_NE(machineHive.find("\"Katalog\"=\"C:\\\\Program Files\\\\Norvik\\\\Kestrova\\\\\""),
             std::string::npos);
   EXPECT_NE(machineHive.find("Services\\kVUpd_SVC]"), std::string::npos);
+  EXPECT_TRUE(ServiceRuns(root, "kvupd_svc")) << "the updater service does not run";
   EXPECT_NE(machineHive.find("Uninstall\\Kestrova]"), std::string::npos);
   EXPECT_TRUE(fs::exists(root / "drive_c/Users/Public/Desktop/Kestrova.lnk"));
   const fs::path settings = data / "Settings/settings.db";

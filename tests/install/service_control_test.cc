@@ -63,8 +63,8 @@ TEST_F(ServiceCycleTest, RegisteredByItsCommandStartedStoppedAndDeleted) {
   KoniecPobieraniaKroki([&] { ++closed; });
   EXPECT_EQ(closed, 1);
   EXPECT_EQ(fs::canonical(fs::current_path()), fs::canonical(Host(kInstallDir)));
-  ASSERT_TRUE(WaitFor([] { return StanUslugi(kNazwaWyswietlanaUslugi) != 0; }));
-  EXPECT_EQ(StanUslugi(kNazwaWyswietlanaUslugi), 1);
+  // Registered with automatic start, it runs at once.
+  ASSERT_TRUE(WaitFor([] { return StanUslugi(kNazwaWyswietlanaUslugi) == 4; }));
   EXPECT_EQ(RegValue("HKLM\\SYSTEM\\CurrentControlSet\\Services\\kVUpd_SVC", "ImagePath"),
             std::string(kInstallDir) + "AktKVSRV.exe");
   EXPECT_EQ(RegValue("HKLM\\SYSTEM\\CurrentControlSet\\Services\\kVUpd_SVC", "DisplayName"),
@@ -73,6 +73,8 @@ TEST_F(ServiceCycleTest, RegisteredByItsCommandStartedStoppedAndDeleted) {
   EXPECT_EQ(StanUslugi("aktualizator kestrova pro"), 0);
   EXPECT_EQ(StanUslugi("AKTUALIZATOR KESTROVA PRO"), 0);
 
+  EXPECT_TRUE(Zatrzymajusluge(kNazwaUslugi));
+  EXPECT_EQ(StanUslugi(kNazwaWyswietlanaUslugi), 1);
   UruchomUsluge(kNazwaUslugi);
   ASSERT_TRUE(WaitFor([] { return StanUslugi(kNazwaWyswietlanaUslugi) == 4; }));
   EXPECT_TRUE(Zatrzymajusluge(kNazwaUslugi));

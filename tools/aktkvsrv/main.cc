@@ -48,6 +48,9 @@ int Install(bool silent) {
   bool done = !image.empty() && services.OpenManager(true) &&
               services.Create(kServiceName, kDisplayName, image,
                               platform::kServiceWin32OwnProcess, platform::kServiceAutoStart);
+  // An automatic service runs from its registration on, not only from the
+  // machine's next start: the data stays current right after the setup.
+  if (done) services.Start(kServiceName);
   if (!silent) {
     std::cout << (done ? "Zainstalowano usługę " : "Nie można zainstalować usługi ")
               << kDisplayName << "\n";
