@@ -140,8 +140,14 @@ int KvdataBuild(const Arguments& args) {
                                         {}, &failures);
   for (const std::string& line : failures) std::cerr << "kvdata build: " << line << "\n";
   if (!built) {
-    std::cerr << "kvdata build: " << out.string() << " was not built"
-              << (fs::exists(out) ? "; the existing file is unchanged" : "") << "\n";
+    std::error_code ec;
+    std::cerr << "kvdata build: " << out.string() << " was not built";
+    if (fs::is_directory(out, ec)) {
+      std::cerr << ": it is a folder, not a file";
+    } else if (fs::is_regular_file(out, ec)) {
+      std::cerr << "; the existing file is unchanged";
+    }
+    std::cerr << "\n";
     return 1;
   }
   return 0;
