@@ -1,7 +1,11 @@
 #include "db/quote_file_builder.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <system_error>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -110,12 +114,27 @@ struct EntryOutcome {
   bool done = false;
 };
 
+/// Stores SIZE bytes at OFFSET of the file FD, resuming after a partial
+/// write; throws when the file takes no more.
+void StoreAt(int fd, const uint8_t* data, size_t size, uint64_t offset) {
+  while (size > 0) {
+    ssize_t n = ::pwrite(fd, data, size, static_cast<off_t>(offset));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) throw std::system_error(n < 0 ? errno : ENOSPC, std::system_category());
+    data += n;
+    size -= static_cast<size_t>(n);
+    offset += static_cast<uint64_t>(n);
+  }
+}
+
 /// Builds entry L of ZIP: its records go into SLOT_IMAGE (DaySlotSize bytes,
-/// zero on entry and again on return), which is then copied whole into the
-/// entry's DaySlot in the mapped file. The whole slot is written, zero days
-/// included, so the file's space is written from end to end and stays in
-/// one piece on disk (an old file of that kind is quick to replace).
-EntryOutcome BuildEntry(ReceivedArchive& zip, uint32_t l, RecordKind kind, uint8_t* mapped,
+/// zero on entry and again on return), which is then stored whole as the
+/// entry's DaySlot of the file FD, whose mapping holds the space reserved.
+/// The whole slot is written, zero days included, so the file's space is
+/// written from end to end and stays in one piece on disk (an old file of
+/// that kind is quick to replace); one store per slot also spares a page
+/// fault per page of the mapping.
+EntryOutcome BuildEntry(ReceivedArchive& zip, uint32_t l, RecordKind kind, int fd,
                         std::vector<uint8_t>& slotImage) {
   EntryOutcome out;
   try {
@@ -153,7 +172,7 @@ EntryOutcome BuildEntry(ReceivedArchive& zip, uint32_t l, RecordKind kind, uint8
     out.entry.lastValue = records.currentValue;
     out.entry.previousValue = records.previousValue;
     out.entry.change = IndexChange(out.entry.lastValue, out.entry.previousValue);
-    std::memcpy(mapped + DaySlotOffset(kind, l), slotImage.data(), slotImage.size());
+    StoreAt(fd, slotImage.data(), slotImage.size(), DaySlotOffset(kind, l));
     out.done = true;
   } catch (const std::exception& e) {
     out.fatal = e.what();
@@ -166,13 +185,13 @@ EntryOutcome BuildEntry(ReceivedArchive& zip, uint32_t l, RecordKind kind, uint8
 /// in BYTES into OUTCOMES, stopping at the first entry that cannot be read
 /// (or once STOP is set by another worker that met one).
 void BuildEntries(std::span<const uint8_t> bytes, uint32_t first, uint32_t step, uint32_t entries,
-                  RecordKind kind, uint8_t* mapped, std::vector<EntryOutcome>& outcomes,
+                  RecordKind kind, int fd, std::vector<EntryOutcome>& outcomes,
                   std::atomic<uint32_t>& stop) {
   try {
     ReceivedArchive zip(bytes);
     std::vector<uint8_t> slotImage(DaySlotSize(kind), 0);
     for (uint32_t l = first; l < entries && l < stop.load(); l += step) {
-      outcomes[l] = BuildEntry(zip, l, kind, mapped, slotImage);
+      outcomes[l] = BuildEntry(zip, l, kind, fd, slotImage);
       if (!outcomes[l].done) {
         uint32_t seen = stop.load();
         while (l < seen && !stop.compare_exchange_weak(seen, l)) {
@@ -250,10 +269,10 @@ bool BuildQuoteFile(int fd, const std::string& mappingName, RecordKind kind,
       std::vector<std::jthread> helpers;
       for (uint32_t w = 1; w < workers; ++w) {
         helpers.emplace_back([&, w] {
-          BuildEntries(archive, w, workers, entries, kind, stream->Memory(), outcomes, stop);
+          BuildEntries(archive, w, workers, entries, kind, fd, outcomes, stop);
         });
       }
-      BuildEntries(archive, 0, workers, entries, kind, stream->Memory(), outcomes, stop);
+      BuildEntries(archive, 0, workers, entries, kind, fd, outcomes, stop);
     }
     const uint32_t built = stop.load();
     // What a worker built past an entry that stopped the build is not part
