@@ -16,7 +16,7 @@ kvdata="$build/bin/kvdata"
 
 # On disk (not in memory): the flush and the rename over the old file are
 # part of what is measured.
-work="$(mktemp -d -p "${BENCH_DIR:-$here/..}" .quote-bench.XXXXXX)"
+work="$(mktemp -d -p "${BENCH_DIR:-$build}" quote-bench.XXXXXX)"
 trap 'rm -rf "$work"' EXIT
 export KESTROVA_ROOT="$work/machine"
 
