@@ -1,46 +1,75 @@
 #!/usr/bin/env bash
 # kvdata build beside `unzip -p ARCHIVE > /dev/null` on the same synthetic
-# archives, in one run: wall time of each (best of RUNS), their ratio and
-# the peak memory (maximum resident set, /usr/bin/time -v).
+# archives, paired in one run: each run times unzip, a build where no
+# data.db exists, and a build that replaces the data.db of the run before.
+# Prints each ratio with its min/median/max over the runs, the peak memory
+# (maximum resident set), and a line per goal saying met or not met (the
+# median decides).
 #   bash bench/quote_build.sh [BUILD_DIR] [RUNS]
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 build="${1:-$here/../build}"
-runs="${2:-3}"
+runs="${2:-5}"
 kvdata="$build/bin/kvdata"
 [ -x "$kvdata" ] || { echo "no $kvdata: build the kvdata target first" >&2; exit 1; }
 [ -x /usr/bin/time ] || { echo "no /usr/bin/time: run scripts/install-deps.sh" >&2; exit 1; }
 
-work="$(mktemp -d)"
+# On disk (not in memory): the flush and the rename over the old file are
+# part of what is measured.
+work="$(mktemp -d -p "${BENCH_DIR:-$build}" quote-bench.XXXXXX)"
 trap 'rm -rf "$work"' EXIT
+export KESTROVA_ROOT="$work/machine"
 
 echo "making the archives..." >&2
 python3 "$here/make_quote_archive.py" --instruments 2000 --records 6000 --kind ordinary "$work/ordinary.zip"
 python3 "$here/make_quote_archive.py" --instruments 500 --records 6000 --kind extended "$work/extended.zip"
 
-# measure LABEL COMMAND...: best wall seconds and the peak kB of that run.
-measure() {
-  local best="" peak=""
-  for _ in $(seq "$runs"); do
-    /usr/bin/time -v -o "$work/time.txt" "$@" > /dev/null
-    local wall kb
-    wall=$(awk -F': ' '/Elapsed \(wall clock\)/ {n=split($2,p,":"); s=0; for(i=1;i<=n;i++) s=s*60+p[i]; print s}' "$work/time.txt")
-    kb=$(awk -F': ' '/Maximum resident set size/ {print $2}' "$work/time.txt")
-    if [ -z "$best" ] || awk "BEGIN{exit !($wall < $best)}"; then best=$wall; peak=$kb; fi
-  done
-  echo "$best $peak"
+# timed OUT COMMAND...: appends "wall cpu peak_kB" of one run to OUT.
+timed() {
+  local out=$1
+  shift
+  /usr/bin/time -f '%e %U %S %M' -o "$work/time.txt" "$@" > /dev/null
+  awk '{ printf "%s %.2f %s\n", $1, $2 + $3, $4 }' "$work/time.txt" >> "$out"
 }
 
-printf '%-10s %10s %10s %10s %10s %8s %12s %12s\n' archive "zip MB" "data MB" "unzip s" "build s" ratio "unzip kB" "build kB"
+# stats FILE COLUMN_A FILE_B COLUMN_B: min median max of A/B, row by row.
+stats() {
+  paste -d' ' "$1" "$3" |
+    awk -v a="$2" -v b="$(($4 + 3))" '{ print ($b > 0 ? $a / $b : 0) }' | sort -g |
+    awk '{ v[NR] = $1 } END { m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2;
+                              printf "%.2f %.2f %.2f\n", v[1], m, v[NR] }'
+}
+
+goal() {  # goal TEXT MEDIAN LIMIT
+  if awk "BEGIN { exit !($2 <= $3) }"; then echo "  met:     $1 (median $2 <= $3)"; else echo "  NOT MET: $1 (median $2 > $3)"; fi
+}
+
 for kind in ordinary extended; do
   archive="$work/$kind.zip"
   group=$([ "$kind" = extended ] && echo Akcje || echo Fundusze)
-  cat "$archive" > /dev/null  # both read it from the page cache
-  read -r unzip_s unzip_kb < <(measure sh -c "unzip -p '$archive' > /dev/null")
-  read -r build_s build_kb < <(measure "$kvdata" build "$archive" "$group" "$work/data.db")
+  rm -f "$work"/*.t
+  cat "$archive" > /dev/null  # every run reads it from the page cache
+  for _ in $(seq "$runs"); do
+    timed "$work/unzip.t" sh -c "unzip -p '$archive' > /dev/null"
+    rm -f "$work/data.db"
+    sync
+    timed "$work/new.t" "$kvdata" build "$archive" "$group" "$work/data.db"
+    sync
+    timed "$work/replace.t" "$kvdata" build "$archive" "$group" "$work/data.db"
+  done
   "$kvdata" check "$work/data.db"
-  printf '%-10s %10.1f %10.1f %10.2f %10.2f %8.2f %12s %12s\n' "$kind" \
-    "$(awk "BEGIN{print $(stat -c %s "$archive")/1e6}")" \
-    "$(awk "BEGIN{print $(stat -c %s "$work/data.db")/1e6}")" \
-    "$unzip_s" "$build_s" "$(awk "BEGIN{print $build_s/$unzip_s}")" "$unzip_kb" "$build_kb"
+  read -r wmin wmed wmax < <(stats "$work/new.t" 1 "$work/unzip.t" 1)
+  read -r cmin cmed cmax < <(stats "$work/new.t" 2 "$work/unzip.t" 2)
+  read -r rmin rmed rmax < <(stats "$work/replace.t" 1 "$work/new.t" 1)
+  echo "$kind: $(stat -c %s "$archive" | awk '{ printf "%.1f", $1 / 1e6 }') MB archive," \
+       "$(stat -c %s "$work/data.db" | awk '{ printf "%.1f", $1 / 1e6 }') MB data.db, $runs paired runs"
+  printf '  %-40s %6s %6s %6s\n' ratio min median max
+  printf '  %-40s %6s %6s %6s\n' "build / unzip -p, wall" "$wmin" "$wmed" "$wmax"
+  printf '  %-40s %6s %6s %6s\n' "build / unzip -p, CPU (user + system)" "$cmin" "$cmed" "$cmax"
+  printf '  %-40s %6s %6s %6s\n' "replacing / building new, wall" "$rmin" "$rmed" "$rmax"
+  echo "  peak kB: unzip $(sort -n -k3 "$work/unzip.t" | tail -1 | cut -d' ' -f3)," \
+       "build $(cut -d' ' -f3 "$work/new.t" "$work/replace.t" | sort -n | tail -1)"
+  goal "build at most 0.8x unzip -p, wall" "$wmed" 0.8
+  goal "build at most 0.8x unzip -p, CPU" "$cmed" 0.8
+  goal "replacing at most 1.1x building new" "$rmed" 1.1
 done

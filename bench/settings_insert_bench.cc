@@ -72,7 +72,12 @@ std::string InsertSql() {
   return "INSERT INTO Indeks (" + columns + ") VALUES (" + marks + ");";
 }
 
+/// The key the keyed runs use, also given to the sqlcipher shell.
+const char kBenchKey[] = "0123456789ABCDEF0123456789ABCDEF";
+
+/// STATE.range(0): 0 a plain file, 1 a file encrypted with kBenchKey.
 void BM_WykonajSQLIndeks(benchmark::State& state) {
+  const bool keyed = state.range(0) != 0;
   const std::string sql = InsertSql();
   const fs::path dir = fs::temp_directory_path() / ("kv_settings_bench_" + std::to_string(::getpid()));
   for (auto _ : state) {
@@ -84,6 +89,7 @@ void BM_WykonajSQLIndeks(benchmark::State& state) {
       state.SkipWithError("settings.db could not be prepared");
       break;
     }
+    if (keyed) db.ChangePassword(kBenchKey);
     state.ResumeTiming();
     db.StartTransaction();
     for (int r = 1; r <= kRows; ++r) {
@@ -99,7 +105,13 @@ void BM_WykonajSQLIndeks(benchmark::State& state) {
   fs::remove_all(dir);
   state.SetItemsProcessed(state.iterations() * kRows);
 }
-BENCHMARK(BM_WykonajSQLIndeks)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_WykonajSQLIndeks)
+    ->ArgName("keyed")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
 
 int WriteRows(const char* file) {
   std::ofstream out(file, std::ios::binary | std::ios::trunc);

@@ -1,7 +1,14 @@
 #include "db/quote_file_builder.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <system_error>
 #include <chrono>
+#include <cstring>
+#include <thread>
 #include <vector>
 
 #include "db/file_mapping_stream.h"
@@ -27,38 +34,177 @@ struct EntryRecords {
   size_t cutShortBytes = 0;  // bytes of a record cut short at the end
 };
 
-/// Stores the records of CONTENT into SLOT (the entry's DaySlot) in their
-/// order; a later record for a day replaces an earlier one.
+/// Takes an entry's content as it is inflated, piece by piece, and stores
+/// its records in their order into a DaySlot image held in memory; a later
+/// record for a day replaces an earlier one. A record split between two
+/// pieces is put together from both.
 template <RecordKind kKind>
-EntryRecords StoreRecords(const std::vector<uint8_t>& content, uint8_t* slot) {
-  constexpr uint32_t in = ReceivedRecordSize(kKind);
-  constexpr uint32_t out = SlotRecordSize(kKind);
-  EntryRecords r;
-  const size_t whole = content.size() / in;
-  r.cutShortBytes = content.size() % in;
-  const uint8_t* p = content.data();
-  for (size_t i = 0; i < whole; ++i, p += in) {
+class SlotFiller : public EntrySink {
+ public:
+  static constexpr uint32_t kIn = ReceivedRecordSize(kKind);
+  static constexpr uint32_t kOut = SlotRecordSize(kKind);
+
+  /// SLOT: DaySlotSize(kKind) bytes, all zero.
+  explicit SlotFiller(uint8_t* slot) : slot_(slot) {}
+
+  void Take(const uint8_t* data, size_t size) override {
+    if (carried_ > 0) {
+      const size_t more = std::min<size_t>(kIn - carried_, size);
+      std::memcpy(carry_ + carried_, data, more);
+      carried_ += static_cast<uint32_t>(more);
+      data += more;
+      size -= more;
+      if (carried_ < kIn) return;
+      Store(carry_);
+      carried_ = 0;
+    }
+    for (; size >= kIn; data += kIn, size -= kIn) Store(data);
+    std::memcpy(carry_, data, size);
+    carried_ = static_cast<uint32_t>(size);
+  }
+
+  EntryRecords Finish() {
+    records_.cutShortBytes = carried_;
+    return records_;
+  }
+
+ private:
+  void Store(const uint8_t* p) {
     uint16_t day = LoadLe16(p);
     if (day >= kDaysPerSlot) {
-      ++r.outOfRange;
-      continue;
+      ++records_.outOfRange;
+      return;
     }
-    r.previousDay = r.currentDay;
-    r.previousValue = r.currentValue;
-    r.currentDay = day;
-    r.currentValue = LoadLe32(p + 2 + 4 * QuoteValueIndex(kKind));
-    uint8_t* record = slot + static_cast<size_t>(day) * out;
+    records_.previousDay = records_.currentDay;
+    records_.previousValue = records_.currentValue;
+    records_.currentDay = day;
+    records_.currentValue = LoadLe32(p + 2 + 4 * QuoteValueIndex(kKind));
+    uint8_t* record = slot_ + static_cast<size_t>(day) * kOut;
     if constexpr (kKind == RecordKind::Extended) {
       for (uint32_t v = 0; v < 5; ++v) StoreLe32(record + 4 * v, LoadLe32(p + 2 + 4 * kSlotValueOrder[v]));
     } else {
-      StoreLe32(record, r.currentValue);
+      StoreLe32(record, records_.currentValue);
     }
-    if (!r.any) {
-      r.firstDay = day;
-      r.any = true;
+    if (!records_.any) {
+      records_.firstDay = day;
+      records_.any = true;
     }
   }
-  return r;
+
+  uint8_t* slot_;
+  EntryRecords records_;
+  uint8_t carry_[kIn] = {};
+  uint32_t carried_ = 0;
+};
+
+/// Reads and discards an entry whose records are never stored; its content
+/// is still read to the end, so that damage in it fails the build as before.
+class Discard : public EntrySink {
+ public:
+  void Take(const uint8_t*, size_t) override {}
+};
+
+/// What the build of one entry gave: its names, its index entry and the
+/// failure lines it earned, or the failure that stopped the build.
+struct EntryOutcome {
+  std::string fileName, numberText;
+  ArchiveIndexEntry entry;
+  std::vector<std::string> failures;
+  std::string fatal;  // the entry could not be read: the build stops here
+  bool done = false;
+};
+
+/// Stores SIZE bytes at OFFSET of the file FD, resuming after a partial
+/// write; throws when the file takes no more.
+void StoreAt(int fd, const uint8_t* data, size_t size, uint64_t offset) {
+  while (size > 0) {
+    ssize_t n = ::pwrite(fd, data, size, static_cast<off_t>(offset));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) throw std::system_error(n < 0 ? errno : ENOSPC, std::system_category());
+    data += n;
+    size -= static_cast<size_t>(n);
+    offset += static_cast<uint64_t>(n);
+  }
+}
+
+/// Builds entry L of ZIP: its records go into SLOT_IMAGE (DaySlotSize bytes,
+/// zero on entry and again on return), which is then stored whole as the
+/// entry's DaySlot of the file FD, whose mapping holds the space reserved.
+/// The whole slot is written, zero days included, so the file's space is
+/// written from end to end and stays in one piece on disk (an old file of
+/// that kind is quick to replace); one store per slot also spares a page
+/// fault per page of the mapping.
+EntryOutcome BuildEntry(ReceivedArchive& zip, uint32_t l, RecordKind kind, int fd,
+                        std::vector<uint8_t>& slotImage) {
+  EntryOutcome out;
+  try {
+    out.fileName = EntryFileName(zip.EntryName(l));
+    out.numberText = EntryNumberText(out.fileName);
+    out.entry.number = InstrumentNumber(out.numberText);
+    EntryRecords records;
+    if (out.entry.number > 1) {
+      if (kind == RecordKind::Extended) {
+        SlotFiller<RecordKind::Extended> filler(slotImage.data());
+        zip.Read(l, filler);
+        records = filler.Finish();
+      } else {
+        SlotFiller<RecordKind::Ordinary> filler(slotImage.data());
+        zip.Read(l, filler);
+        records = filler.Finish();
+      }
+      if (records.any) out.entry.firstDay = ArchiveDayToDayNumber(records.firstDay);
+      if (records.outOfRange > 0) {
+        out.failures.push_back(std::string(kFailure) + out.fileName + ": pominięto " +
+                               std::to_string(records.outOfRange) +
+                               " rekordów spoza zakresu dat (po 2029-12-31)");
+      }
+      if (records.cutShortBytes > 0) {
+        out.failures.push_back(std::string(kFailure) + out.fileName +
+                               ": pominięto niepełny rekord (" +
+                               std::to_string(records.cutShortBytes) + " B) na końcu");
+      }
+    } else {
+      Discard nothing;
+      zip.Read(l, nothing);
+    }
+    out.entry.lastDay = ArchiveDayToDayNumber(records.currentDay);
+    out.entry.previousDay = ArchiveDayToDayNumber(records.previousDay);
+    out.entry.lastValue = records.currentValue;
+    out.entry.previousValue = records.previousValue;
+    out.entry.change = IndexChange(out.entry.lastValue, out.entry.previousValue);
+    StoreAt(fd, slotImage.data(), slotImage.size(), DaySlotOffset(kind, l));
+    out.done = true;
+  } catch (const std::exception& e) {
+    out.fatal = e.what();
+  }
+  std::fill(slotImage.begin(), slotImage.end(), 0);
+  return out;
+}
+
+/// Builds the entries FIRST, FIRST + STEP, ... below ENTRIES of the archive
+/// in BYTES into OUTCOMES, stopping at the first entry that cannot be read
+/// (or once STOP is set by another worker that met one).
+void BuildEntries(std::span<const uint8_t> bytes, uint32_t first, uint32_t step, uint32_t entries,
+                  RecordKind kind, int fd, std::vector<EntryOutcome>& outcomes,
+                  std::atomic<uint32_t>& stop) {
+  try {
+    ReceivedArchive zip(bytes);
+    std::vector<uint8_t> slotImage(DaySlotSize(kind), 0);
+    for (uint32_t l = first; l < entries && l < stop.load(); l += step) {
+      outcomes[l] = BuildEntry(zip, l, kind, fd, slotImage);
+      if (!outcomes[l].done) {
+        uint32_t seen = stop.load();
+        while (l < seen && !stop.compare_exchange_weak(seen, l)) {
+        }
+        return;
+      }
+    }
+  } catch (const std::exception& e) {
+    outcomes[first].fatal = e.what();
+    uint32_t seen = stop.load();
+    while (first < seen && !stop.compare_exchange_weak(seen, first)) {
+    }
+  }
 }
 
 long long ElapsedMs(std::chrono::steady_clock::time_point since) {
@@ -113,46 +259,41 @@ bool BuildQuoteFile(int fd, const std::string& mappingName, RecordKind kind,
                   std::to_string(count - entries));
     }
 
-    std::vector<uint8_t> content;
-    for (uint32_t l = 0; l < entries; ++l) {
-      zip.Extract(l, content);
-      const std::string fileName = EntryFileName(zip.EntryName(l));
-      log.Detail("FN >" + fileName + "<");
-      const std::string numberText = EntryNumberText(fileName);
-      log.Detail("NRID >" + numberText + "<");
-
-      ArchiveIndexEntry entry;
-      entry.number = InstrumentNumber(numberText);
-      EntryRecords records;
-      if (entry.number > 1) {
-        uint8_t* slot = stream->Memory() + DaySlotOffset(kind, l);
-        records = kind == RecordKind::Extended ? StoreRecords<RecordKind::Extended>(content, slot)
-                                               : StoreRecords<RecordKind::Ordinary>(content, slot);
-        if (records.any) entry.firstDay = ArchiveDayToDayNumber(records.firstDay);
-        if (records.outOfRange > 0) {
-          fail(std::string(kFailure) + fileName + ": pominięto " +
-                      std::to_string(records.outOfRange) +
-                      " rekordów spoza zakresu dat (po 2029-12-31)");
-        }
-        if (records.cutShortBytes > 0) {
-          fail(std::string(kFailure) + fileName + ": pominięto niepełny rekord (" +
-                      std::to_string(records.cutShortBytes) + " B) na końcu");
-        }
+    // Entries are independent: two workers inflate and store them at once,
+    // each through its own reader of the archive. Their outcomes are logged
+    // and put into the index in the archive's order afterwards.
+    std::vector<EntryOutcome> outcomes(entries);
+    std::atomic<uint32_t> stop{entries};
+    const uint32_t workers = entries >= 2 && std::thread::hardware_concurrency() >= 2 ? 2 : 1;
+    {
+      std::vector<std::jthread> helpers;
+      for (uint32_t w = 1; w < workers; ++w) {
+        helpers.emplace_back([&, w] {
+          BuildEntries(archive, w, workers, entries, kind, fd, outcomes, stop);
+        });
       }
-      entry.lastDay = ArchiveDayToDayNumber(records.currentDay);
-      entry.previousDay = ArchiveDayToDayNumber(records.previousDay);
-      entry.lastValue = records.currentValue;
-      entry.previousValue = records.previousValue;
-      entry.change = IndexChange(entry.lastValue, entry.previousValue);
-      image.SetEntry(l, entry);
-
+      BuildEntries(archive, 0, workers, entries, kind, fd, outcomes, stop);
+    }
+    const uint32_t built = stop.load();
+    // What a worker built past an entry that stopped the build is not part
+    // of the file: the file holds the entries before it, as if built in order.
+    for (uint32_t l = built + 1; l < entries; ++l) {
+      if (outcomes[l].done) std::memset(stream->Memory() + DaySlotOffset(kind, l), 0, DaySlotSize(kind));
+    }
+    for (uint32_t l = 0; l < built; ++l) {
+      const EntryOutcome& o = outcomes[l];
+      log.Detail("FN >" + o.fileName + "<");
+      log.Detail("NRID >" + o.numberText + "<");
+      for (const std::string& line : o.failures) fail(line);
+      image.SetEntry(l, o.entry);
       if (log.DetailedLog()) {
-        const std::string previousDate = install::DataNaTekst(entry.previousDay);
-        log.Detail(previousDate + " " + QuoteLogText(entry.previousValue));
-        log.Detail(install::DataNaTekst(entry.lastDay) + " " + QuoteLogText(entry.lastValue));
+        const std::string previousDate = install::DataNaTekst(o.entry.previousDay);
+        log.Detail(previousDate + " " + QuoteLogText(o.entry.previousValue));
+        log.Detail(install::DataNaTekst(o.entry.lastDay) + " " + QuoteLogText(o.entry.lastValue));
         log.Detail("Zapis daty " + std::to_string(l) + " " + previousDate);
       }
     }
+    if (built < entries) throw ReceivedArchiveError(outcomes[built].fatal);
     log.Detail("Extract time " + std::to_string(ElapsedMs(started)) + "ms");
     result = true;
   } catch (const std::exception& e) {

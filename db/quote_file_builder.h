@@ -16,9 +16,13 @@ namespace kestrova::db {
 /// Fills the open, empty, read/write file FD from ARCHIVE (a ZIP archive in
 /// memory) with records of KIND, through a mapping named MAPPING_NAME, and
 /// fills IMAGE with the index. The mapping is made at the file's final size
-/// first; at the end the mark goes into IMAGE and IMAGE is written at offset
-/// 0. Returns true when every entry was read whole. Writes the detailed
-/// lines of the build and its failure lines to LOG; FD stays open.
+/// first (the space is reserved then); each entry is read as a stream of
+/// records into its DaySlot, assembled in memory and stored whole, so memory
+/// stays bounded whatever an entry claims; two entries are built at once.
+/// At the end the mark goes into IMAGE and IMAGE is written at offset 0
+/// through the mapping. Returns true when every entry was read whole.
+/// Writes the detailed lines of the build and its failure lines to LOG in
+/// the archive's order; FD stays open.
 ///
 /// What the received data cannot ask of the file:
 ///  - only the first 4096 entries are built (the index has no room for more);

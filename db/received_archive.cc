@@ -1,5 +1,6 @@
 #include "db/received_archive.h"
 
+#include <libdeflate.h>
 #include <zip.h>
 
 #include <algorithm>
@@ -19,10 +20,18 @@ std::string LibzipErrorText(int code) {
   return text;
 }
 
-/// Chunk in which entries are inflated; the size stated in the archive is
-/// only a hint, so a false one cannot make us reserve gigabytes up front.
-constexpr size_t kChunk = 64 * 1024;
-constexpr uint64_t kLargestSizeHint = 64 * 1024 * 1024;
+/// Piece in which a streamed entry is inflated.
+constexpr size_t kPiece = 64 * 1024;
+
+/// Collects a whole entry in memory.
+class VectorSink : public EntrySink {
+ public:
+  explicit VectorSink(std::vector<uint8_t>& out) : out_(out) {}
+  void Take(const uint8_t* data, size_t size) override { out_.insert(out_.end(), data, data + size); }
+
+ private:
+  std::vector<uint8_t>& out_;
+};
 
 }  // namespace
 
@@ -51,6 +60,7 @@ ReceivedArchive::ReceivedArchive(std::span<const uint8_t> bytes) {
 }
 
 ReceivedArchive::~ReceivedArchive() {
+  if (inflater_ != nullptr) libdeflate_free_decompressor(inflater_);
   if (archive_ != nullptr) zip_discard(archive_);
 }
 
@@ -60,39 +70,79 @@ std::string ReceivedArchive::EntryName(uint64_t i) const {
   return name;
 }
 
-void ReceivedArchive::Extract(uint64_t i, std::vector<uint8_t>& content) const {
+void ReceivedArchive::Read(uint64_t i, EntrySink& sink) {
+  if (!ReadWhole(i, sink)) ReadStream(i, sink);
+}
+
+void ReceivedArchive::Extract(uint64_t i, std::vector<uint8_t>& content) {
   content.clear();
+  VectorSink sink(content);
+  try {
+    Read(i, sink);
+  } catch (const ReceivedArchiveError&) {
+    content.clear();
+    throw;
+  }
+}
+
+bool ReceivedArchive::ReadWhole(uint64_t i, EntrySink& sink) {
   zip_stat_t st;
   zip_stat_init(&st);
-  size_t expected = 0;
-  if (zip_stat_index(archive_, i, 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE) != 0) {
-    expected = static_cast<size_t>(std::min<uint64_t>(st.size, kLargestSizeHint));
+  if (zip_stat_index(archive_, i, 0, &st) != 0) return false;
+  constexpr zip_uint64_t kNeeded = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD |
+                                   ZIP_STAT_ENCRYPTION_METHOD | ZIP_STAT_CRC;
+  if ((st.valid & kNeeded) != kNeeded || st.comp_method != ZIP_CM_DEFLATE ||
+      st.encryption_method != ZIP_EM_NONE || st.size > kWholeEntryLimit ||
+      st.comp_size > kWholeEntryLimit) {
+    return false;
   }
+  if (inflater_ == nullptr) {
+    inflater_ = libdeflate_alloc_decompressor();
+    if (inflater_ == nullptr) return false;
+  }
+  zip_file_t* file = zip_fopen_index(archive_, i, ZIP_FL_COMPRESSED);
+  if (file == nullptr) return false;
+  packed_.resize(static_cast<size_t>(st.comp_size));
+  size_t used = 0;
+  while (used < packed_.size()) {
+    zip_int64_t n = zip_fread(file, packed_.data() + used, packed_.size() - used);
+    if (n <= 0) break;
+    used += static_cast<size_t>(n);
+  }
+  zip_fclose(file);
+  if (used != packed_.size()) return false;
+  unpacked_.resize(static_cast<size_t>(st.size));
+  // The content must inflate to exactly the stated size and match the
+  // stated CRC; anything else goes the streamed way, which decides what is
+  // damaged exactly as before.
+  if (libdeflate_deflate_decompress(inflater_, packed_.data(), packed_.size(), unpacked_.data(),
+                                    unpacked_.size(), nullptr) != LIBDEFLATE_SUCCESS ||
+      libdeflate_crc32(0, unpacked_.data(), unpacked_.size()) != st.crc) {
+    return false;
+  }
+  sink.Take(unpacked_.data(), unpacked_.size());
+  return true;
+}
+
+void ReceivedArchive::ReadStream(uint64_t i, EntrySink& sink) {
   zip_file_t* file = zip_fopen_index(archive_, i, 0);
   if (file == nullptr) throw ReceivedArchiveError(zip_strerror(archive_));
   // Read until the end of the entry has been seen: libzip compares the CRC
-  // only then, so a read that merely fills the stated size is not enough.
-  // One byte beyond the stated size lets the last read see the end.
-  content.resize(expected + 1);
-  size_t used = 0;
+  // only then. The size the archive states plays no part: memory stays one
+  // piece whatever an entry claims or holds.
+  piece_.resize(kPiece);
   for (;;) {
-    if (used == content.size()) content.resize(used + kChunk);
-    zip_int64_t n = zip_fread(file, content.data() + used, content.size() - used);
+    zip_int64_t n = zip_fread(file, piece_.data(), piece_.size());
     if (n < 0) {
       std::string text = zip_file_strerror(file);
       zip_fclose(file);
-      content.clear();
       throw ReceivedArchiveError(text);
     }
     if (n == 0) break;
-    used += static_cast<size_t>(n);
+    sink.Take(piece_.data(), static_cast<size_t>(n));
   }
-  content.resize(used);
   int closed = zip_fclose(file);
-  if (closed != 0) {
-    content.clear();
-    throw ReceivedArchiveError(LibzipErrorText(closed));
-  }
+  if (closed != 0) throw ReceivedArchiveError(LibzipErrorText(closed));
 }
 
 std::string EntryFileName(const std::string& entryName) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 struct zip;
+struct libdeflate_decompressor;
 
 namespace kestrova::db {
 
@@ -19,6 +20,20 @@ class ReceivedArchiveError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+/// Receives the content of an entry piece by piece, in order.
+class EntrySink {
+ public:
+  virtual ~EntrySink() = default;
+  virtual void Take(const uint8_t* data, size_t size) = 0;
+};
+
+/// Entries whose stated sizes (packed and unpacked) are at most this are
+/// inflated whole in memory; larger ones are read as a stream of pieces, so
+/// memory stays bounded whatever an entry claims.
+inline constexpr uint64_t kWholeEntryLimit = 4 * 1024 * 1024;
+
+/// One ZIP archive in memory. An object is used by one thread at a time;
+/// two objects over the same bytes may be read at once.
 class ReceivedArchive {
  public:
   /// Opens the archive in BYTES, which must outlive this object.
@@ -31,13 +46,27 @@ class ReceivedArchive {
   uint64_t EntryCount() const { return count_; }
   /// The stored name of entry I (UTF-8).
   std::string EntryName(uint64_t i) const;
-  /// Replaces CONTENT with the inflated content of entry I; the CRC is
-  /// checked once the whole entry has been read.
-  void Extract(uint64_t i, std::vector<uint8_t>& content) const;
+  /// Hands the inflated content of entry I to SINK in order, in pieces of
+  /// bounded size. Throws ReceivedArchiveError when the content is damaged
+  /// (its CRC is checked once the whole entry has been read); what SINK
+  /// took before is not taken back.
+  void Read(uint64_t i, EntrySink& sink);
+  /// Replaces CONTENT with the inflated content of entry I (all of it in
+  /// memory: for small entries and checks).
+  void Extract(uint64_t i, std::vector<uint8_t>& content);
 
  private:
+  /// Inflates entry I whole with the fast inflater when its stated sizes
+  /// allow; false (SINK untouched) when the entry must be streamed instead.
+  bool ReadWhole(uint64_t i, EntrySink& sink);
+  void ReadStream(uint64_t i, EntrySink& sink);
+
   zip* archive_ = nullptr;
   uint64_t count_ = 0;
+  libdeflate_decompressor* inflater_ = nullptr;
+  std::vector<uint8_t> packed_;    // the packed bytes of the entry inflated whole
+  std::vector<uint8_t> unpacked_;  // its inflated content
+  std::vector<uint8_t> piece_;     // one piece of a streamed entry
 };
 
 /// The entry name without everything up to and including its first "/", of

@@ -96,21 +96,23 @@ TDISQLite3Database::UseKeptStatements() {
   return {std::unique_lock(keptMutex_), KeptStatements(*this)};
 }
 
-sqlite3_stmt* TDISQLite3Database::KeptStatements::Get(const std::string& ansiSql, int* rc) {
+sqlite3_stmt* TDISQLite3Database::KeptStatements::Get(const std::string& sql, int* rc) {
   *rc = SQLITE_OK;
   auto& kept = db_.kept_;
+  // The latest statement first: a bulk write finds its own at once.
   for (auto it = kept.begin(); it != kept.end(); ++it) {
-    if (it->first == ansiSql) {
-      kept.splice(kept.begin(), kept, it);
-      sqlite3_reset(it->second);
-      sqlite3_clear_bindings(it->second);
-      return it->second;
+    if (it->first == sql) {
+      if (it != kept.begin()) kept.splice(kept.begin(), kept, it);
+      sqlite3_reset(kept.front().second);
+      sqlite3_clear_bindings(kept.front().second);
+      return kept.front().second;
     }
   }
   if (!db_.handle_) {
     *rc = SQLITE_MISUSE;
     return nullptr;
   }
+  const std::string ansiSql = platform::Utf8ToCp1250(sql);
   sqlite3_stmt* statement = nullptr;
   *rc = sqlite3_prepare_v2(db_.handle_, ansiSql.c_str(), static_cast<int>(ansiSql.size()),
                            &statement, nullptr);
@@ -118,7 +120,7 @@ sqlite3_stmt* TDISQLite3Database::KeptStatements::Get(const std::string& ansiSql
     sqlite3_finalize(statement);
     return nullptr;
   }
-  kept.emplace_front(ansiSql, statement);
+  kept.emplace_front(sql, statement);
   if (kept.size() > kKeptStatements) {
     sqlite3_finalize(kept.back().second);
     kept.pop_back();

@@ -105,11 +105,12 @@ class TDISQLite3Database {
   /// finalises them all.
   class KeptStatements {
    public:
-    /// The compiled first statement of ANSI_SQL (Windows-1250 text), reset
-    /// and with its bindings cleared; compiled when not kept yet. Null when
-    /// it cannot be compiled (*RC then holds the engine's result) or when
-    /// the text holds no statement (*RC is SQLITE_OK).
-    sqlite3_stmt* Get(const std::string& ansiSql, int* rc);
+    /// The compiled first statement of SQL as the caller wrote it (UTF-8),
+    /// reset and with its bindings cleared; compiled from its Windows-1250
+    /// form when not kept yet, so the same text is converted only once.
+    /// Null when it cannot be compiled (*RC then holds the engine's result)
+    /// or when the text holds no statement (*RC is SQLITE_OK).
+    sqlite3_stmt* Get(const std::string& sql, int* rc);
 
    private:
     friend class TDISQLite3Database;

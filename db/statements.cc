@@ -1,6 +1,8 @@
 #include "db/statements.h"
 
+#include <algorithm>
 #include <chrono>
+#include <vector>
 #include <thread>
 
 #include "platform/text_encoding.h"
@@ -16,18 +18,21 @@ constexpr auto kListaTabelPause = std::chrono::milliseconds(10);
 bool RunOnce(TDISQLite3Database& db, const std::string& sql, const SqlParams& params) {
   try {
     if (!db.Handle()) return false;
-    const std::string ansi = platform::Utf8ToCp1250(sql);
     auto [lock, kept] = db.UseKeptStatements();
     int rc = SQLITE_OK;
-    sqlite3_stmt* statement = kept.Get(ansi, &rc);
+    sqlite3_stmt* statement = kept.Get(sql, &rc);
     if (!statement) return rc == SQLITE_OK;  // only blanks or a comment: nothing to run
-    bool ran = BindParameters(statement, params) == SQLITE_OK;
+    // The converted values live here until the statement has run, so the
+    // engine reads them in place instead of copying each one.
+    std::vector<std::string> converted;
+    bool ran = BindParameters(statement, params, &converted) == SQLITE_OK;
     if (ran) {
       rc = sqlite3_step(statement);
       if (rc != SQLITE_ROW && rc != SQLITE_DONE) ran = false;
       rc = sqlite3_reset(statement);
       if (rc != SQLITE_OK && rc != SQLITE_ROW && rc != SQLITE_DONE) ran = false;
     }
+    // The kept statement must not point at the values once they are gone.
     sqlite3_clear_bindings(statement);
     return ran;
   } catch (...) {
@@ -38,6 +43,12 @@ bool RunOnce(TDISQLite3Database& db, const std::string& sql, const SqlParams& pa
 }  // namespace
 
 int BindParameters(sqlite3_stmt* statement, const SqlParams& params) {
+  return BindParameters(statement, params, nullptr);
+}
+
+int BindParameters(sqlite3_stmt* statement, const SqlParams& params,
+                   std::vector<std::string>* keep) {
+  if (keep != nullptr) keep->reserve(params.size());
   int index = 0;
   for (const SqlValue& value : params) {
     ++index;
@@ -49,13 +60,22 @@ int BindParameters(sqlite3_stmt* statement, const SqlParams& params) {
     } else if (const auto* real = std::get_if<double>(&value)) {
       rc = sqlite3_bind_double(statement, index, *real);
     } else if (const auto* text = std::get_if<std::string>(&value)) {
-      const std::string ansi = platform::Utf8ToCp1250(*text);
-      rc = sqlite3_bind_text(statement, index, ansi.data(), static_cast<int>(ansi.size()),
-                             SQLITE_TRANSIENT);
+      // Plain ASCII reads the same in Windows-1250: no conversion, no copy.
+      const bool ascii = std::all_of(text->begin(), text->end(),
+                                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+      if (keep == nullptr) {
+        const std::string ansi = ascii ? *text : platform::Utf8ToCp1250(*text);
+        rc = sqlite3_bind_text(statement, index, ansi.data(), static_cast<int>(ansi.size()),
+                               SQLITE_TRANSIENT);
+      } else {
+        const std::string& ansi = ascii ? *text : keep->emplace_back(platform::Utf8ToCp1250(*text));
+        rc = sqlite3_bind_text(statement, index, ansi.data(), static_cast<int>(ansi.size()),
+                               SQLITE_STATIC);
+      }
     } else {
       const std::string& bytes = std::get<Bytes>(value).data;
       rc = sqlite3_bind_blob(statement, index, bytes.data(), static_cast<int>(bytes.size()),
-                             SQLITE_TRANSIENT);
+                             keep == nullptr ? SQLITE_TRANSIENT : SQLITE_STATIC);
     }
     if (rc != SQLITE_OK) return rc;
   }

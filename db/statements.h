@@ -28,6 +28,11 @@ using SqlParams = std::vector<SqlValue>;
 /// Binds PARAMS to the statement's parameters in order; the SQLite result
 /// of the first bind that fails, SQLITE_OK when all worked.
 int BindParameters(sqlite3_stmt* statement, const SqlParams& params);
+/// As above, but the values are bound in place (the engine keeps no copy):
+/// PARAMS and KEEP, which receives the converted texts, must outlive the
+/// statement's run, and the bindings must be cleared before they go.
+int BindParameters(sqlite3_stmt* statement, const SqlParams& params,
+                   std::vector<std::string>* keep);
 
 /// The interface thread's WykonajSQL: compiles the first statement of SQL
 /// (reusing the form the connection kept from an earlier run of the same

@@ -1,5 +1,7 @@
 #include "net/archive_merge.h"
 
+#include <unistd.h>
+
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -10,8 +12,10 @@
 #include "db/file_mapping_stream.h"
 #include "db/quote_file_builder.h"
 #include "platform/facilities.h"
+#include "platform/file_mapping.h"
 #include "platform/host_file.h"
 #include "platform/machine.h"
+#include "platform/replace_file.h"
 
 namespace kestrova::net {
 
@@ -21,8 +25,8 @@ namespace {
 
 const char kMappingOpen[] = "<P>------------------------- FILE MAPING ----------------------------";
 const char kMappingClose[] = "</P>------------------------- FILE MAPING ----------------------------";
-/// The new data.db is built under this name beside the old one.
-const char kNewFileSuffix[] = ".new";
+/// The name earlier versions built the new data.db under, beside the old one.
+const char kLegacyNewFileSuffix[] = ".new";
 
 logs::WorkerLog& LogOf(const ArchiveMergeContext& context) {
   static logs::WorkerLog silent(nullptr, false, false);
@@ -68,6 +72,8 @@ void MakeFoldersWritable(const fs::path& dir) {
   }
 }
 
+void RemoveAllButDataFile(const ArchiveMergeContext& context, const std::string& group);
+
 }  // namespace
 
 std::string GroupDirectory(const std::string& dataDir, const std::string& group) {
@@ -88,75 +94,146 @@ bool IsSafeGroupName(const std::string& group) {
   return true;
 }
 
+namespace {
+
+/// How long a build waits for another program's build of the same group.
+constexpr std::chrono::minutes kBuildWait{10};
+
+/// Takes the machine-wide hold on the group's build (its mapping name),
+/// waiting while another program builds it. A failure line tells why a
+/// build could not start.
+platform::NamedMappingLock HoldGroupBuild(const std::string& mappingName, logs::WorkerLog& log,
+                                          std::vector<std::string>* failureLines) {
+  std::error_code ec;
+  platform::NamedMappingLock lock = platform::NamedMappingLock::Acquire(
+      mappingName, kBuildWait, ec,
+      [&] { log.Detail("Czekam na koniec innej budowy danych: " + mappingName); });
+  if (!lock.Held()) {
+    const std::string line =
+        "EXCEPT Line 3972: " +
+        (ec == std::errc::timed_out
+             ? "dane budowane przez inny program (" + mappingName + "), nie doczekałem końca"
+             : "nie zablokowałem budowy " + mappingName + ": " + ec.message());
+    log.Failure(line);
+    if (failureLines != nullptr) failureLines->push_back(line);
+  }
+  return lock;
+}
+
+/// Bytes of TARGET's quote file beyond its index: 0 when it has no
+/// instrument (or is no file at all).
+uint64_t SlotBytesOf(const fs::path& target) {
+  std::error_code ec;
+  if (!fs::is_regular_file(target, ec)) return 0;
+  const uintmax_t size = fs::file_size(target, ec);
+  return ec || size <= db::kArchiveIndexSize ? 0 : size - db::kArchiveIndexSize;
+}
+
+/// BuildDataFile with the group's hold already taken.
+bool BuildHeldDataFile(const fs::path& target, db::RecordKind kind, const std::string& mappingName,
+                       std::span<const uint8_t> archive, db::ArchiveIndex& image,
+                       logs::WorkerLog& log, const std::function<bool()>& beforeBuild,
+                       std::vector<std::string>* failureLines) {
+  auto fail = [&](const std::string& line) {
+    log.Failure(line);
+    if (failureLines != nullptr) failureLines->push_back(line);
+  };
+  std::error_code ec;
+  if (fs::is_directory(target, ec)) {
+    fail("EXCEPT Line 3972: " + target.string() + " jest folderem, nie plikiem");
+    return false;
+  }
+  // Earlier versions built under this one fixed name; a build they lost
+  // leaves it behind. The hold on the group says no build uses it now.
+  fs::path legacy = target;
+  legacy += kLegacyNewFileSuffix;
+  const fs::file_status left = fs::symlink_status(legacy, ec);
+  if (fs::is_regular_file(left) || fs::is_symlink(left)) ::unlink(legacy.c_str());
+
+  platform::ReplacementFile replacement;
+  if (!replacement.Begin(target, platform::HostFile::kDefaultMode, ec)) {
+    if (failureLines != nullptr) {
+      failureLines->push_back(target.string() + ": " + ec.message());
+    }
+    return false;
+  }
+  replacement.File().AdviseRandomAccess();
+  bool result = false;
+  if (!beforeBuild || beforeBuild()) {
+    result = db::BuildQuoteFile(replacement.File().Descriptor(), mappingName, kind, archive, image,
+                                log, failureLines);
+  }
+  // An archive without entries gives a file without instruments: it never
+  // takes the place of a data.db that holds some (a first build may make it).
+  if (result && SlotBytesOf(replacement.TemporaryPath()) == 0 && SlotBytesOf(target) > 0) {
+    fail("EXCEPT Line 3972: archiwum bez wpisów; " + target.filename().string() + " z " +
+         std::to_string(SlotBytesOf(target) / db::DaySlotSize(kind)) +
+         " instrumentami zostaje bez zmian");
+    result = false;
+  }
+  // The new file takes the old one's place only when it was built whole
+  // and is on disk: a power cut must not leave a half-written data.db.
+  if (result && !replacement.Commit(ec)) {
+    fail("EXCEPT Line 3972: " + ec.message());
+    result = false;
+  }
+  if (!result) replacement.Discard();
+  return result;
+}
+
+}  // namespace
+
 bool BuildDataFile(const std::filesystem::path& target, db::RecordKind kind,
                    const std::string& mappingName, std::span<const uint8_t> archive,
                    db::ArchiveIndex& image, logs::WorkerLog& log,
                    const std::function<bool()>& beforeBuild,
                    std::vector<std::string>* failureLines) {
-  auto fail = [&](const std::string& line) {
-    log.Failure(line);
-    if (failureLines != nullptr) failureLines->push_back(line);
-  };
-  fs::path fresh = target;
-  fresh += kNewFileSuffix;
-  std::error_code ec;
-  platform::HostFile file =
-      platform::HostFile::CreateReadWrite(fresh, platform::HostFile::kDefaultMode, ec);
-  if (!file.IsOpen()) {
-    if (failureLines != nullptr) {
-      failureLines->push_back(fresh.string() + ": " + std::strerror(ec.value()));
-    }
-    return false;
-  }
-  file.AdviseRandomAccess();
-  bool result = false;
-  if (!beforeBuild || beforeBuild()) {
-    result = db::BuildQuoteFile(file.Descriptor(), mappingName, kind, archive, image, log,
-                                failureLines);
-  }
-  // The new file takes the old one's place only when it was built whole
-  // and is on disk: a power cut must not leave a half-written data.db.
-  if (result && !file.DataSync(ec)) {
-    fail("EXCEPT Line 3972: " + std::string(std::strerror(ec.value())));
-    result = false;
-  }
-  file.Close(ec);
-  if (result) {
-    fs::rename(fresh, target, ec);
-    if (ec) {
-      fail("EXCEPT Line 3972: " + ec.message());
-      result = false;
-    } else {
-      platform::SyncDirectory(target.parent_path());
-    }
-  }
-  if (!result) fs::remove(fresh, ec);
-  return result;
+  platform::NamedMappingLock hold = HoldGroupBuild(mappingName, log, failureLines);
+  if (!hold.Held()) return false;
+  return BuildHeldDataFile(target, kind, mappingName, archive, image, log, beforeBuild,
+                           failureLines);
 }
 
-bool AktualizujNew(const ArchiveMergeContext& context, db::ArchiveIndex& image,
-                   const std::string& group, std::span<const uint8_t> archive) {
+namespace {
+
+/// AktualizujNew; when CLEAN_GROUP_FOLDER is set, a successful build also
+/// removes everything else the group directory held, while the group's
+/// hold is still taken (so no other build's file goes with it).
+bool BuildGroup(const ArchiveMergeContext& context, db::ArchiveIndex& image,
+                const std::string& group, std::span<const uint8_t> archive,
+                bool cleanGroupFolder) {
   logs::WorkerLog& log = LogOf(context);
   log.Section("<P>AktualizujNew");
   const auto started = std::chrono::steady_clock::now();
   bool result = false;
   if (IsSafeGroupName(group)) {
-    auto directoriesReady = [&] {
-      if (EnsureDirectory(platform::HostPath(GroupDirectory(context.dataDir, group))) &&
-          EnsureDirectory(platform::HostPath(context.dataDir + "Temp\\"))) {
-        return true;
-      }
-      ShowCantCreateDirectory(context);
-      return false;
-    };
-    result = BuildDataFile(platform::HostPath(ArchiveFilePath(context.dataDir, group)),
-                           db::RecordKindOfGroup(group), UpdatesMappingName(group), archive, image,
-                           log, directoriesReady);
+    platform::NamedMappingLock hold = HoldGroupBuild(UpdatesMappingName(group), log, nullptr);
+    if (hold.Held()) {
+      auto directoriesReady = [&] {
+        if (EnsureDirectory(platform::HostPath(GroupDirectory(context.dataDir, group))) &&
+            EnsureDirectory(platform::HostPath(context.dataDir + "Temp\\"))) {
+          return true;
+        }
+        ShowCantCreateDirectory(context);
+        return false;
+      };
+      result = BuildHeldDataFile(platform::HostPath(ArchiveFilePath(context.dataDir, group)),
+                                 db::RecordKindOfGroup(group), UpdatesMappingName(group), archive,
+                                 image, log, directoriesReady, nullptr);
+      if (result && cleanGroupFolder) RemoveAllButDataFile(context, group);
+    }
   } else {
     log.Failure("EXCEPT Line 3972: niedozwolona nazwa grupy \"" + group + "\"");
   }
   log.Section("</P>AktualizujNew" + std::to_string(ElapsedMs(started)) + "ms");
   return result;
+}
+
+}  // namespace
+
+bool AktualizujNew(const ArchiveMergeContext& context, db::ArchiveIndex& image,
+                   const std::string& group, std::span<const uint8_t> archive) {
+  return BuildGroup(context, image, group, archive, false);
 }
 
 bool CzytajIndexArchiwum(const ArchiveMergeContext& context, const std::string& group,
@@ -197,10 +274,14 @@ bool PodmienDaneGrupy(const ArchiveMergeContext& context, db::ArchiveIndex& imag
   if (IsSafeGroupName(group)) {
     EnsureDirectory(platform::HostPath(GroupDirectory(context.dataDir, group)));
   }
-  if (!AktualizujNew(context, image, group, archive)) return false;
+  return BuildGroup(context, image, group, archive, true);
+}
 
-  // The group now holds the new data.db; whatever else an earlier version
-  // left in its folder goes, as the download always starts the group afresh.
+namespace {
+
+/// The group now holds the new data.db; whatever else an earlier version
+/// left in its folder goes, as the download always starts the group afresh.
+void RemoveAllButDataFile(const ArchiveMergeContext& context, const std::string& group) {
   const fs::path dir = platform::HostPath(GroupDirectory(context.dataDir, group));
   const fs::path target = platform::HostPath(ArchiveFilePath(context.dataDir, group));
   std::error_code ec;
@@ -214,7 +295,8 @@ bool PodmienDaneGrupy(const ArchiveMergeContext& context, db::ArchiveIndex& imag
                              it->path().filename().string());
     }
   }
-  return true;
 }
+
+}  // namespace
 
 }  // namespace kestrova::net

@@ -45,12 +45,15 @@ bool IsSafeGroupName(const std::string& group);
 bool AktualizujNew(const ArchiveMergeContext& context, db::ArchiveIndex& image,
                    const std::string& group, std::span<const uint8_t> archive);
 
-/// The file work of AktualizujNew, also used by "kvdata build": creates
-/// TARGET + ".new" (a host path), runs BEFORE_BUILD (when given; false
-/// stops), builds the file with records of KIND through the mapping
-/// MAPPING_NAME, flushes it to disk and renames it over TARGET. On failure
-/// the new file is removed and TARGET is untouched. FAILURE_LINES, when
-/// given, receives the failure lines and the reason a file cannot be made.
+/// The file work of AktualizujNew, also used by "kvdata build". Takes the
+/// machine-wide hold on MAPPING_NAME (waiting while another program builds
+/// the same group), makes a new file beside TARGET (a host path) through
+/// the platform's replacement, runs BEFORE_BUILD (when given; false stops),
+/// builds the file with records of KIND through the mapping MAPPING_NAME,
+/// flushes it to disk and renames it over TARGET. An archive without
+/// entries never replaces a TARGET that holds instruments. On failure the
+/// new file is removed and TARGET is untouched. FAILURE_LINES, when given,
+/// receives the failure lines and the reason a file cannot be made.
 bool BuildDataFile(const std::filesystem::path& target, db::RecordKind kind,
                    const std::string& mappingName, std::span<const uint8_t> archive,
                    db::ArchiveIndex& image, logs::WorkerLog& log,
@@ -64,7 +67,8 @@ bool CzytajIndexArchiwum(const ArchiveMergeContext& context, const std::string& 
 
 /// The group download's rebuild: makes sure the group directory exists,
 /// builds the new data.db with AktualizujNew and, only when that succeeded,
-/// removes everything else the group directory held. On failure the group
+/// removes everything else the group directory held (still holding the
+/// group's build, so another program's build is never disturbed). On failure the group
 /// directory is left exactly as it was. The result is AktualizujNew's.
 bool PodmienDaneGrupy(const ArchiveMergeContext& context, db::ArchiveIndex& image,
                       const std::string& group, std::span<const uint8_t> archive);

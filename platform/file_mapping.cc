@@ -1,13 +1,19 @@
 #include "platform/file_mapping.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <map>
 #include <mutex>
+#include <thread>
+#include <utility>
+
+#include "platform/machine.h"
 
 namespace kestrova::platform {
 
@@ -208,6 +214,78 @@ FileMappingView FileMappingView::Map(const FileMappingHandle& object, uint32_t a
   view.length_ = object->Size();
   if (error) *error = 0;
   return view;
+}
+
+std::filesystem::path NamedObjectFolder() { return Machine::Current().Root() / "objects"; }
+
+std::filesystem::path NamedMappingLockFile(const std::string& name) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string file;
+  for (unsigned char c : name) {
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+        c == '_') {
+      file += static_cast<char>(c);
+    } else {
+      file += '%';
+      file += kHex[c >> 4];
+      file += kHex[c & 15];
+    }
+  }
+  return NamedObjectFolder() / (file + ".lock");
+}
+
+NamedMappingLock::~NamedMappingLock() {
+  if (fd_ >= 0) ::close(fd_);  // closing drops the lock
+}
+
+NamedMappingLock::NamedMappingLock(NamedMappingLock&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)) {}
+
+NamedMappingLock& NamedMappingLock::operator=(NamedMappingLock&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = std::exchange(other.fd_, -1);
+  }
+  return *this;
+}
+
+NamedMappingLock NamedMappingLock::Acquire(const std::string& name,
+                                           std::chrono::milliseconds wait,
+                                           std::error_code& error,
+                                           const std::function<void()>& waiting) {
+  const std::filesystem::path file = NamedMappingLockFile(name);
+  std::filesystem::create_directories(file.parent_path(), error);
+  // The lock file is never followed through a link: whatever is planted at
+  // its name, the lock is taken on a file of its own or not at all.
+  int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    error = std::error_code(errno, std::system_category());
+    return NamedMappingLock();
+  }
+  // Each call opens the file anew, so two threads of one process exclude
+  // each other as two processes do.
+  const auto deadline = std::chrono::steady_clock::now() + wait;
+  bool told = false;
+  auto pause = std::chrono::milliseconds(1);
+  for (;;) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) break;
+    if (errno != EWOULDBLOCK && errno != EINTR) {
+      error = std::error_code(errno, std::system_category());
+      ::close(fd);
+      return NamedMappingLock();
+    }
+    if (std::chrono::steady_clock::now() >= deadline) {
+      error = std::make_error_code(std::errc::timed_out);
+      ::close(fd);
+      return NamedMappingLock();
+    }
+    if (!told && waiting) waiting();
+    told = true;
+    std::this_thread::sleep_for(pause);
+    pause = std::min(pause * 2, std::chrono::milliseconds(50));
+  }
+  error.clear();
+  return NamedMappingLock(fd);
 }
 
 }  // namespace kestrova::platform

@@ -5,10 +5,14 @@
 // "already existed", as the system reports for named mapping objects.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
+#include <system_error>
 
 namespace kestrova::platform {
 
@@ -79,5 +83,43 @@ class FileMappingView {
 
 /// The size in bytes of a mapping object.
 size_t FileMappingSize(const FileMappingHandle& object);
+
+/// The hold of one process (or thread) on a mapping name across the whole
+/// machine. A named mapping object is shared by every program of the
+/// system; the work a name stands for (building a group's data.db) must
+/// therefore be done by one program at a time. The hold is an advisory lock
+/// on a file named after the mapping in the machine's object folder; the
+/// system drops it when its holder ends, however it ends, so a killed
+/// program never leaves a name held. Move-only; released when destroyed.
+class NamedMappingLock {
+ public:
+  NamedMappingLock() = default;
+  ~NamedMappingLock();
+  NamedMappingLock(NamedMappingLock&& other) noexcept;
+  NamedMappingLock& operator=(NamedMappingLock&& other) noexcept;
+  NamedMappingLock(const NamedMappingLock&) = delete;
+  NamedMappingLock& operator=(const NamedMappingLock&) = delete;
+
+  /// Takes the hold on NAME, waiting up to WAIT while another holder has it.
+  /// WAITING (when given) is called once when the name is found held.
+  /// An empty lock with ERROR set when the wait ran out ("timed out") or the
+  /// lock file cannot be made.
+  static NamedMappingLock Acquire(const std::string& name, std::chrono::milliseconds wait,
+                                  std::error_code& error,
+                                  const std::function<void()>& waiting = {});
+
+  bool Held() const { return fd_ >= 0; }
+
+ private:
+  explicit NamedMappingLock(int fd) : fd_(fd) {}
+  int fd_ = -1;
+};
+
+/// The folder of the machine's mapping-name lock files.
+std::filesystem::path NamedObjectFolder();
+/// The lock file of the mapping name NAME: every character outside letters,
+/// digits, "-" and "_" is written as "%" and two hexadecimal digits, so no
+/// name can reach outside the folder.
+std::filesystem::path NamedMappingLockFile(const std::string& name);
 
 }  // namespace kestrova::platform

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "db/quote_test_archives.h"
 #include "db/quote_test_log.h"
 #include "db/query_table.h"
@@ -12,6 +14,7 @@
 #include "db/statements.h"
 #include "install/dates.h"
 #include "net/index_save.h"
+#include "platform/file_mapping.h"
 #include "platform/user_locale.h"
 
 namespace kestrova::net {
@@ -108,6 +111,41 @@ TEST_F(ArchiveMergeTest, TheRebuildReplacesTheGroupsDataOnlyOnSuccess) {
   // A group seen for the first time gets its folder.
   EXPECT_TRUE(PodmienDaneGrupy(context_, image, "Obligacje", ValidArchive(db::RecordKind::Ordinary)));
   EXPECT_EQ(fs::file_size(DataDb("Obligacje")), 172032u + 2 * 58440u);
+}
+
+TEST_F(ArchiveMergeTest, AnArchiveWithoutEntriesKeepsTheGroupsInstruments) {
+  Bytes empty = {'P', 'K', 5, 6};
+  empty.resize(22, 0);
+  db::ArchiveIndex image;
+  ASSERT_TRUE(PodmienDaneGrupy(context_, image, "Fundusze", ValidArchive(db::RecordKind::Ordinary)));
+  const Bytes before = ReadAll(DataDb("Fundusze"));
+  db::ArchiveIndex emptied;
+  EXPECT_FALSE(PodmienDaneGrupy(context_, emptied, "Fundusze", empty));
+  EXPECT_EQ(ReadAll(DataDb("Fundusze")), before);
+  EXPECT_EQ(capture_.LinesStartingWith("EXCEPT Line 3972: archiwum bez wpisów; data.db z 2 "
+                                       "instrumentami zostaje bez zmian")
+                .size(),
+            1u);
+  // A group without a data.db yet gets the file without instruments.
+  EXPECT_TRUE(PodmienDaneGrupy(context_, emptied, "Obligacje", empty));
+  EXPECT_EQ(fs::file_size(DataDb("Obligacje")), 172032u);
+}
+
+TEST_F(ArchiveMergeTest, ABuildWaitsWhileAnotherProgramBuildsTheGroup) {
+  std::error_code ec;
+  auto other = std::make_unique<platform::NamedMappingLock>(
+      platform::NamedMappingLock::Acquire(UpdatesMappingName("Fundusze"), std::chrono::seconds(0), ec));
+  ASSERT_TRUE(other->Held());
+  std::thread finisher([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    other.reset();
+  });
+  db::ArchiveIndex image;
+  EXPECT_TRUE(PodmienDaneGrupy(context_, image, "Fundusze", ValidArchive(db::RecordKind::Ordinary)));
+  finisher.join();
+  EXPECT_EQ(fs::file_size(DataDb("Fundusze")), 172032u + 2 * 58440u);
+  EXPECT_EQ(capture_.LinesStartingWith("Czekam na koniec innej budowy danych: UpdatesFundusze").size(),
+            1u);
 }
 
 TEST_F(ArchiveMergeTest, ADirectoryThatCannotBeMadeShowsTheBoxOnTheMainThread) {

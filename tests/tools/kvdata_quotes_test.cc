@@ -1,6 +1,7 @@
 // kvdata build, index, dump and check, run as the support staff run them.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -20,8 +21,10 @@ struct Outcome {
 
 Outcome Kvdata(const std::string& arguments, const fs::path& scratch) {
   const fs::path errFile = scratch / "stderr.txt";
-  const std::string command =
-      std::string(KESTROVA_BIN_DIR) + "/kvdata " + arguments + " 2> '" + errFile.string() + "'";
+  // The machine root holds the lock files of the group builds.
+  const std::string command = "KESTROVA_ROOT='" + (scratch / "machine").string() + "' " +
+                              std::string(KESTROVA_BIN_DIR) + "/kvdata " + arguments + " 2> '" +
+                              errFile.string() + "'";
   Outcome run;
   FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) return run;
@@ -103,6 +106,100 @@ TEST_F(KvdataQuotesTest, AFailedBuildSaysWhyAndLeavesTheOldFile) {
     EXPECT_EQ(ReadAll(out), before) << bad;
   }
   EXPECT_FALSE(fs::exists(out.string() + ".new"));
+}
+
+TEST_F(KvdataQuotesTest, ALinkPlantedBesideTheFileRedirectsNoWrite) {
+  fs::path good = WriteArchive("good.zip", {{"5.dat", OrdinaryRecord(1, 10)}});
+  fs::path out = dir_.Path() / "data.db";
+  ASSERT_EQ(Kvdata("build " + Q(good) + " Fundusze " + Q(out), dir_.Path()).exitCode, 0);
+  const Bytes before = ReadAll(out);
+  // A link where earlier versions built the new file, pointing elsewhere.
+  const fs::path victim = dir_.Path() / "victim.txt";
+  WriteAll(victim, {'k', 'e', 'e', 'p'});
+  fs::create_symlink(victim, out.string() + ".new");
+
+  WriteAll(dir_.Path() / "text.zip", {'E', 'R', 'R'});
+  Outcome failed = Kvdata("build " + Q(dir_.Path() / "text.zip") + " Fundusze " + Q(out), dir_.Path());
+  EXPECT_EQ(failed.exitCode, 1);
+  EXPECT_EQ(ReadAll(out), before);
+  EXPECT_EQ(ReadAll(victim), (Bytes{'k', 'e', 'e', 'p'}));
+
+  fs::path other = WriteArchive("other.zip", {{"6.dat", OrdinaryRecord(2, 20)},
+                                              {"7.dat", OrdinaryRecord(3, 30)}});
+  Outcome built = Kvdata("build " + Q(other) + " Fundusze " + Q(out), dir_.Path());
+  ASSERT_EQ(built.exitCode, 0) << built.err;
+  EXPECT_EQ(ReadAll(victim), (Bytes{'k', 'e', 'e', 'p'}));
+  EXPECT_FALSE(fs::is_symlink(out));
+  EXPECT_EQ(fs::file_size(out), 172032u + 2 * 58440u);
+}
+
+TEST_F(KvdataQuotesTest, AnArchiveWithoutEntriesNeverReplacesInstruments) {
+  // A valid ZIP archive with no entries: the end of its central directory alone.
+  Bytes empty = {'P', 'K', 5, 6};
+  empty.resize(22, 0);
+  WriteAll(dir_.Path() / "empty.zip", empty);
+  fs::path good = WriteArchive("good.zip", {{"5.dat", OrdinaryRecord(1, 10)}});
+  fs::path out = dir_.Path() / "data.db";
+  ASSERT_EQ(Kvdata("build " + Q(good) + " Fundusze " + Q(out), dir_.Path()).exitCode, 0);
+  const Bytes before = ReadAll(out);
+
+  Outcome wiped = Kvdata("build " + Q(dir_.Path() / "empty.zip") + " Fundusze " + Q(out), dir_.Path());
+  EXPECT_EQ(wiped.exitCode, 1);
+  EXPECT_NE(wiped.err.find("archiwum bez wpisów"), std::string::npos) << wiped.err;
+  EXPECT_EQ(ReadAll(out), before);
+
+  // A group built for the first time may still get its file without instruments.
+  fs::path first = dir_.Path() / "first.db";
+  Outcome fresh = Kvdata("build " + Q(dir_.Path() / "empty.zip") + " Fundusze " + Q(first), dir_.Path());
+  EXPECT_EQ(fresh.exitCode, 0) << fresh.err;
+  EXPECT_EQ(fs::file_size(first), 172032u);
+}
+
+TEST_F(KvdataQuotesTest, AnOutputFolderIsNamedAsTheReason) {
+  fs::path good = WriteArchive("good.zip", {{"5.dat", OrdinaryRecord(1, 10)}});
+  fs::path folder = dir_.Path() / "folder";
+  fs::create_directories(folder);
+  Outcome build = Kvdata("build " + Q(good) + " Fundusze " + Q(folder), dir_.Path());
+  EXPECT_EQ(build.exitCode, 1);
+  EXPECT_NE(build.err.find("it is a folder, not a file"), std::string::npos) << build.err;
+  EXPECT_EQ(build.err.find("unchanged"), std::string::npos) << build.err;
+  EXPECT_TRUE(fs::is_empty(folder));
+}
+
+TEST_F(KvdataQuotesTest, LeftoversOfDeadBuildsGoWithTheNextBuild) {
+  fs::path out = dir_.Path() / "data.db";
+  // A writer that has ended: a child that exited, its id now free.
+  pid_t dead = fork();
+  if (dead == 0) _exit(0);
+  waitpid(dead, nullptr, 0);
+  const fs::path stale = out.string() + ".tmp-" + std::to_string(dead) + "-1";
+  const fs::path legacy = out.string() + ".new";
+  const fs::path live = out.string() + ".tmp-" + std::to_string(getpid()) + "-1";
+  for (const fs::path& p : {stale, legacy, live}) WriteAll(p, Bytes(5000, 1));
+  fs::path good = WriteArchive("good.zip", {{"5.dat", OrdinaryRecord(1, 10)}});
+  ASSERT_EQ(Kvdata("build " + Q(good) + " Fundusze " + Q(out), dir_.Path()).exitCode, 0);
+  EXPECT_FALSE(fs::exists(stale));
+  EXPECT_FALSE(fs::exists(legacy));
+  EXPECT_TRUE(fs::exists(live));  // a writer that still runs keeps its file
+}
+
+TEST_F(KvdataQuotesTest, MemoryStaysBoundedWhateverAnEntryInflatesTo) {
+  // One entry that inflates to 192 MB of records (from a few hundred
+  // kilobytes), built with the address space limited to 96 MB: only a build
+  // that reads the entry piece by piece can finish.
+  const fs::path zip = dir_.Path() / "big.zip";
+  ASSERT_EQ(std::system(("cd " + Q(dir_.Path()) + " && head -c 192M /dev/zero | zip -q -1 big.zip - " +
+                         "&& printf '@ -\\n@=G/5.dat\\n' | zipnote -w big.zip")
+                            .c_str()),
+            0);
+  const fs::path out = dir_.Path() / "data.db";
+  const std::string command = "ulimit -v 98304 && KESTROVA_ROOT=" + Q(dir_.Path() / "machine") +
+                              " " + KESTROVA_BIN_DIR + "/kvdata build " + Q(zip) + " Fundusze " +
+                              Q(out);
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  Outcome index = Kvdata("index " + Q(out), dir_.Path());
+  EXPECT_EQ(index.out, "0\t5\t1990-01-01\t1990-01-01\t1990-01-01\t0.0000\t0.0000\t-100.0000\n");
 }
 
 TEST_F(KvdataQuotesTest, CheckNamesEachProblem) {

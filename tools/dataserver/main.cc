@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -298,7 +299,7 @@ class DataServer {
       } else if (fault && fault->kind == FaultKind::Garbage) {
         text("To nie jest archiwum ZIP.");
       } else {
-        text(data_.QuoteArchive(*group));
+        reply.body = QuoteArchiveOf(*group);
       }
     } else {
       reply.status = 404;
@@ -417,8 +418,20 @@ class DataServer {
   }
 
   const Options& options_;
+  /// The group's quote archive, compressed on its first request and kept:
+  /// the demo data never change while the server runs, so serving it again
+  /// costs no more than handing out the kept bytes.
+  std::shared_ptr<std::string> QuoteArchiveOf(const DemoGroup& group) {
+    std::lock_guard lock(archivesMutex_);
+    std::shared_ptr<std::string>& kept = archives_[group.name];
+    if (!kept) kept = std::make_shared<std::string>(data_.QuoteArchive(group));
+    return kept;
+  }
+
   DemoData data_;
   const Components& components_;
+  std::mutex archivesMutex_;
+  std::map<std::string, std::shared_ptr<std::string>> archives_;
   FaultPlan faults_;
   std::atomic<long> requests_{0};
   std::mutex mutex_;

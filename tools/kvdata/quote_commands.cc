@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iostream>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -38,15 +39,17 @@ std::string Date(uint16_t dayNumber) { return install::DataNaTekst(dayNumber); }
 
 using QuoteFile = db::QuoteFileReader;
 
-bool ReadWholeFile(const std::string& file, std::vector<uint8_t>& bytes) {
-  std::error_code ec;
-  const std::uintmax_t size = fs::file_size(file, ec);
-  if (ec) return false;
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return false;
-  bytes.resize(static_cast<size_t>(size));
-  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size));
-  return static_cast<std::uintmax_t>(in.gcount()) == size;
+/// Maps the whole of FILE for reading; false when it cannot be read or is empty.
+bool MapWholeFile(const std::string& file, platform::FileMappingView& view) {
+  int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  platform::FileMappingResult mapping =
+      platform::CreateFileMapping(fd, platform::kPageReadOnly, 0, "");
+  ::close(fd);
+  if (!mapping.handle) return false;
+  uint32_t code = 0;
+  view = platform::FileMappingView::Map(mapping.handle, platform::kFileMapRead, &code);
+  return view.Valid();
 }
 
 }  // namespace
@@ -59,10 +62,19 @@ int KvdataBuild(const Arguments& args) {
   const std::string& archiveFile = args[0];
   const std::string& group = args[1];
   const fs::path out = args[2];
-  std::vector<uint8_t> archive;
-  if (!ReadWholeFile(archiveFile, archive)) {
-    std::cerr << "kvdata build: cannot read " << archiveFile << "\n";
-    return 1;
+  // The archive is mapped, not copied: the build reads it once, in place.
+  platform::FileMappingView archiveView;
+  std::vector<uint8_t> emptyArchive;
+  std::span<const uint8_t> archive;
+  if (!MapWholeFile(archiveFile, archiveView)) {
+    std::error_code ec;
+    if (!fs::is_regular_file(archiveFile, ec) || fs::file_size(archiveFile, ec) != 0) {
+      std::cerr << "kvdata build: cannot read " << archiveFile << "\n";
+      return 1;
+    }
+    archive = emptyArchive;  // an empty file: no archive at all
+  } else {
+    archive = std::span<const uint8_t>(archiveView.Data(), archiveView.Length());
   }
   logs::WorkerLog silent(nullptr, false, false);
   std::vector<std::string> failures;
@@ -72,8 +84,14 @@ int KvdataBuild(const Arguments& args) {
                                         {}, &failures);
   for (const std::string& line : failures) std::cerr << "kvdata build: " << line << "\n";
   if (!built) {
-    std::cerr << "kvdata build: " << out.string() << " was not built"
-              << (fs::exists(out) ? "; the existing file is unchanged" : "") << "\n";
+    std::error_code ec;
+    std::cerr << "kvdata build: " << out.string() << " was not built";
+    if (fs::is_directory(out, ec)) {
+      std::cerr << ": it is a folder, not a file";
+    } else if (fs::is_regular_file(out, ec)) {
+      std::cerr << "; the existing file is unchanged";
+    }
+    std::cerr << "\n";
     return 1;
   }
   return 0;
