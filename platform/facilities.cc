@@ -9,6 +9,7 @@
 #include "platform/real_facilities.h"
 #include "platform/registry.h"
 #include "platform/services.h"
+#include "platform/shell_links.h"
 #include "platform/system_clock.h"
 #include "platform/user_interaction.h"
 
@@ -23,6 +24,7 @@ struct RealFacilities {
   std::unique_ptr<ProgramRunner> programs;
   std::unique_ptr<UserInteraction> user;
   std::unique_ptr<SystemClock> clock;
+  std::unique_ptr<ShellLinks> shellLinks;
 };
 
 std::once_flag g_once;
@@ -43,10 +45,11 @@ void MakeReal() {
   g_real->programs = MakeHostProgramRunner(machine);
   g_real->user = std::make_unique<AssumedAnswers>(AssumedAnswerFromEnvironment() == 1);
   g_real->clock = MakeHostClock();
+  g_real->shellLinks = std::make_unique<MachineShellLinks>();
   std::lock_guard lock(g_current_mutex);
   g_current = {g_real->registry.get(), g_real->processes.get(), g_real->windows.get(),
                g_real->services.get(),  g_real->programs.get(),  g_real->user.get(),
-               g_real->clock.get()};
+               g_real->clock.get(),    g_real->shellLinks.get()};
 }
 
 Facilities& InForce() {
@@ -73,6 +76,7 @@ ScopedFacilities::ScopedFacilities(const Facilities& r) {
   if (r.programs) now.programs = r.programs;
   if (r.user) now.user = r.user;
   if (r.clock) now.clock = r.clock;
+  if (r.shellLinks) now.shellLinks = r.shellLinks;
 }
 
 ScopedFacilities::~ScopedFacilities() {

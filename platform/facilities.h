@@ -12,6 +12,7 @@ class ServiceManager;
 class ProgramRunner;
 class UserInteraction;
 class SystemClock;
+class ShellLinks;
 
 struct Facilities {
   Registry* registry = nullptr;
@@ -21,6 +22,7 @@ struct Facilities {
   ProgramRunner* programs = nullptr;
   UserInteraction* user = nullptr;
   SystemClock* clock = nullptr;
+  ShellLinks* shellLinks = nullptr;
 };
 
 /// The facilities in force, as a copy taken under a lock, so that either

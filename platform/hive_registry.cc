@@ -1,16 +1,21 @@
 #include "platform/hive_registry.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "platform/host_file.h"
 #include "platform/regedit_format.h"
+#include "platform/replace_file.h"
 
 namespace kestrova::platform {
 namespace fs = std::filesystem;
@@ -38,7 +43,78 @@ bool Writable(const fs::path& path) {
   return ::access(path.c_str(), W_OK) == 0 && (st.st_mode & 0222) != 0;
 }
 
-std::atomic<unsigned> g_temp_counter{0};
+// The state of one wait for a hive's lock, shared by the waiting caller and
+// the helper thread that waits in the kernel.
+struct LockWait {
+  std::mutex mutex;
+  std::condition_variable finished;
+  bool done = false;
+  bool abandoned = false;
+  int error = 0;
+  int descriptor = -1;  // a duplicate of the caller's: the same open lock file
+};
+
+// The helper's part: a plain blocking wait, so the lock is taken the moment
+// it is free, as fairly as the kernel hands it out. A lock that comes after
+// the caller gave up is let go at once.
+void WaitInKernel(const std::shared_ptr<LockWait>& state) {
+  int rc;
+  do {
+    rc = ::flock(state->descriptor, LOCK_EX);
+  } while (rc != 0 && errno == EINTR);
+  const int saved = rc == 0 ? 0 : errno;
+  std::lock_guard lock(state->mutex);
+  if (state->abandoned && rc == 0) ::flock(state->descriptor, LOCK_UN);
+  ::close(state->descriptor);
+  state->error = saved;
+  state->done = true;
+  state->finished.notify_all();
+}
+
+// Takes the exclusive lock of LOCK_FILE, waiting at most WAIT for another
+// program to let it go. False with ERROR (timed_out when the wait ran out).
+bool LockWithin(HostFile& lockFile, std::chrono::milliseconds wait, std::error_code& error) {
+  if (::flock(lockFile.Descriptor(), LOCK_EX | LOCK_NB) == 0) {
+    error.clear();
+    return true;
+  }
+  if (errno != EWOULDBLOCK && errno != EINTR) {
+    error = std::error_code(errno, std::system_category());
+    return false;
+  }
+  auto state = std::make_shared<LockWait>();
+  state->descriptor = ::fcntl(lockFile.Descriptor(), F_DUPFD_CLOEXEC, 0);
+  if (state->descriptor < 0) {
+    error = std::error_code(errno, std::system_category());
+    return false;
+  }
+  try {
+    std::thread(WaitInKernel, state).detach();
+  } catch (const std::system_error& e) {
+    ::close(state->descriptor);
+    error = e.code();
+    return false;
+  }
+  std::unique_lock lock(state->mutex);
+  if (!state->finished.wait_for(lock, wait, [&] { return state->done; })) {
+    state->abandoned = true;
+    error = std::make_error_code(std::errc::timed_out);
+    return false;
+  }
+  if (state->error != 0) {
+    error = std::error_code(state->error, std::system_category());
+    return false;
+  }
+  error.clear();
+  return true;
+}
+
+std::string Seconds(std::chrono::milliseconds wait) {
+  const long long tenths = (wait.count() + 50) / 100;
+  std::string text = std::to_string(tenths / 10);
+  if (tenths % 10 != 0) text += "." + std::to_string(tenths % 10);
+  return text + " s";
+}
 
 }  // namespace
 
@@ -120,7 +196,13 @@ void HiveRegistry::ChangeHive(Hive hive, const std::function<bool(RegistryTree&)
   lockPath += ".lock";
   HostFile lockFile = HostFile::OpenOrCreate(lockPath, 0644, ec);
   if (!lockFile.IsOpen()) Fail("Cannot open the lock file", lockPath, ec);
-  if (!lockFile.LockExclusive(ec)) Fail("Cannot lock", lockPath, ec);
+  if (!LockWithin(lockFile, lockWait_, ec)) {
+    if (ec == std::errc::timed_out) {
+      throw RegistryError("The hive " + file.string() + " is locked by another program (" +
+                          lockPath.string() + "); gave up after " + Seconds(lockWait_));
+    }
+    Fail("Cannot lock", lockPath, ec);
+  }
 
   // Another process may have changed the hive since it was last read. Under
   // the lock the file is always read again, so that no change can be lost
@@ -142,36 +224,8 @@ void HiveRegistry::Save(Hive hive, const RegistryTree& tree) {
   fs::path file = HiveFile(hive);
   std::string text = WriteHiveText(tree, HiveRootName(hive));
 
-  mode_t mode = 0644;
-  struct stat old;
-  if (::stat(file.c_str(), &old) == 0) mode = old.st_mode & 07777;
-
-  fs::path temp = file;
-  temp += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(++g_temp_counter);
   std::error_code error;
-  HostFile tempFile = HostFile::CreateExclusive(temp, mode, error);
-  if (!tempFile.IsOpen()) Fail("Cannot create", temp, error);
-  auto fail = [&](const char* what) {
-    std::error_code closed;
-    tempFile.Close(closed);
-    ::unlink(temp.c_str());
-    Fail(what, temp, error);
-  };
-  if (!tempFile.SetMode(mode, error)) fail("Cannot set the mode of");
-  if (!tempFile.WriteAll(text.data(), text.size(), error)) fail("Cannot write");
-  if (!tempFile.Sync(error)) fail("Cannot flush");
-  if (!tempFile.Close(error)) {
-    ::unlink(temp.c_str());
-    Fail("Cannot close", temp, error);
-  }
-  if (::rename(temp.c_str(), file.c_str()) != 0) {
-    int saved = errno;
-    ::unlink(temp.c_str());
-    errno = saved;
-    FailErrno("Cannot replace the hive", file);
-  }
-  // Make the rename itself durable.
-  SyncDirectory(dir_);
+  if (!ReplaceFileWith(file, text, error, 0644)) Fail("Cannot replace the hive", file, error);
 
   struct stat st;
   Loaded& cache = Cache(hive);

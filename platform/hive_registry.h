@@ -5,13 +5,17 @@
 //
 // A change takes an exclusive lock on the hive's lock file, re-reads the
 // hive when another process has replaced it, applies the change and writes
-// the whole hive to a temporary file that is flushed and renamed over the
-// old one: concurrent writers lose nothing and a crash leaves either the old
-// or the new hive. Reads re-read the file whenever it has changed.
+// the whole hive through a replacement file (platform/replace_file.h):
+// concurrent writers lose nothing, a crash leaves either the old or the new
+// hive, and what a killed writer left beside it goes with the next change.
+// A writer waits for the lock a bounded time and then fails with a
+// RegistryError that says so. Reads re-read the file whenever it has
+// changed.
 #pragma once
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <filesystem>
 #include <mutex>
 
@@ -23,6 +27,10 @@ class HiveRegistry : public TreeRegistry {
  public:
   /// The hives in REGISTRY_DIR; the folder is made with the first change.
   explicit HiveRegistry(std::filesystem::path registryDir);
+
+  /// How long a change waits for another program's lock on the hive.
+  static constexpr std::chrono::milliseconds kDefaultLockWait{10000};
+  void SetLockWait(std::chrono::milliseconds wait) { lockWait_ = wait; }
 
   /// False when the hive file (or, before it exists, its folder) is not
   /// writable: a file without write permission stands for a hive this user
@@ -60,6 +68,7 @@ class HiveRegistry : public TreeRegistry {
   void Save(Hive hive, const RegistryTree& tree);
 
   std::filesystem::path dir_;
+  std::chrono::milliseconds lockWait_ = kDefaultLockWait;
   std::mutex mutex_;
   Loaded machine_;
   Loaded user_;

@@ -172,6 +172,13 @@ void SyncDirectory(const std::filesystem::path& directory) {
   ::close(fd);
 }
 
+std::optional<std::filesystem::path> RunningExecutable() {
+  std::error_code ec;
+  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return std::nullopt;
+  return exe;
+}
+
 std::optional<std::filesystem::path> ExecutableDirectory() {
   std::error_code ec;
   std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);

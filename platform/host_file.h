@@ -92,6 +92,9 @@ class HostFile {
 /// cannot be opened is left as it is.
 void SyncDirectory(const std::filesystem::path& directory);
 
+/// The running program's own file; nullopt when the system cannot tell.
+std::optional<std::filesystem::path> RunningExecutable();
+
 /// The folder holding the running program; nullopt when the system cannot
 /// tell.
 std::optional<std::filesystem::path> ExecutableDirectory();

@@ -173,24 +173,157 @@ std::string ValueData(const RegistryValue& value) {
   return out;
 }
 
-void WriteKey(const RegistryKeyNode& node, const std::string& fullName, bool withSelf,
+// The header line and the value lines of one key.
+void WriteKeyLines(const RegistryKeyNode& node, const std::string& fullName, std::string& out) {
+  out += "[" + fullName + "]";
+  out += kEol;
+  for (const auto& [folded, entry] : node.values) {
+    const auto& [name, value] = entry;
+    CheckName(name, "value");
+    out += name.empty() ? std::string("@") : Quote(name);
+    out += "=" + ValueData(value);
+    out += kEol;
+  }
+  out += kEol;
+}
+
+// TOP and its subtree, each key before its subkeys, in the tree's order. The
+// walk keeps its own stack, so no depth of the tree can exhaust the thread's.
+void WriteKey(const RegistryKeyNode& top, const std::string& fullName, bool withSelf,
               std::string& out) {
-  if (withSelf || !node.values.empty()) {
-    out += "[" + fullName + "]";
-    out += kEol;
-    for (const auto& [folded, entry] : node.values) {
-      const auto& [name, value] = entry;
-      CheckName(name, "value");
-      out += name.empty() ? std::string("@") : Quote(name);
-      out += "=" + ValueData(value);
-      out += kEol;
+  struct Pending {
+    const RegistryKeyNode* node;
+    std::string fullName;
+  };
+  std::vector<Pending> pending;
+  auto addSubkeys = [&](const RegistryKeyNode& node, const std::string& name) {
+    for (auto it = node.subkeys.rbegin(); it != node.subkeys.rend(); ++it) {
+      const RegistryKeyNode& child = *it->second;
+      CheckName(child.name, "key");
+      pending.push_back({&child, name + "\\" + child.name});
     }
-    out += kEol;
+  };
+  if (withSelf || !top.values.empty()) WriteKeyLines(top, fullName, out);
+  addSubkeys(top, fullName);
+  while (!pending.empty()) {
+    Pending next = std::move(pending.back());
+    pending.pop_back();
+    WriteKeyLines(*next.node, next.fullName, out);
+    addSubkeys(*next.node, next.fullName);
   }
-  for (const auto& [folded, child] : node.subkeys) {
-    CheckName(child->name, "key");
-    WriteKey(*child, fullName + "\\" + child->name, true, out);
+}
+
+// The lines of a .reg text (split at line feeds), without a leading
+// UTF-8 byte order mark.
+std::vector<std::string_view> SplitLines(std::string_view text) {
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+  std::vector<std::string_view> lines;
+  for (size_t start = 0; start <= text.size();) {
+    size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
   }
+  return lines;
+}
+
+void RequireHeader(std::string_view line, int lineNo) {
+  if (TrimLeft(line) != kRegeditHeader) {
+    Fail(lineNo, "not a \"" + std::string(kRegeditHeader) + "\" file");
+  }
+}
+
+// "[KEY]" opens a key, "[-KEY]" deletes one with its subtree.
+RegEntry ParseKeyLine(std::string_view line, int lineNo) {
+  if (line.back() != ']' || line.size() < 3) Fail(lineNo, "broken key line");
+  std::string_view inner = line.substr(1, line.size() - 2);
+  RegEntry entry;
+  entry.line = lineNo;
+  if (inner.front() == '-') {
+    entry.kind = RegEntry::Kind::DeleteKey;
+    inner.remove_prefix(1);
+  } else {
+    entry.kind = RegEntry::Kind::Key;
+  }
+  entry.key = std::string(inner);
+  if (entry.key.empty()) Fail(lineNo, "empty key name");
+  return entry;
+}
+
+// "dword:" followed by one to eight hexadecimal digits.
+RegistryValue ParseDword(std::string_view digits, int lineNo) {
+  if (digits.empty() || digits.size() > 8) Fail(lineNo, "bad dword value");
+  uint32_t value = 0;
+  for (char c : digits) {
+    int d = HexDigit(c);
+    if (d < 0) Fail(lineNo, "bad dword value");
+    value = value * 16 + static_cast<uint32_t>(d);
+  }
+  return RegistryValue::Dword(value);
+}
+
+// A hex list that ends with a backslash goes on in the next line; LINES[I]
+// is the value's line, and I is left at the list's last line.
+std::string JoinHexLines(std::string_view first, const std::vector<std::string_view>& lines,
+                         size_t& i, int lineNo) {
+  std::string list(first);
+  while (!list.empty() && list.back() == '\\') {
+    list.pop_back();
+    if (++i >= lines.size()) Fail(lineNo, "hex list cut short");
+    list += TrimLeft(TrimRight(lines[i]));
+  }
+  return list;
+}
+
+// A hex(1) string: UTF-16LE code units, normally ended by one NUL that is
+// not part of the text. Further NULs before it are the text's own.
+RegistryValue ParseHexString(std::string_view list, int lineNo) {
+  std::string bytes = ParseHexBytes(list, lineNo);
+  if (bytes.size() % 2 != 0) Fail(lineNo, "odd number of bytes in a string");
+  std::u16string units;
+  for (size_t k = 0; k < bytes.size(); k += 2) {
+    units += static_cast<char16_t>(static_cast<unsigned char>(bytes[k]) |
+                                   (static_cast<unsigned char>(bytes[k + 1]) << 8));
+  }
+  if (!units.empty() && units.back() == u'\0') units.pop_back();
+  return RegistryValue::String(Utf16ToUtf8(units));
+}
+
+// What follows "=" in a value line: "-" (delete), a quoted string, a dword
+// or a hex(1) string (which may go on over the next lines).
+RegEntry::Kind ParseValueData(std::string_view rest, const std::vector<std::string_view>& lines,
+                              size_t& i, int lineNo, RegistryValue& value) {
+  if (rest == "-") return RegEntry::Kind::DeleteValue;
+  if (!rest.empty() && rest.front() == '"') {
+    value = RegistryValue::String(ReadQuoted(rest, lineNo));
+    if (!TrimLeft(rest).empty()) Fail(lineNo, "text after the closing quote");
+  } else if (StartsWithIgnoreCase(rest, "dword:")) {
+    value = ParseDword(rest.substr(6), lineNo);
+  } else if (StartsWithIgnoreCase(rest, "hex(1):")) {
+    value = ParseHexString(JoinHexLines(rest.substr(7), lines, i, lineNo), lineNo);
+  } else {
+    Fail(lineNo, "a value kind other than a string or a dword");
+  }
+  return RegEntry::Kind::Value;
+}
+
+// '@=DATA' (the default value) or '"NAME"=DATA' of KEY, in LINES[I].
+RegEntry ParseValueLine(const std::vector<std::string_view>& lines, size_t& i,
+                        const std::string& key) {
+  RegEntry entry;
+  entry.line = static_cast<int>(i + 1);
+  entry.key = key;
+  std::string_view rest = TrimRight(lines[i]);
+  if (rest.front() == '@') {
+    rest.remove_prefix(1);
+  } else {
+    entry.name = ReadQuoted(rest, entry.line);
+  }
+  rest = TrimLeft(rest);
+  if (rest.empty() || rest.front() != '=') Fail(entry.line, "missing \"=\" after the value name");
+  rest = TrimLeft(rest.substr(1));
+  entry.kind = ParseValueData(rest, lines, i, entry.line, entry.value);
+  return entry;
 }
 
 }  // namespace
@@ -223,101 +356,33 @@ std::optional<RootedKey> ParseRootedKey(std::string_view fullName) {
 }
 
 std::vector<RegEntry> ParseRegText(std::string_view text) {
-  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
-  std::vector<std::string_view> lines;
-  for (size_t start = 0; start <= text.size();) {
-    size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) end = text.size();
-    lines.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-
+  const std::vector<std::string_view> lines = SplitLines(text);
   std::vector<RegEntry> entries;
   bool sawHeader = false;
-  std::string currentKey;
-  bool inKey = false;
+  std::optional<std::string> currentKey;  // the key the value lines belong to
   for (size_t i = 0; i < lines.size(); ++i) {
-    int lineNo = static_cast<int>(i + 1);
+    const int lineNo = static_cast<int>(i + 1);
     std::string_view line = TrimRight(lines[i]);
     if (TrimLeft(line).empty()) continue;
     if (!sawHeader) {
-      if (TrimLeft(line) != kRegeditHeader) Fail(lineNo, "not a \"" + std::string(kRegeditHeader) + "\" file");
+      RequireHeader(line, lineNo);
       sawHeader = true;
       continue;
     }
     if (line.front() == ';') continue;
     if (line.front() == '[') {
-      if (line.back() != ']' || line.size() < 3) Fail(lineNo, "broken key line");
-      std::string_view inner = line.substr(1, line.size() - 2);
-      RegEntry entry;
-      entry.line = lineNo;
-      if (inner.front() == '-') {
-        entry.kind = RegEntry::Kind::DeleteKey;
-        entry.key = std::string(inner.substr(1));
-        inKey = false;
-      } else {
-        entry.kind = RegEntry::Kind::Key;
-        entry.key = std::string(inner);
+      RegEntry entry = ParseKeyLine(line, lineNo);
+      if (entry.kind == RegEntry::Kind::Key) {
         currentKey = entry.key;
-        inKey = true;
+      } else {
+        currentKey.reset();
       }
-      if (entry.key.empty()) Fail(lineNo, "empty key name");
       entries.push_back(std::move(entry));
       continue;
     }
     if (line.front() != '@' && line.front() != '"') Fail(lineNo, "not a key or a value line");
-    if (!inKey) Fail(lineNo, "a value outside a key");
-    RegEntry entry;
-    entry.line = lineNo;
-    entry.key = currentKey;
-    std::string_view rest = line;
-    if (rest.front() == '@') {
-      rest.remove_prefix(1);
-    } else {
-      entry.name = ReadQuoted(rest, lineNo);
-    }
-    rest = TrimLeft(rest);
-    if (rest.empty() || rest.front() != '=') Fail(lineNo, "missing \"=\" after the value name");
-    rest = TrimLeft(rest.substr(1));
-    if (rest == "-") {
-      entry.kind = RegEntry::Kind::DeleteValue;
-    } else if (!rest.empty() && rest.front() == '"') {
-      entry.kind = RegEntry::Kind::Value;
-      entry.value = RegistryValue::String(ReadQuoted(rest, lineNo));
-      if (!TrimLeft(rest).empty()) Fail(lineNo, "text after the closing quote");
-    } else if (StartsWithIgnoreCase(rest, "dword:")) {
-      std::string_view digits = rest.substr(6);
-      if (digits.empty() || digits.size() > 8) Fail(lineNo, "bad dword value");
-      uint32_t value = 0;
-      for (char c : digits) {
-        int d = HexDigit(c);
-        if (d < 0) Fail(lineNo, "bad dword value");
-        value = value * 16 + static_cast<uint32_t>(d);
-      }
-      entry.kind = RegEntry::Kind::Value;
-      entry.value = RegistryValue::Dword(value);
-    } else if (StartsWithIgnoreCase(rest, "hex(1):")) {
-      std::string list(rest.substr(7));
-      // A list continues on the next line after a trailing backslash.
-      while (!list.empty() && list.back() == '\\') {
-        list.pop_back();
-        if (++i >= lines.size()) Fail(lineNo, "hex list cut short");
-        list += TrimLeft(TrimRight(lines[i]));
-      }
-      std::string bytes = ParseHexBytes(list, lineNo);
-      if (bytes.size() % 2 != 0) Fail(lineNo, "odd number of bytes in a string");
-      std::u16string units;
-      for (size_t k = 0; k < bytes.size(); k += 2) {
-        units += static_cast<char16_t>(static_cast<unsigned char>(bytes[k]) |
-                                       (static_cast<unsigned char>(bytes[k + 1]) << 8));
-      }
-      while (!units.empty() && units.back() == u'\0') units.pop_back();
-      entry.kind = RegEntry::Kind::Value;
-      entry.value = RegistryValue::String(Utf16ToUtf8(units));
-    } else {
-      Fail(lineNo, "a value kind other than a string or a dword");
-    }
-    entries.push_back(std::move(entry));
+    if (!currentKey) Fail(lineNo, "a value outside a key");
+    entries.push_back(ParseValueLine(lines, i, *currentKey));
   }
   if (!sawHeader) Fail(1, "not a \"" + std::string(kRegeditHeader) + "\" file");
   return entries;
@@ -341,6 +406,13 @@ RegistryTree ParseHiveText(std::string_view text, std::string_view rootName) {
       Fail(entry.line, "a key outside " + std::string(rootName) + ": " + entry.key);
     }
     KeyPath path = SplitKeyPath(key.substr(rootName.size()));
+    if (entry.kind == RegEntry::Kind::Key || entry.kind == RegEntry::Kind::Value) {
+      try {
+        CheckKeyLimits(path);
+      } catch (const RegistryError& e) {
+        Fail(entry.line, e.what());
+      }
+    }
     switch (entry.kind) {
       case RegEntry::Kind::Key: tree.Create(path); break;
       case RegEntry::Kind::DeleteKey: tree.DeleteKeyTree(path); break;

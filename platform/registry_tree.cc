@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "platform/case_fold.h"
+#include "platform/utf8.h"
 
 namespace kestrova::platform {
 
@@ -28,6 +29,50 @@ std::string JoinKeyPath(const KeyPath& path) {
     out += name;
   }
   return out;
+}
+
+namespace {
+
+// The length of NAME as Windows counts it: UTF-16 code units (a byte that is
+// not UTF-8 counts as one).
+size_t Utf16Length(std::string_view name) {
+  size_t units = 0;
+  for (size_t i = 0; i < name.size();) {
+    char32_t cp = DecodeUtf8(name, i);
+    units += cp != kBadUtf8 && cp >= 0x10000 ? 2 : 1;
+  }
+  return units;
+}
+
+}  // namespace
+
+void CheckKeyLimits(const KeyPath& path) {
+  if (path.size() > kMaxKeyDepth) {
+    throw RegistryError("A key more than " + std::to_string(kMaxKeyDepth) +
+                        " levels deep cannot be stored (" + std::to_string(path.size()) +
+                        " levels)");
+  }
+  for (const std::string& name : path) {
+    if (Utf16Length(name) > kMaxKeyNameLength) {
+      throw RegistryError("A key name longer than " + std::to_string(kMaxKeyNameLength) +
+                          " characters cannot be stored: " + name.substr(0, 40) + "...");
+    }
+  }
+}
+
+RegistryKeyNode::~RegistryKeyNode() {
+  // The subtree is taken apart one node at a time: each node destroyed here
+  // has already given its children to PENDING.
+  std::vector<std::unique_ptr<RegistryKeyNode>> pending;
+  for (auto& [folded, child] : subkeys) pending.push_back(std::move(child));
+  subkeys.clear();
+  while (!pending.empty()) {
+    std::unique_ptr<RegistryKeyNode> node = std::move(pending.back());
+    pending.pop_back();
+    if (!node) continue;
+    for (auto& [folded, child] : node->subkeys) pending.push_back(std::move(child));
+    node->subkeys.clear();
+  }
 }
 
 Hive HiveOf(RootKey root) { return root == RootKey::CurrentUser ? Hive::User : Hive::Machine; }
@@ -131,6 +176,7 @@ bool TreeRegistry::KeyExists(RootKey root, const std::string& key) {
 
 void TreeRegistry::CreateKey(RootKey root, const std::string& key) {
   HiveLocation at = Locate(root, key);
+  CheckKeyLimits(at.path);
   ChangeHive(at.hive, [&](RegistryTree& tree) {
     bool created = false;
     tree.Create(at.path, &created);
@@ -149,6 +195,7 @@ std::optional<RegistryValue> TreeRegistry::ReadValue(RootKey root, const std::st
 void TreeRegistry::WriteValue(RootKey root, const std::string& key, const std::string& name,
                               const RegistryValue& value) {
   HiveLocation at = Locate(root, key);
+  CheckKeyLimits(at.path);
   ChangeHive(at.hive,
              [&](RegistryTree& tree) { return tree.WriteValue(at.path, name, value); });
 }

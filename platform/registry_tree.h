@@ -24,6 +24,16 @@ using KeyPath = std::vector<std::string>;
 KeyPath SplitKeyPath(std::string_view key);
 std::string JoinKeyPath(const KeyPath& path);
 
+/// Windows' limits on keys: a key name holds at most 255 characters
+/// (UTF-16 code units) and a key lies at most 512 levels below the top of
+/// its hive. No key beyond them is made or read.
+inline constexpr size_t kMaxKeyNameLength = 255;
+inline constexpr size_t kMaxKeyDepth = 512;
+
+/// Raises RegistryError naming the limit when PATH (from the top of a hive)
+/// breaks one of them.
+void CheckKeyLimits(const KeyPath& path);
+
 /// Where KEY of ROOT lives: its hive and its path from the top of the hive.
 struct HiveLocation {
   Hive hive;
@@ -34,8 +44,14 @@ Hive HiveOf(RootKey root);
 
 /// One key: its values and subkeys, each found by its case-folded name and
 /// kept with the name it was created with. Maps keep them in the hive's
-/// order, sorted without regard to case.
+/// order, sorted without regard to case. A node frees its subtree level by
+/// level, so a tree of any depth is freed without deep recursion.
 struct RegistryKeyNode {
+  RegistryKeyNode() = default;
+  RegistryKeyNode(RegistryKeyNode&&) noexcept = default;
+  RegistryKeyNode& operator=(RegistryKeyNode&&) noexcept = default;
+  ~RegistryKeyNode();
+
   std::string name;
   std::map<std::string, std::pair<std::string, RegistryValue>> values;
   std::map<std::string, std::unique_ptr<RegistryKeyNode>> subkeys;

@@ -13,7 +13,9 @@ packages=(
   libssl-dev
   libcpp-httplib-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  clang libfuzzer-14-dev
   libx11-dev xvfb
+  liblnk-utils
   tinyproxy
   attr
   time

@@ -37,6 +37,9 @@ TEST(RegeditFormatTest, WrittenTextReadsBackTheSameTree) {
       {"quote\"and\\slash", RegistryValue::String("a\\\"b\\")},
       {"lines", RegistryValue::String("first\r\nsecond\ttab " + std::string(60, 'x'))},
       {"emoji", RegistryValue::String("\xF0\x9F\x98\x80")},
+      // NUL characters at the end are the text's own, not its terminator.
+      {"nul_end", RegistryValue::String(std::string("ab\0\0", 4))},
+      {"only_nul", RegistryValue::String(std::string(1, '\0'))},
       {"zero", RegistryValue::Dword(0)},
       {"max", RegistryValue::Dword(0xFFFFFFFFu)},
   };
@@ -125,6 +128,60 @@ TEST(RegeditFormatTest, NamesWithLineBreaksCannotBeWritten) {
   RegistryTree keys;
   keys.Create({"A", "two\rlines"});
   EXPECT_THROW(WriteHiveText(keys, "HKEY_CURRENT_USER"), RegistryError);
+}
+
+// A key line of LEVELS levels, each named NAME, below HKEY_CURRENT_USER.
+std::string DeepKeyHive(size_t levels, const std::string& name) {
+  std::string text = "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER";
+  for (size_t i = 0; i < levels; ++i) text += "\\" + name;
+  return text + "]\r\n\"v\"=\"1\"\r\n";
+}
+
+TEST(RegeditFormatTest, HiveKeysBeyondWindowsLimitsAreRefusedWithTheirLine) {
+  const std::string longest(kMaxKeyNameLength, 'a');
+  // Names are counted in characters: 255 Polish letters are 510 bytes.
+  std::string polish;
+  for (size_t i = 0; i < kMaxKeyNameLength; ++i) polish += "\xC4\x85";
+  EXPECT_NO_THROW(ParseHiveText(DeepKeyHive(kMaxKeyDepth, "k"), "HKEY_CURRENT_USER"));
+  EXPECT_NO_THROW(ParseHiveText(DeepKeyHive(1, longest), "HKEY_CURRENT_USER"));
+  EXPECT_NO_THROW(ParseHiveText(DeepKeyHive(1, polish), "HKEY_CURRENT_USER"));
+
+  const struct {
+    std::string text;
+    std::string reason;
+  } cases[] = {
+      {DeepKeyHive(kMaxKeyDepth + 1, "k"), "512 levels"},
+      {DeepKeyHive(200000, "k"), "512 levels"},
+      {DeepKeyHive(2, longest + "b"), "255 characters"},
+      {DeepKeyHive(1, polish + "\xC4\x85"), "255 characters"},
+  };
+  for (const auto& c : cases) {
+    try {
+      ParseHiveText(c.text, "HKEY_CURRENT_USER");
+      ADD_FAILURE() << "accepted: " << c.text.substr(0, 80);
+    } catch (const RegistryError& e) {
+      EXPECT_NE(std::string(e.what()).find("line 3"), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << e.what();
+    }
+  }
+}
+
+TEST(RegeditFormatTest, ATreeOfAnyDepthIsFreedWithoutExhaustingTheStack) {
+  KeyPath deep(200000, "k");
+  {
+    RegistryTree tree;
+    tree.Create(deep);
+    ASSERT_NE(tree.Find(deep), nullptr);
+    tree.Clear();
+    tree.Create(deep);
+    KeyPath half(deep.begin(), deep.begin() + 100000);
+    EXPECT_TRUE(tree.DeleteKeyTree(half));
+  }
+  RegistryTree kept;
+  kept.Create(deep);
+  RegistryTree moved = std::move(kept);
+  moved = RegistryTree();
+  EXPECT_EQ(moved.Find({"k"}), nullptr);
 }
 
 TEST(RegeditFormatTest, RootedKeyNames) {

@@ -1,6 +1,8 @@
 // The hive files: their text, sharing between programs, atomic replacement,
 // a hive that cannot be parsed or written.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -164,6 +166,101 @@ TEST_F(HiveRegistryTest, ValueNamesWithLineBreaksAreRefusedWithoutHarm) {
                RegistryError);
   EXPECT_EQ(registry.ValueNames(RootKey::CurrentUser, "Software\\A"),
             std::vector<std::string>{"good"});
+}
+
+TEST_F(HiveRegistryTest, KeysBeyondWindowsLimitsAreRefusedAndTheHiveStaysUsable) {
+  HiveRegistry registry(dir_);
+  registry.WriteValue(RootKey::LocalMachine, "SOFTWARE\\Norvik", "v", RegistryValue::String("1"));
+  const std::string before = ReadHostFile(machineFile());
+
+  std::string deep = "SOFTWARE";
+  for (int i = 0; i < 40000; ++i) deep += "\\k";
+  std::string classes;  // 511 levels below HKCR are 513 below the top of the hive
+  for (size_t i = 0; i < kMaxKeyDepth - 1; ++i) classes += "k\\";
+  const struct {
+    RootKey root;
+    std::string key;
+  } refused[] = {
+      {RootKey::LocalMachine, deep},
+      {RootKey::LocalMachine, "SOFTWARE\\" + std::string(kMaxKeyNameLength + 1, 'n')},
+      {RootKey::ClassesRoot, classes},
+  };
+  for (const auto& c : refused) {
+    EXPECT_THROW(registry.WriteValue(c.root, c.key, "v", RegistryValue::String("2")),
+                 RegistryError);
+    EXPECT_THROW(registry.CreateKey(c.root, c.key), RegistryError);
+  }
+  EXPECT_EQ(ReadHostFile(machineFile()), before);
+  EXPECT_EQ(ReadString(registry, RootKey::LocalMachine, "SOFTWARE\\Norvik", "v"), "1");
+}
+
+TEST_F(HiveRegistryTest, AHiveWithADeepKeyIsRefusedWithoutACrash) {
+  fs::create_directories(dir_);
+  std::string text = "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE";
+  for (int i = 0; i < 200000; ++i) text += "\\k";
+  WriteHostFile(machineFile(), text + "]\r\n");
+  HiveRegistry registry(dir_);
+  try {
+    registry.KeyExists(RootKey::LocalMachine, "SOFTWARE");
+    ADD_FAILURE() << "no error";
+  } catch (const RegistryError& e) {
+    EXPECT_NE(std::string(e.what()).find("machine.reg"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("512 levels"), std::string::npos) << e.what();
+  }
+}
+
+TEST_F(HiveRegistryTest, TemporaryFilesOfKilledWritersGoWithTheNextChange) {
+  HiveRegistry registry(dir_);
+  registry.WriteValue(RootKey::LocalMachine, "SOFTWARE", "v", RegistryValue::String("1"));
+  // A writer that died, and one that still runs (a child that waits).
+  pid_t dead = ::fork();
+  ASSERT_GE(dead, 0);
+  if (dead == 0) ::_exit(0);
+  ASSERT_EQ(::waitpid(dead, nullptr, 0), dead);
+  pid_t alive = ::fork();
+  ASSERT_GE(alive, 0);
+  if (alive == 0) {
+    ::pause();
+    ::_exit(0);
+  }
+  const std::string deadName = "machine.reg.tmp-" + std::to_string(dead) + "-1";
+  const std::string aliveName = "machine.reg.tmp-" + std::to_string(alive) + "-1";
+  WriteHostFile(dir_ / deadName, "Windows Registry Editor Version 5.00\r\n[HKEY_LOC");
+  WriteHostFile(dir_ / aliveName, "Windows Registry Editor Version 5.00\r\n");
+
+  registry.WriteValue(RootKey::LocalMachine, "SOFTWARE", "v", RegistryValue::String("2"));
+  EXPECT_FALSE(fs::exists(dir_ / deadName));
+  EXPECT_TRUE(fs::exists(dir_ / aliveName));
+  ::kill(alive, SIGKILL);
+  ::waitpid(alive, nullptr, 0);
+  EXPECT_EQ(ReadString(registry, RootKey::LocalMachine, "SOFTWARE", "v"), "2");
+}
+
+TEST_F(HiveRegistryTest, AChangeWaitsForAStuckLockABoundedTimeAndSaysWhy) {
+  HiveRegistry registry(dir_);
+  registry.WriteValue(RootKey::CurrentUser, "Software\\A", "v", RegistryValue::String("1"));
+  const std::string before = ReadHostFile(userFile());
+  // Another program holds the hive's lock and does not let it go.
+  int holder = ::open((dir_ / "user.reg.lock").c_str(), O_RDWR);
+  ASSERT_GE(holder, 0);
+  ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+
+  registry.SetLockWait(std::chrono::milliseconds(200));
+  try {
+    registry.WriteValue(RootKey::CurrentUser, "Software\\A", "v", RegistryValue::String("2"));
+    ADD_FAILURE() << "no error";
+  } catch (const RegistryError& e) {
+    EXPECT_NE(std::string(e.what()).find("locked by another program"), std::string::npos)
+        << e.what();
+    EXPECT_NE(std::string(e.what()).find("0.2 s"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(ReadHostFile(userFile()), before);
+  // Reading needs no lock.
+  EXPECT_EQ(ReadString(registry, RootKey::CurrentUser, "Software\\A", "v"), "1");
+
+  ::close(holder);
+  registry.WriteValue(RootKey::CurrentUser, "Software\\A", "v", RegistryValue::String("2"));
+  EXPECT_EQ(ReadString(registry, RootKey::CurrentUser, "Software\\A", "v"), "2");
 }
 
 // Two processes each write 500 values into the same hive at once; the lock
