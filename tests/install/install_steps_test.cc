@@ -88,7 +88,9 @@ TEST_F(InstallStepsTest, PayloadsAndTheSetupCopyAreWrittenByteForByte) {
   EXPECT_EQ(licence.rfind("UMOWA LICENCYJNA U\xAFYTKOWNIKA", 0), 0u);
   EXPECT_EQ(licence.find("\n"), licence.find("\r\n") + 1);
   for (size_t i = 0; i < licence.size(); ++i) {
-    if (licence[i] == '\n') ASSERT_EQ(licence[i - 1], '\r') << i;
+    if (licence[i] == '\n') {
+      ASSERT_EQ(licence[i - 1], '\r') << i;
+    }
   }
   // The sample portfolios, in the data directory and for the user.
   const std::string sample = Resource("PRZY");
