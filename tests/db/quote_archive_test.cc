@@ -78,9 +78,9 @@ INSTANTIATE_TEST_SUITE_P(
     BothMakers, QuoteArchiveMakersTest,
     ::testing::Combine(::testing::Values(ZipMaker::ZipCommand, ZipMaker::PythonZipfile),
                        ::testing::Values(ZipMethod::Stored, ZipMethod::Deflated)),
-    [](const auto& testInfo) {
-      return std::string(MakerName(std::get<0>(testInfo.param))) + "_" +
-             MethodName(std::get<1>(testInfo.param));
+    [](const auto& instance) {
+      return std::string(MakerName(std::get<0>(instance.param))) + "_" +
+             MethodName(std::get<1>(instance.param));
     });
 
 /// Offset of the first byte of entry data after the local header at 0.

@@ -134,10 +134,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Combine(::testing::Values(RecordKind::Ordinary, RecordKind::Extended),
                        ::testing::Values(ZipMaker::ZipCommand, ZipMaker::PythonZipfile),
                        ::testing::Values(ZipMethod::Stored, ZipMethod::Deflated)),
-    [](const auto& testInfo) {
-      return std::string(std::get<0>(testInfo.param) == RecordKind::Extended ? "extended"
+    [](const auto& instance) {
+      return std::string(std::get<0>(instance.param) == RecordKind::Extended ? "extended"
                                                                           : "ordinary") +
-             "_" + MakerName(std::get<1>(testInfo.param)) + "_" + MethodName(std::get<2>(testInfo.param));
+             "_" + MakerName(std::get<1>(instance.param)) + "_" + MethodName(std::get<2>(instance.param));
     });
 
 class QuoteBuilderKindTest : public QuoteBuilderTest,
@@ -247,8 +247,8 @@ TEST_P(QuoteBuilderKindTest, MoreThan4096EntriesBuildTheFirst4096) {
 
 INSTANTIATE_TEST_SUITE_P(BothKinds, QuoteBuilderKindTest,
                          ::testing::Values(RecordKind::Ordinary, RecordKind::Extended),
-                         [](const auto& testInfo) {
-                           return testInfo.param == RecordKind::Extended ? "extended" : "ordinary";
+                         [](const auto& instance) {
+                           return instance.param == RecordKind::Extended ? "extended" : "ordinary";
                          });
 
 TEST_F(QuoteBuilderTest, EmptyEntriesAndNumbersBelowTwoGetEntriesButNoRecords) {

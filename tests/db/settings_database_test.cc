@@ -139,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Policy{"KeyedWishingEncryption", true, "1", true},
                       Policy{"KeyedWithAnotherWord", true, "yes", false},
                       Policy{"PlainWithZero", false, "0", false}),
-    [](const auto& testInfo) { return std::string(testInfo.param.name); });
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST_F(SettingsDatabaseTest, OtworzUstawieniaCreatesAMissingFile) {
   WishEncryption("1");

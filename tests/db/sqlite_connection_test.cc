@@ -183,7 +183,7 @@ INSTANTIATE_TEST_SUITE_P(AllDirections, KeyChangeTest,
                                            KeyChange{"KeyedToPlain", "ABCDEF0123", ""},
                                            KeyChange{"KeyedToOtherKey", "ABCDEF0123", "9876"},
                                            KeyChange{"PlainStaysPlain", "", ""}),
-                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST_F(ConnectionTest, AKeyChangeThatCannotBeDoneLeavesTheFileAsItWas) {
   const std::string file = File("f.db");

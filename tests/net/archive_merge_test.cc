@@ -335,12 +335,12 @@ TEST_F(ZapiszIndexNewTest, AFullIndexWritesItsLastInstrumentToo) {
   image.SetMark();
   const db::ArchiveIndexEntry last = image.Entry(db::kIndexEntryCount - 1);
   ASSERT_GT(last.number, 0);
-  AddIndexRow("Pełna", 1);
-  AddIndexRow("Pełna", last.number);
-  ZapiszIndexNew(db_, context_, image, "Pełna");
-  EXPECT_EQ(Summary("Pełna", 1), "1990-01-01|1990-01-02|1,00|0,00");
-  EXPECT_NE(Summary("Pełna", last.number), "|||") << "the last entry of a full index was skipped";
-  EXPECT_EQ(Summary("Pełna", last.number).substr(0, 10), install::DataNaTekst(last.firstDay));
+  AddIndexRow("Pelna", 1);
+  AddIndexRow("Pelna", last.number);
+  ZapiszIndexNew(db_, context_, image, "Pelna");
+  EXPECT_EQ(Summary("Pelna", 1), "1990-01-01|1990-01-02|1,00|0,00");
+  EXPECT_NE(Summary("Pelna", last.number), "|||") << "the last entry of a full index was skipped";
+  EXPECT_EQ(Summary("Pelna", last.number).substr(0, 10), install::DataNaTekst(last.firstDay));
 }
 
 }  // namespace

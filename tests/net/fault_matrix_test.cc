@@ -83,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
                   kIconFailed},
         FaultCase{"ArchiveNotZip", "get_zip_dane_pro.php=garbage", "Nie pobrałem danych Full",
                   false, kIconFailed}),
-    [](const ::testing::TestParamInfo<FaultCase>& testInfo) { return testInfo.param.name; });
+    [](const ::testing::TestParamInfo<FaultCase>& instance) { return instance.param.name; });
 
 }  // namespace
 }  // namespace kestrova::net
