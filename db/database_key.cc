@@ -1,5 +1,7 @@
 #include "db/database_key.h"
 
+#include <exception>
+
 #include "install/installation_settings.h"
 #include "platform/facilities.h"
 #include "platform/md5.h"
@@ -16,7 +18,7 @@ std::string Digest(std::string_view bytes) {
   try {
     std::string digest = platform::Md5HexUpper(bytes);
     return digest.size() == kDigestDigits ? digest : std::string();
-  } catch (...) {
+  } catch (const std::exception&) {
     return {};
   }
 }

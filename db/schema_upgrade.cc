@@ -1,5 +1,7 @@
 #include "db/schema_upgrade.h"
 
+#include <exception>
+
 #include "db/query_table.h"
 #include "db/statements.h"
 #include "platform/case_fold.h"

@@ -1,10 +1,11 @@
 #include "db/settings_database.h"
 
-#include <filesystem>
+#include <exception>
 
 #include "db/settings_schema.h"
 #include "db/statements.h"
 #include "platform/facilities.h"
+#include "platform/file_system.h"
 #include "platform/machine.h"
 #include "platform/user_interaction.h"
 
@@ -19,18 +20,9 @@ constexpr const char* kPragmas[] = {"PRAGMA count_changes=OFF;", "PRAGMA temp_st
 // mode in force, so the normal locking mode stays.
 constexpr const char* kLockingPragma = "PRAGMA locking_mode=SHARED;";
 
-bool FileExists(const std::string& hostFile) {
-  std::error_code ec;
-  return std::filesystem::exists(hostFile, ec);
-}
-
 // The path as the user knows it: the Windows path of a file on the machine.
 std::string ShownPath(const std::string& hostFile) {
-  try {
-    return platform::Machine::Current().WindowsPath(std::filesystem::absolute(hostFile));
-  } catch (...) {
-    return hostFile;
-  }
+  return platform::Machine::Current().WindowsPath(platform::AbsolutePath(hostFile));
 }
 
 void ShowError(const std::string& text) {
@@ -48,7 +40,7 @@ bool PrzygotujBaze(TDISQLite3Database& db, const std::string& hostFile, std::str
     db.SetPassword("");
     db.SetDatabaseName(hostFile);
     db.SetBusyTimeout(kInterfaceBusyTimeoutMs);
-    if (FileExists(hostFile)) {
+    if (platform::PathExists(hostFile)) {
       db.Open();
     } else {
       db.CreateDatabase();
@@ -92,12 +84,12 @@ bool OtworzUstawienia(TDISQLite3Database& db, const std::string& hostFile, const
     db.Close();
     db.SetPassword("");
     db.SetDatabaseName(hostFile);
-    if (!FileExists(hostFile)) db.CreateDatabase();
+    if (!platform::PathExists(hostFile)) db.CreateDatabase();
     // Without a key the file would silently stay plain whatever is wished.
     if (key.empty()) return false;
     db.SetPassword(key);
     db.Open();
-  } catch (...) {
+  } catch (const std::exception&) {
     return false;
   }
 
@@ -111,7 +103,7 @@ bool OtworzUstawienia(TDISQLite3Database& db, const std::string& hostFile, const
     } else {
       db.Close();
     }
-  } catch (...) {
+  } catch (const std::exception&) {
     // Falls through to the plain attempt with the connection as it is.
   }
 
@@ -123,7 +115,7 @@ bool OtworzUstawienia(TDISQLite3Database& db, const std::string& hostFile, const
         if (wantsEncryption()) db.ChangePassword(key);
         readable = true;
       }
-    } catch (...) {
+    } catch (const std::exception&) {
       readable = false;
     }
   }
@@ -132,7 +124,7 @@ bool OtworzUstawienia(TDISQLite3Database& db, const std::string& hostFile, const
     db.SetBusyTimeout(kDownloaderBusyTimeoutMs);
     for (const char* pragma : kPragmas) downloader::WykonajSQL(db, pragma);
     downloader::WykonajSQL(db, kLockingPragma);
-  } catch (...) {
+  } catch (const std::exception&) {
     return false;
   }
   return readable;

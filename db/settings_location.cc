@@ -39,7 +39,7 @@ RegistryTextReader EncryptWishReader(logs::WorkerLog* log) {
   return [log](const std::string& name) -> std::string {
     try {
       return install::CzytajRejestr(name, log);
-    } catch (...) {
+    } catch (const std::exception&) {
       return {};  // the wish cannot be read: no encryption is asked for
     }
   };
@@ -49,7 +49,7 @@ bool OtworzUstawienia(TDISQLite3Database& db, const std::string& dataDir, logs::
   std::string key;
   try {
     key = KluczBazy();
-  } catch (...) {
+  } catch (const std::exception&) {
     return false;
   }
   return OtworzUstawienia(db, platform::HostPath(DownloaderSettingsPath(dataDir)).string(), key,

@@ -12,25 +12,32 @@ namespace {
 using Clauses = std::vector<std::string>;
 
 // The column clause forms of the settings tables.
-std::string P(const std::string& name) { return "[" + name + "] INTEGER PRIMARY KEY"; }
-std::string N(const std::string& name, const std::string& type) {
+std::string PrimaryKey(const std::string& name) { return "[" + name + "] INTEGER PRIMARY KEY"; }
+std::string NotNullEmpty(const std::string& name, const std::string& type) {
   return "[" + name + "] " + type + " NOT NULL default \"\"";
 }
-std::string M(const std::string& name, const std::string& type) {
+// As NotNullEmpty without the space before the default's quotes, as the
+// tables that use it have always been written.
+std::string NotNullEmptyTight(const std::string& name, const std::string& type) {
   return "[" + name + "] " + type + " NOT NULL default\"\"";
 }
-std::string T(const std::string& name) { return "[" + name + "] Text"; }
-std::string G(const std::string& name) { return "[" + name + "] INTEGER \"\""; }
+std::string PlainText(const std::string& name) { return "[" + name + "] Text"; }
+std::string IntegerQuoted(const std::string& name) { return "[" + name + "] INTEGER \"\""; }
 
-void AddN(Clauses& clauses, std::initializer_list<const char*> names, const std::string& type) {
-  for (const char* name : names) clauses.push_back(N(name, type));
+void AddNotNullEmpty(Clauses& clauses, std::initializer_list<const char*> names,
+                     const std::string& type) {
+  for (const char* name : names) clauses.push_back(NotNullEmpty(name, type));
 }
-// PREFIX1 .. PREFIX<count> in form N or M.
-void AddNumberedN(Clauses& c, const std::string& prefix, int count, const std::string& type) {
-  for (int i = 1; i <= count; ++i) c.push_back(N(prefix + std::to_string(i), type));
+// PREFIX1 .. PREFIX<count>, each a NotNullEmpty or a NotNullEmptyTight column.
+void AddNumberedNotNullEmpty(Clauses& clauses, const std::string& prefix, int count,
+                             const std::string& type) {
+  for (int i = 1; i <= count; ++i) clauses.push_back(NotNullEmpty(prefix + std::to_string(i), type));
 }
-void AddNumberedM(Clauses& c, const std::string& prefix, int count, const std::string& type) {
-  for (int i = 1; i <= count; ++i) c.push_back(M(prefix + std::to_string(i), type));
+void AddNumberedNotNullEmptyTight(Clauses& clauses, const std::string& prefix, int count,
+                                  const std::string& type) {
+  for (int i = 1; i <= count; ++i) {
+    clauses.push_back(NotNullEmptyTight(prefix + std::to_string(i), type));
+  }
 }
 
 std::string CreateTable(const std::string& table, const Clauses& clauses) {
@@ -49,135 +56,135 @@ std::string CreateIndex(bool unique, const std::string& index, const std::string
 }
 
 Clauses Nad() {
-  return {P("NRId"), N("OdpNa", "INTEGER"), N("Lst", "INTEGER"), N("Temat", "varchar(50)"),
-          N("Nadawca", "varchar(50)"), T("Body")};
+  return {PrimaryKey("NRId"), NotNullEmpty("OdpNa", "INTEGER"), NotNullEmpty("Lst", "INTEGER"), NotNullEmpty("Temat", "varchar(50)"),
+          NotNullEmpty("Nadawca", "varchar(50)"), PlainText("Body")};
 }
 
 Clauses Pliki() {
-  return {P("Id"),
-          N("NrSRV", "INTEGER"),
-          N("GRP", "INTEGER"),
-          N("Nazwa", "varchar(50)"),
-          N("Rodz", "INTEGER"),
-          N("IsFolder", "INTEGER"),
-          N("Opis", "varchar(255)"),
-          N("NRID", "varchar(32)"),
-          N("Size", "varchar(10)"),
-          N("MD5", "varchar(32)"),
-          N("Del", "varchar(1)"),
-          N("Data", "varchar(10)")};
+  return {PrimaryKey("Id"),
+          NotNullEmpty("NrSRV", "INTEGER"),
+          NotNullEmpty("GRP", "INTEGER"),
+          NotNullEmpty("Nazwa", "varchar(50)"),
+          NotNullEmpty("Rodz", "INTEGER"),
+          NotNullEmpty("IsFolder", "INTEGER"),
+          NotNullEmpty("Opis", "varchar(255)"),
+          NotNullEmpty("NRID", "varchar(32)"),
+          NotNullEmpty("Size", "varchar(10)"),
+          NotNullEmpty("MD5", "varchar(32)"),
+          NotNullEmpty("Del", "varchar(1)"),
+          NotNullEmpty("Data", "varchar(10)")};
 }
 
 // LstSPR and LstWL come only from the upgrade that follows at once.
 Clauses Lista() {
-  return {P("NRId"),
-          N("Nazwa", "varchar(50)"),
-          N("Numer", "INTEGER"),
-          N("Upr", "INTEGER"),
-          N("NrSRV", "INTEGER"),
-          N("Opis", "varchar(255)"),
-          N("LstID", "varchar(5)"),
-          N("LstDT", "varchar(10)"),
-          N("Pliki", "varchar(1)"),
-          N("WL", "varchar(1)"),
-          N("LstTM", "varchar(8)")};
+  return {PrimaryKey("NRId"),
+          NotNullEmpty("Nazwa", "varchar(50)"),
+          NotNullEmpty("Numer", "INTEGER"),
+          NotNullEmpty("Upr", "INTEGER"),
+          NotNullEmpty("NrSRV", "INTEGER"),
+          NotNullEmpty("Opis", "varchar(255)"),
+          NotNullEmpty("LstID", "varchar(5)"),
+          NotNullEmpty("LstDT", "varchar(10)"),
+          NotNullEmpty("Pliki", "varchar(1)"),
+          NotNullEmpty("WL", "varchar(1)"),
+          NotNullEmpty("LstTM", "varchar(8)")};
 }
 
 Clauses Pobrane() {
-  return {P("NRId"), N("Plik", "varchar(50)"), N("Data", "varchar(10)"), N("Godz", "varchar(10)")};
+  return {PrimaryKey("NRId"), NotNullEmpty("Plik", "varchar(50)"), NotNullEmpty("Data", "varchar(10)"), NotNullEmpty("Godz", "varchar(10)")};
 }
 
-Clauses Foto() { return {P("NRId"), N("ID", "varchar(10)"), N("MD5", "varchar(255)")}; }
+Clauses Foto() { return {PrimaryKey("NRId"), NotNullEmpty("ID", "varchar(10)"), NotNullEmpty("MD5", "varchar(255)")}; }
 
-Clauses LstSet() { return {P("NRId"), N("Nazwa", "varchar(10)"), N("Wart", "varchar(50)")}; }
+Clauses LstSet() { return {PrimaryKey("NRId"), NotNullEmpty("Nazwa", "varchar(10)"), NotNullEmpty("Wart", "varchar(50)")}; }
 
 Clauses FileVer() {
-  return {P("NRId"),           N("Nazwa", "varchar(50)"), N("Wersja", "varchar(32)"),
-          N("MD", "varchar(32)"), N("ZIP", "varchar(50)"),   N("Data", "varchar(10)"),
-          N("Godz", "varchar(8)")};
+  return {PrimaryKey("NRId"),           NotNullEmpty("Nazwa", "varchar(50)"), NotNullEmpty("Wersja", "varchar(32)"),
+          NotNullEmpty("MD", "varchar(32)"), NotNullEmpty("ZIP", "varchar(50)"),   NotNullEmpty("Data", "varchar(10)"),
+          NotNullEmpty("Godz", "varchar(8)")};
 }
 
 Clauses Indeks() {
-  Clauses c{P("NRId"),
-            N("Lp", "INTEGER"),
-            N("GRP", "varchar(100)"),
-            N("PLK", "varchar(100)"),
-            N("FN", "varchar(255)"),
-            N("TCK", "varchar(10)"),
-            N("ZIP", "varchar(20)"),
-            N("OD", "varchar(10)"),
-            N("DO", "varchar(10)")};
-  AddNumberedN(c, "G", 7, "varchar(50)");
-  AddN(c, {"LA", "WK", "DWK"}, "varchar(15)");
-  AddN(c, {"CZ", "DCZ"}, "varchar(20)");
-  AddNumberedN(c, "R", 10, "varchar(50)");
+  Clauses c{PrimaryKey("NRId"),
+            NotNullEmpty("Lp", "INTEGER"),
+            NotNullEmpty("GRP", "varchar(100)"),
+            NotNullEmpty("PLK", "varchar(100)"),
+            NotNullEmpty("FN", "varchar(255)"),
+            NotNullEmpty("TCK", "varchar(10)"),
+            NotNullEmpty("ZIP", "varchar(20)"),
+            NotNullEmpty("OD", "varchar(10)"),
+            NotNullEmpty("DO", "varchar(10)")};
+  AddNumberedNotNullEmpty(c, "G", 7, "varchar(50)");
+  AddNotNullEmpty(c, {"LA", "WK", "DWK"}, "varchar(15)");
+  AddNotNullEmpty(c, {"CZ", "DCZ"}, "varchar(20)");
+  AddNumberedNotNullEmpty(c, "R", 10, "varchar(50)");
   return c;
 }
 
 Clauses LstGrp() {
-  Clauses c{P("NRID"),
-            N("Lp", "varchar(3)"),
-            N("Name", "varchar(50)"),
-            N("ChngDT", "varchar(10)"),
-            N("ChngTI", "varchar(8)"),
-            N("DateZP", "varchar(10)"),
-            N("TimeZP", "varchar(8)"),
-            N("Count", "varchar(10)")};
-  AddNumberedN(c, "G", 7, "varchar(50)");
-  c.push_back(N("AnFund", "varchar(50)"));
-  AddN(c, {"WL", "NP", "NZ", "NI", "OnSRV"}, "INTEGER");
+  Clauses c{PrimaryKey("NRID"),
+            NotNullEmpty("Lp", "varchar(3)"),
+            NotNullEmpty("Name", "varchar(50)"),
+            NotNullEmpty("ChngDT", "varchar(10)"),
+            NotNullEmpty("ChngTI", "varchar(8)"),
+            NotNullEmpty("DateZP", "varchar(10)"),
+            NotNullEmpty("TimeZP", "varchar(8)"),
+            NotNullEmpty("Count", "varchar(10)")};
+  AddNumberedNotNullEmpty(c, "G", 7, "varchar(50)");
+  c.push_back(NotNullEmpty("AnFund", "varchar(50)"));
+  AddNotNullEmpty(c, {"WL", "NP", "NZ", "NI", "OnSRV"}, "INTEGER");
   return c;
 }
 
 Clauses Ulubione() {
-  Clauses c{P("NRId"), N("ID", "varchar(50)")};
-  AddNumberedM(c, "R", 5, "varchar(15)");
+  Clauses c{PrimaryKey("NRId"), NotNullEmpty("ID", "varchar(50)")};
+  AddNumberedNotNullEmptyTight(c, "R", 5, "varchar(15)");
   return c;
 }
 
 Clauses ApiProwLst() {
-  Clauses c{P("NRId"), N("Nazwa", "varchar(50)"), N("Rodzaj", "varchar(50)")};
-  AddNumberedM(c, "R", 5, "varchar(15)");
+  Clauses c{PrimaryKey("NRId"), NotNullEmpty("Nazwa", "varchar(50)"), NotNullEmpty("Rodzaj", "varchar(50)")};
+  AddNumberedNotNullEmptyTight(c, "R", 5, "varchar(15)");
   return c;
 }
 
 Clauses ApiProw() {
-  Clauses c{P("NRId"), N("Numer", "varchar(50)"), N("DO", "varchar(50)"),
-            N("Prow", "varchar(50)")};
-  AddNumberedM(c, "R", 5, "varchar(15)");
+  Clauses c{PrimaryKey("NRId"), NotNullEmpty("Numer", "varchar(50)"), NotNullEmpty("DO", "varchar(50)"),
+            NotNullEmpty("Prow", "varchar(50)")};
+  AddNumberedNotNullEmptyTight(c, "R", 5, "varchar(15)");
   return c;
 }
 
 Clauses ApiPortfel() {
-  Clauses c{P("NRId"), N("Portfel", "varchar(50)"), N("Walor", "varchar(50)"),
-            N("WalorID", "varchar(10)")};
-  AddN(c, {"Szt", "Kwota", "Data", "Podatek", "Prowizja", "Operacja", "WALUTA", "WartJ", "DOKL"},
+  Clauses c{PrimaryKey("NRId"), NotNullEmpty("Portfel", "varchar(50)"), NotNullEmpty("Walor", "varchar(50)"),
+            NotNullEmpty("WalorID", "varchar(10)")};
+  AddNotNullEmpty(c, {"Szt", "Kwota", "Data", "Podatek", "Prowizja", "Operacja", "WALUTA", "WartJ", "DOKL"},
        "varchar(50)");
-  c.push_back(M("ID", "varchar(15)"));
-  AddNumberedM(c, "R", 15, "varchar(15)");
+  c.push_back(NotNullEmptyTight("ID", "varchar(15)"));
+  AddNumberedNotNullEmptyTight(c, "R", 15, "varchar(15)");
   return c;
 }
 
 Clauses ApiPortfelLst() {
-  Clauses c{P("NRId"), N("Nazwa", "varchar(50)"), N("User", "varchar(10)")};
-  AddN(c,
+  Clauses c{PrimaryKey("NRId"), NotNullEmpty("Nazwa", "varchar(50)"), NotNullEmpty("User", "varchar(10)")};
+  AddNotNullEmpty(c,
        {"DataPrzel", "Send_Data", "Send_Value", "Send", "Send_Rodz", "Send_Warunek", "Send_By",
         "Send_Text"},
        "varchar(50)");
-  c.push_back(M("ID", "varchar(15)"));
-  AddNumberedM(c, "R", 15, "varchar(15)");
+  c.push_back(NotNullEmptyTight("ID", "varchar(15)"));
+  AddNumberedNotNullEmptyTight(c, "R", 15, "varchar(15)");
   return c;
 }
 
 Clauses ApiGrpLst() {
-  Clauses c{P("NRId"), N("GRP", "varchar(50)"), N("User", "varchar(50)"), M("ID", "varchar(15)")};
-  AddNumberedM(c, "R", 15, "varchar(15)");
+  Clauses c{PrimaryKey("NRId"), NotNullEmpty("GRP", "varchar(50)"), NotNullEmpty("User", "varchar(50)"), NotNullEmptyTight("ID", "varchar(15)")};
+  AddNumberedNotNullEmptyTight(c, "R", 15, "varchar(15)");
   return c;
 }
 
 Clauses ApiPanel() {
-  Clauses c{P("NRId")};
-  AddN(c,
+  Clauses c{PrimaryKey("NRId")};
+  AddNotNullEmpty(c,
        {"NAZWA", "USER", "CB_OUT", "CB_PRZEBIEG", "CB_ZA_OKRES", "DataStart", "DataStop",
         "PanelDat", "PanelSKL", "CB_SKL",
         "OFE_Zakladka", "OFE_notStartDT", "OFE_notStopDT", "OFE_notOkres", "OFE_notRodzajWyk",
@@ -192,47 +199,47 @@ Clauses ApiPanel() {
         "OFE_zarzRozciagnij",
         "OFE_mrOkres", "OFE_mrRok", "OFE_mrMies", "OFE_mrRodz"},
        "varchar(50)");
-  c.push_back(M("ID", "varchar(15)"));
-  AddNumberedM(c, "R", 30, "varchar(15)");
+  c.push_back(NotNullEmptyTight("ID", "varchar(15)"));
+  AddNumberedNotNullEmptyTight(c, "R", 30, "varchar(15)");
   return c;
 }
 
 Clauses ApiPrzebiegi() {
-  Clauses c{P("NRId"),
-            N("NAZWA", "varchar(50)"),
-            N("PLIK", "varchar(50)"),
-            N("PANEL", "varchar(20)"),
-            M("GRUBOSC", "varchar(2)"),
-            M("KOLOR", "varchar(15)"),
-            M("SLUPEK", "varchar(15)"),
-            M("RODZ", "varchar(1)"),
-            M("JEDN", "varchar(3)"),
-            M("OPIS", "varchar(255)"),
-            M("ID", "varchar(15)")};
-  AddNumberedM(c, "R", 15, "varchar(15)");
+  Clauses c{PrimaryKey("NRId"),
+            NotNullEmpty("NAZWA", "varchar(50)"),
+            NotNullEmpty("PLIK", "varchar(50)"),
+            NotNullEmpty("PANEL", "varchar(20)"),
+            NotNullEmptyTight("GRUBOSC", "varchar(2)"),
+            NotNullEmptyTight("KOLOR", "varchar(15)"),
+            NotNullEmptyTight("SLUPEK", "varchar(15)"),
+            NotNullEmptyTight("RODZ", "varchar(1)"),
+            NotNullEmptyTight("JEDN", "varchar(3)"),
+            NotNullEmptyTight("OPIS", "varchar(255)"),
+            NotNullEmptyTight("ID", "varchar(15)")};
+  AddNumberedNotNullEmptyTight(c, "R", 15, "varchar(15)");
   return c;
 }
 
 Clauses ApiGrp() {
-  Clauses c{P("NRId"),           N("Nazwa", "varchar(50)"), N("Hide", "varchar(1)"),
-            N("UST1", "varchar(10)"), M("UST2", "varchar(10)"), M("ID", "varchar(15)")};
-  AddNumberedM(c, "R", 15, "varchar(15)");
+  Clauses c{PrimaryKey("NRId"),           NotNullEmpty("Nazwa", "varchar(50)"), NotNullEmpty("Hide", "varchar(1)"),
+            NotNullEmpty("UST1", "varchar(10)"), NotNullEmptyTight("UST2", "varchar(10)"), NotNullEmptyTight("ID", "varchar(15)")};
+  AddNumberedNotNullEmptyTight(c, "R", 15, "varchar(15)");
   return c;
 }
 
 Clauses ApiUser() {
-  Clauses c{P("NRId"),
-            G("GRUPA"),
-            N("Nazwa", "varchar(50)"),
-            N("Imie", "varchar(20)"),
-            N("Nazw", "varchar(30)"),
-            N("Mail", "varchar(30)"),
-            N("Tel", "varchar(15)"),
-            N("UST1", "varchar(10)"),
-            N("UST2", "varchar(10)"),
-            M("Hide", "varchar(50)"),
-            M("ID", "varchar(15)")};
-  AddNumberedM(c, "R", 30, "varchar(15)");
+  Clauses c{PrimaryKey("NRId"),
+            IntegerQuoted("GRUPA"),
+            NotNullEmpty("Nazwa", "varchar(50)"),
+            NotNullEmpty("Imie", "varchar(20)"),
+            NotNullEmpty("Nazw", "varchar(30)"),
+            NotNullEmpty("Mail", "varchar(30)"),
+            NotNullEmpty("Tel", "varchar(15)"),
+            NotNullEmpty("UST1", "varchar(10)"),
+            NotNullEmpty("UST2", "varchar(10)"),
+            NotNullEmptyTight("Hide", "varchar(50)"),
+            NotNullEmptyTight("ID", "varchar(15)")};
+  AddNumberedNotNullEmptyTight(c, "R", 30, "varchar(15)");
   return c;
 }
 

@@ -2,16 +2,13 @@
 
 #include <sqlite3.h>
 
-#include <filesystem>
-
 #include "db/sqlite_engine.h"
-#include "platform/host_file.h"
+#include "platform/file_system.h"
+#include "platform/replace_file.h"
 #include "platform/text_encoding.h"
 
 namespace kestrova::db {
 namespace {
-
-namespace fs = std::filesystem;
 
 // The name under which the fresh file of a key change is attached.
 constexpr const char* kExportSchema = "kestrova_rekey";
@@ -166,20 +163,17 @@ void TDISQLite3Database::ChangePassword(const std::string& newKey) {
 }
 
 void TDISQLite3Database::ReplaceThroughExport(const std::string& newKey) {
-  const fs::path target(fileName_);
-  const fs::path fresh(fileName_ + "-rekey");
-  std::error_code ignored;
-  fs::remove(fresh, ignored);
-  fs::remove(fs::path(fresh.string() + "-journal"), ignored);
-
-  // An empty file is an empty database; the connection was opened without
-  // the create flag, so ATTACH would not make the file itself.
-  {
-    std::error_code created;
-    platform::HostFile file = platform::HostFile::CreateExclusive(fresh, 0600, created);
-    if (!file.IsOpen()) throw DatabaseError("Cannot create " + fresh.string(), SQLITE_CANTOPEN);
+  // The fresh database is a replacement of the file: a new, empty file of
+  // its own name beside it (an empty file is an empty database; the
+  // connection was opened without the create flag, so ATTACH would not make
+  // the file itself), renamed over the old one only when the copy is whole.
+  std::error_code fileError;
+  platform::ReplacementFile fresh;
+  if (!fresh.Begin(fileName_, 0600, fileError)) {
+    throw DatabaseError("Cannot create the new file of " + fileName_ + ": " + fileError.message(),
+                        SQLITE_CANTOPEN);
   }
-  fs::permissions(fresh, fs::status(target, ignored).permissions(), ignored);
+  const std::string freshName = fresh.TemporaryPath().string();
 
   bool attached = false;
   try {
@@ -187,7 +181,6 @@ void TDISQLite3Database::ReplaceThroughExport(const std::string& newKey) {
     int rc = sqlite3_prepare_v2(handle_, "ATTACH DATABASE ?1 AS kestrova_rekey KEY ?2;", -1,
                                 &attach, nullptr);
     if (rc == SQLITE_OK) {
-      const std::string freshName = fresh.string();
       sqlite3_bind_text(attach, 1, freshName.c_str(), static_cast<int>(freshName.size()),
                         SQLITE_TRANSIENT);
       sqlite3_bind_text(attach, 2, newKey.data(), static_cast<int>(newKey.size()),
@@ -216,25 +209,21 @@ void TDISQLite3Database::ReplaceThroughExport(const std::string& newKey) {
     Execute("COMMIT TRANSACTION;");
     Execute(std::string("DETACH DATABASE ") + kExportSchema + ";");
     attached = false;
-  } catch (...) {
+  } catch (const std::exception&) {
     if (!sqlite3_get_autocommit(handle_)) sqlite3_exec(handle_, "ROLLBACK;", nullptr, nullptr, nullptr);
     if (attached) {
       sqlite3_exec(handle_, "DETACH DATABASE kestrova_rekey;", nullptr, nullptr, nullptr);
     }
-    fs::remove(fresh, ignored);
+    platform::RemoveFile(freshName + "-journal");
+    fresh.Discard();
     throw;
   }
 
   Close();
-  std::error_code renameError;
-  fs::rename(fresh, target, renameError);
-  if (renameError) {
-    fs::remove(fresh, ignored);
+  if (!fresh.Commit(fileError)) {
     OpenWithFlags(SQLITE_OPEN_READWRITE);
-    throw DatabaseError("Cannot replace " + fileName_ + ": " + renameError.message(),
-                        SQLITE_IOERR);
+    throw DatabaseError("Cannot replace " + fileName_ + ": " + fileError.message(), SQLITE_IOERR);
   }
-  platform::SyncDirectory(target.parent_path());
   Wipe(key_);
   key_ = newKey;
   OpenWithFlags(SQLITE_OPEN_READWRITE);

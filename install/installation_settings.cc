@@ -1,9 +1,10 @@
 #include "install/installation_settings.h"
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
+#include <optional>
+#include <sstream>
 
+#include "platform/environment.h"
+#include "platform/file_system.h"
 #include "platform/host_file.h"
 
 namespace kestrova::install {
@@ -16,16 +17,16 @@ std::string Trim(const std::string& s) {
 }
 
 void Override(std::string& value, const char* variable) {
-  if (const char* env = std::getenv(variable); env && *env) value = env;
+  if (std::optional<std::string> env = platform::EnvironmentValue(variable)) value = *env;
 }
 
 }  // namespace
 
 InstallationSettings InstallationSettings::Load(const std::string& configFile) {
   InstallationSettings s;
-  std::ifstream in(configFile);
+  std::istringstream in(platform::ReadWholeFile(configFile).value_or(""));
   std::string line;
-  while (in && std::getline(in, line)) {
+  while (std::getline(in, line)) {
     std::string t = Trim(line);
     if (t.empty() || t[0] == '#') continue;
     size_t eq = t.find('=');

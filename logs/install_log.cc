@@ -1,8 +1,7 @@
 #include "logs/install_log.h"
 
-#include <fstream>
-
 #include "platform/machine.h"
+#include "platform/replace_file.h"
 #include "platform/text_encoding.h"
 
 namespace kestrova::logs {
@@ -17,11 +16,9 @@ bool InstallLog::SaveTo(const std::string& windowsPath) const {
     content += platform::Utf8ToCp1250(line);
     content += "\r\n";
   }
-  std::ofstream out(platform::HostPath(windowsPath), std::ios::binary | std::ios::trunc);
-  if (!out) return false;
-  out.write(content.data(), static_cast<std::streamsize>(content.size()));
-  out.flush();
-  return static_cast<bool>(out);
+  // Replaced whole: a failed save leaves the earlier log as it was.
+  std::error_code error;
+  return platform::ReplaceFileWith(platform::HostPath(windowsPath), content, error);
 }
 
 InstallLog& TheInstallLog() {

@@ -29,7 +29,7 @@ struct Transfer {
   int64_t received = 0;
   bool bodyStarted = false;
   bool sinkFailed = false;
-  std::string sinkError;  // what the sink or a handler raised
+  std::string sinkError;     // what the sink or a handler raised
   bool errorStatus = false;  // the body is an error page, not the reply
   std::string statusLine;
   CURL* handle = nullptr;
@@ -106,48 +106,48 @@ struct ListDeleter {
   void operator()(curl_slist* l) const { curl_slist_free_all(l); }
 };
 
-}  // namespace
-
-PostResult PostForm(const std::string& url, const MultipartForm& form,
-                    const RequestSettings& settings, const BodySink& sink) {
-  EnsureCurlGlobal();
-  PostResult result;
-  std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
-  std::unique_ptr<CURLM, MultiDeleter> multi(curl_multi_init());
-  if (!easy || !multi) {
-    result.error = "Cannot create the HTTP client";
-    return result;
-  }
-  CURL* h = easy.get();
-  Transfer t;
-  t.sink = &sink;
-  t.settings = &settings;
-  t.handle = h;
-
-  const std::string body = form.Body();
+// The request's fixed headers; the body goes out whole with its
+// Content-Length, so no "Expect: 100-continue".
+std::unique_ptr<curl_slist, ListDeleter> RequestHeaders(const MultipartForm& form) {
   curl_slist* raw = nullptr;
   raw = curl_slist_append(raw, ("Content-Type: " + form.ContentType()).c_str());
   raw = curl_slist_append(raw, "Proxy-Connection: Keep-Alive");
   raw = curl_slist_append(raw, "Cache-Control: no-cache");
   raw = curl_slist_append(raw, "Pragma: no-cache");
-  // The body goes out whole with its Content-Length: no "Expect: 100-continue".
   raw = curl_slist_append(raw, "Expect:");
-  std::unique_ptr<curl_slist, ListDeleter> headers(raw);
+  return std::unique_ptr<curl_slist, ListDeleter>(raw);
+}
 
+// What the request needs kept alive while libcurl works on it.
+struct RequestParts {
+  std::string url;
+  std::string body;
+  std::string proxy;  // empty: a direct connection
+  std::unique_ptr<curl_slist, ListDeleter> headers;
   char errorText[CURL_ERROR_SIZE] = "";
-  curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorText);
-  curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+};
+
+// An empty proxy makes libcurl ignore http_proxy and its relatives.
+std::string ProxyUrl(const RequestSettings& settings) {
+  if (!settings.proxy || settings.proxy->host.empty()) return {};
+  return "http://" + settings.proxy->host + ":" + std::to_string(settings.proxy->port);
+}
+
+void SetRequestOptions(CURL* h, RequestParts& parts, const RequestSettings& settings, Transfer& t) {
+  curl_easy_setopt(h, CURLOPT_ERRORBUFFER, parts.errorText);
+  curl_easy_setopt(h, CURLOPT_URL, parts.url.c_str());
   curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http");
   curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http");
   curl_easy_setopt(h, CURLOPT_POST, 1L);
-  curl_easy_setopt(h, CURLOPT_POSTFIELDS, body.data());
-  curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
-  curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
-  curl_easy_setopt(h, CURLOPT_REFERER, url.c_str());
+  curl_easy_setopt(h, CURLOPT_POSTFIELDS, parts.body.data());
+  curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(parts.body.size()));
+  curl_easy_setopt(h, CURLOPT_HTTPHEADER, parts.headers.get());
+  curl_easy_setopt(h, CURLOPT_REFERER, parts.url.c_str());
   curl_easy_setopt(h, CURLOPT_USERAGENT, "Mozilla/3.0 (compatible; Kestrova Instalator)");
   curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(h, CURLOPT_MAXREDIRS, 15L);
-  curl_easy_setopt(h, CURLOPT_POSTREDIR, static_cast<long>(CURL_REDIR_POST_301 | CURL_REDIR_POST_302));
+  curl_easy_setopt(h, CURLOPT_POSTREDIR,
+                   static_cast<long>(CURL_REDIR_POST_301 | CURL_REDIR_POST_302));
   curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
   // Large reads: a quote archive of many megabytes arrives in few steps.
   curl_easy_setopt(h, CURLOPT_BUFFERSIZE, kReceiveBuffer);
@@ -158,50 +158,63 @@ PostResult PostForm(const std::string& url, const MultipartForm& form,
   curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &OnProgress);
   curl_easy_setopt(h, CURLOPT_XFERINFODATA, &t);
   curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
-  // An empty proxy makes libcurl ignore http_proxy and its relatives.
-  std::string proxy;
-  if (settings.proxy && !settings.proxy->host.empty()) {
-    proxy = "http://" + settings.proxy->host + ":" + std::to_string(settings.proxy->port);
-  }
-  curl_easy_setopt(h, CURLOPT_PROXY, proxy.c_str());
+  curl_easy_setopt(h, CURLOPT_PROXY, parts.proxy.c_str());
   if (settings.cookies) settings.cookies->Attach(h);
+}
 
-  curl_multi_add_handle(multi.get(), h);
-  t.lastData = Clock::now();
+// How the transfer loop ended.
+struct LoopEnd {
   bool timedOut = false;
-  int running = 1;
+  std::string multiError;  // libcurl's multi interface failed
   CURLcode code = CURLE_OK;
+};
+
+// How long to wait for the socket now: short on the main thread, so the
+// event pump runs often, and never past the read timeout.
+int WaitMs(const RequestSettings& settings, const Transfer& t) {
+  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(settings.readTimeout -
+                                                                    (Clock::now() - t.lastData));
+  int wait = settings.pumpEvents ? kPumpWaitMs : kPlainWaitMs;
+  if (left.count() < wait) wait = left.count() > 0 ? static_cast<int>(left.count()) : 0;
+  return wait;
+}
+
+// Drives the transfer until it ends or no data has moved for the read
+// timeout, keeping the window painted on the main thread.
+LoopEnd RunTransfer(CURLM* multi, const RequestSettings& settings, Transfer& t) {
+  LoopEnd end;
+  t.lastData = Clock::now();
+  int running = 1;
   while (running) {
-    CURLMcode mc = curl_multi_perform(multi.get(), &running);
+    CURLMcode mc = curl_multi_perform(multi, &running);
     if (mc != CURLM_OK) {
-      curl_multi_remove_handle(multi.get(), h);
-      result.error = curl_multi_strerror(mc);
-      return result;
+      end.multiError = curl_multi_strerror(mc);
+      return end;
     }
     if (!running) break;
     if (Clock::now() - t.lastData >= settings.readTimeout) {
-      timedOut = true;
-      break;
+      end.timedOut = true;
+      return end;
     }
     if (settings.pumpEvents) PumpEvents();
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        settings.readTimeout - (Clock::now() - t.lastData));
-    int wait = settings.pumpEvents ? kPumpWaitMs : kPlainWaitMs;
-    if (left.count() < wait) wait = left.count() > 0 ? static_cast<int>(left.count()) : 0;
-    curl_multi_poll(multi.get(), nullptr, 0, wait, nullptr);
+    curl_multi_poll(multi, nullptr, 0, WaitMs(settings, t), nullptr);
   }
-  if (!timedOut) {
-    int queued = 0;
-    while (CURLMsg* msg = curl_multi_info_read(multi.get(), &queued)) {
-      if (msg->msg == CURLMSG_DONE) code = msg->data.result;
-    }
+  int queued = 0;
+  while (CURLMsg* msg = curl_multi_info_read(multi, &queued)) {
+    if (msg->msg == CURLMSG_DONE) end.code = msg->data.result;
   }
-  curl_multi_remove_handle(multi.get(), h);
+  return end;
+}
 
-  if (timedOut) {
+// The request's result from the way the loop ended and what the transfer saw.
+PostResult ResultOf(const LoopEnd& end, Transfer& t, const char* errorText) {
+  PostResult result;
+  if (!end.multiError.empty()) {
+    result.error = end.multiError;
+  } else if (end.timedOut) {
     result.error = "Read timed out.";
-  } else if (code != CURLE_OK) {
-    result.error = !t.sinkFailed          ? (*errorText ? errorText : curl_easy_strerror(code))
+  } else if (end.code != CURLE_OK) {
+    result.error = !t.sinkFailed         ? (*errorText ? errorText : curl_easy_strerror(end.code))
                    : t.sinkError.empty() ? "Cannot write the reply"
                                          : "Cannot write the reply: " + t.sinkError;
   } else {
@@ -218,6 +231,35 @@ PostResult PostForm(const std::string& url, const MultipartForm& form,
     }
   }
   return result;
+}
+
+}  // namespace
+
+PostResult PostForm(const std::string& url, const MultipartForm& form,
+                    const RequestSettings& settings, const BodySink& sink) {
+  EnsureCurlGlobal();
+  std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
+  std::unique_ptr<CURLM, MultiDeleter> multi(curl_multi_init());
+  if (!easy || !multi) {
+    PostResult result;
+    result.error = "Cannot create the HTTP client";
+    return result;
+  }
+  Transfer t;
+  t.sink = &sink;
+  t.settings = &settings;
+  t.handle = easy.get();
+  RequestParts parts;
+  parts.url = url;
+  parts.body = form.Body();
+  parts.proxy = ProxyUrl(settings);
+  parts.headers = RequestHeaders(form);
+  SetRequestOptions(easy.get(), parts, settings, t);
+
+  curl_multi_add_handle(multi.get(), easy.get());
+  const LoopEnd end = RunTransfer(multi.get(), settings, t);
+  curl_multi_remove_handle(multi.get(), easy.get());
+  return ResultOf(end, t, parts.errorText);
 }
 
 }  // namespace kestrova::net

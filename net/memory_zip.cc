@@ -60,6 +60,17 @@ std::string MemoryZip::Read(int64_t index) const {
   return content;
 }
 
+unsigned MemoryZip::UnixMode(int64_t index) const {
+  zip_uint8_t system = 0;
+  zip_uint32_t attributes = 0;
+  if (zip_file_get_external_attributes(archive_, static_cast<zip_uint64_t>(index), 0, &system,
+                                       &attributes) != 0) {
+    return 0;
+  }
+  if (system != ZIP_OPSYS_UNIX) return 0;
+  return (attributes >> 16) & 07777;
+}
+
 std::string FirstEntry(std::string_view zipBytes) {
   MemoryZip zip(zipBytes);
   if (zip.Count() < 1) throw ZipError("The archive has no entries");

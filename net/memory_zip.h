@@ -31,6 +31,9 @@ class MemoryZip {
   std::string Name(int64_t index) const;
   /// The content of entry INDEX, unpacked. Raises ZipError.
   std::string Read(int64_t index) const;
+  /// The Unix permission bits entry INDEX carries (an archive made on Unix),
+  /// or 0 when it carries none.
+  unsigned UnixMode(int64_t index) const;
 
  private:
   zip_t* archive_ = nullptr;

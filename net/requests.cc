@@ -1,13 +1,12 @@
 #include "net/requests.h"
 
-#include <cstdio>
-#include <memory>
 #include <stdexcept>
 
 #include "logs/install_log.h"
 #include "logs/worker_log.h"
 #include "net/http_post.h"
 #include "net/memory_zip.h"
+#include "platform/host_file.h"
 #include "platform/machine.h"
 #include "platform/user_locale.h"
 
@@ -51,10 +50,6 @@ std::string TextRequest(const std::string& url, const MultipartForm& form, bool 
   }
 }
 
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
 }  // namespace
 
 void NET_PobierzForm(const std::string& host, const std::string& path, const MultipartForm& form,
@@ -89,10 +84,10 @@ void WyslijFormularz(const std::string& host, const std::string& path, const Mul
 std::string PobierzDoPliku(const std::string& host, const std::string& path,
                            const MultipartForm& form, const std::string& fileName, bool proxy,
                            const WizardConnection& connection) {
-  std::unique_ptr<std::FILE, FileCloser> file(
-      std::fopen(platform::HostPath(fileName).c_str(), "wb"));
-  if (!file) throw std::runtime_error("Cannot create file \"" + fileName + "\"");
-  std::string result = "0";
+  std::error_code fileError;
+  platform::HostFile file = platform::HostFile::CreateTruncate(
+      platform::HostPath(fileName), platform::HostFile::kDefaultMode, fileError);
+  if (!file.IsOpen()) throw std::runtime_error("Cannot create file \"" + fileName + "\"");
   RequestSettings settings;
   if (proxy) settings.proxy = connection.PageProxy();
   settings.cookies = connection.cookie;
@@ -100,16 +95,17 @@ std::string PobierzDoPliku(const std::string& host, const std::string& path,
   settings.pumpEvents = true;
   settings.progress = connection.progress;
   int64_t written = 0;
+  // Every byte reaches the file or the transfer stops: a full disk must not
+  // pass for a whole archive.
   BodySink sink{[&](const char* data, size_t size) {
-                  if (std::fwrite(data, 1, size, file.get()) != size) return false;
+                  if (!file.WriteAll(data, size, fileError)) return false;
                   written += static_cast<int64_t>(size);
                   return true;
                 },
                 nullptr};
   PostResult posted = PostForm(Url(host, path), form, settings, sink);
-  if (posted.ok) result = "1";
-  if (written == 0) result = "0";
-  return result;
+  const bool closed = file.Close(fileError);
+  return posted.ok && closed && written > 0 ? "1" : "0";
 }
 
 bool PobierzDoStrumienia(const std::string& host, const std::string& path,

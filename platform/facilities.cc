@@ -9,6 +9,7 @@
 #include "platform/real_facilities.h"
 #include "platform/registry.h"
 #include "platform/services.h"
+#include "platform/shell_links.h"
 #include "platform/system_clock.h"
 #include "platform/user_interaction.h"
 
@@ -23,15 +24,18 @@ struct RealFacilities {
   std::unique_ptr<ProgramRunner> programs;
   std::unique_ptr<UserInteraction> user;
   std::unique_ptr<SystemClock> clock;
+  std::unique_ptr<ShellLinks> shellLinks;
 };
 
 std::once_flag g_once;
 RealFacilities* g_real = nullptr;
+// The facilities in force; read and swapped under the lock.
+std::mutex g_current_mutex;
 Facilities g_current;
 
 void MakeReal() {
   g_real = new RealFacilities();
-  const Machine& machine = Machine::Current();
+  const Machine machine = Machine::Current();
   g_real->registry = MakeMachineRegistry(machine);
   g_real->processes = MakeHostProcesses();
   g_real->windows = MakeHostWindowSystem();
@@ -41,20 +45,30 @@ void MakeReal() {
   g_real->programs = MakeHostProgramRunner(machine);
   g_real->user = std::make_unique<AssumedAnswers>(AssumedAnswerFromEnvironment() == 1);
   g_real->clock = MakeHostClock();
+  g_real->shellLinks = std::make_unique<MachineShellLinks>();
+  std::lock_guard lock(g_current_mutex);
   g_current = {g_real->registry.get(), g_real->processes.get(), g_real->windows.get(),
                g_real->services.get(),  g_real->programs.get(),  g_real->user.get(),
-               g_real->clock.get()};
+               g_real->clock.get(),    g_real->shellLinks.get()};
 }
 
-}  // namespace
-
-Facilities& Os() {
+Facilities& InForce() {
   std::call_once(g_once, MakeReal);
   return g_current;
 }
 
-ScopedFacilities::ScopedFacilities(const Facilities& r) : saved_(Os()) {
-  Facilities& now = Os();
+}  // namespace
+
+Facilities Os() {
+  Facilities& current = InForce();
+  std::lock_guard lock(g_current_mutex);
+  return current;
+}
+
+ScopedFacilities::ScopedFacilities(const Facilities& r) {
+  Facilities& now = InForce();
+  std::lock_guard lock(g_current_mutex);
+  saved_ = now;
   if (r.registry) now.registry = r.registry;
   if (r.processes) now.processes = r.processes;
   if (r.windows) now.windows = r.windows;
@@ -62,8 +76,13 @@ ScopedFacilities::ScopedFacilities(const Facilities& r) : saved_(Os()) {
   if (r.programs) now.programs = r.programs;
   if (r.user) now.user = r.user;
   if (r.clock) now.clock = r.clock;
+  if (r.shellLinks) now.shellLinks = r.shellLinks;
 }
 
-ScopedFacilities::~ScopedFacilities() { Os() = saved_; }
+ScopedFacilities::~ScopedFacilities() {
+  Facilities& now = InForce();
+  std::lock_guard lock(g_current_mutex);
+  now = saved_;
+}
 
 }  // namespace kestrova::platform

@@ -12,6 +12,7 @@ class ServiceManager;
 class ProgramRunner;
 class UserInteraction;
 class SystemClock;
+class ShellLinks;
 
 struct Facilities {
   Registry* registry = nullptr;
@@ -21,11 +22,14 @@ struct Facilities {
   ProgramRunner* programs = nullptr;
   UserInteraction* user = nullptr;
   SystemClock* clock = nullptr;
+  ShellLinks* shellLinks = nullptr;
 };
 
-/// The facilities in force. The real ones work on Machine::Current(); they
-/// are made on first use, and the real registry sets up a new machine root.
-Facilities& Os();
+/// The facilities in force, as a copy taken under a lock, so that either
+/// thread may ask while a test swaps them. The real ones work on the
+/// current machine of their first use; they are made then, and the real
+/// registry sets up a new machine root.
+Facilities Os();
 
 /// Replaces the facilities it is given (non-null members) until it goes out
 /// of scope.

@@ -53,6 +53,11 @@ HostFile HostFile::OpenOrCreate(const std::filesystem::path& path, unsigned mode
   return Open(path, O_RDWR | O_CREAT, mode, error);
 }
 
+HostFile HostFile::OpenForAppend(const std::filesystem::path& path, unsigned mode,
+                                 std::error_code& error) {
+  return Open(path, O_WRONLY | O_CREAT | O_APPEND, mode, error);
+}
+
 HostFile HostFile::CreateTruncate(const std::filesystem::path& path, unsigned mode,
                                   std::error_code& error) {
   return Open(path, O_WRONLY | O_CREAT | O_TRUNC, mode, error);
@@ -165,6 +170,13 @@ void SyncDirectory(const std::filesystem::path& directory) {
   if (fd < 0) return;
   ::fsync(fd);
   ::close(fd);
+}
+
+std::optional<std::filesystem::path> RunningExecutable() {
+  std::error_code ec;
+  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return std::nullopt;
+  return exe;
 }
 
 std::optional<std::filesystem::path> ExecutableDirectory() {

@@ -34,6 +34,10 @@ class HostFile {
   /// does not exist; its content is kept.
   static HostFile OpenOrCreate(const std::filesystem::path& path, unsigned mode,
                                std::error_code& error);
+  /// Opens the file for writing at its end, making it (with MODE) when it
+  /// does not exist.
+  static HostFile OpenForAppend(const std::filesystem::path& path, unsigned mode,
+                                std::error_code& error);
   /// Makes the file or empties the existing one, for writing only.
   static HostFile CreateTruncate(const std::filesystem::path& path, unsigned mode,
                                  std::error_code& error);
@@ -87,6 +91,9 @@ class HostFile {
 /// so that a rename into it survives a power cut. Best effort: a folder that
 /// cannot be opened is left as it is.
 void SyncDirectory(const std::filesystem::path& directory);
+
+/// The running program's own file; nullopt when the system cannot tell.
+std::optional<std::filesystem::path> RunningExecutable();
 
 /// The folder holding the running program; nullopt when the system cannot
 /// tell.

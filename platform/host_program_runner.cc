@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 
 #include "platform/case_fold.h"
@@ -129,6 +130,14 @@ bool HostProgramRunner::ShellOpen(const std::string& target, const std::string& 
   }
   std::optional<fs::path> opener = FindXdgOpen();
   return opener && Run(*opener, {file.string()}, workDir);
+}
+
+void HostProgramRunner::ShellChangeNotify() {
+  std::error_code error;
+  fs::path folder = machine_.Root() / "shell";
+  fs::create_directories(folder, error);
+  std::ofstream out(folder / "notifications.log", std::ios::binary | std::ios::app);
+  out << "SHCNE_ASSOCCHANGED\n";
 }
 
 bool HostProgramRunner::SetCurrentDirectory(const std::string& windowsDir) {

@@ -34,7 +34,9 @@ class HostProgramRunner : public ProgramRunner {
   /// (".exe") runs with PARAMETERS in DIRECTORY (the current one when empty).
   bool ShellOpen(const std::string& target, const std::string& parameters,
                  const std::string& directory, ShowState show) override;
-  void ShellChangeNotify() override {}
+  /// Recorded on the machine: one line "SHCNE_ASSOCCHANGED" appended to
+  /// <root>/shell/notifications.log per notice.
+  void ShellChangeNotify() override;
   bool SetCurrentDirectory(const std::string& windowsDir) override;
   std::string CurrentDirectory() override;
 

@@ -37,28 +37,94 @@ void WriteAll(int fd, const void* data, size_t size) {
   }
 }
 
+// Everything the children need, prepared before the fork: between fork and
+// exec only async-signal-safe calls are made.
+struct PreparedCommand {
+  std::string directory;
+  std::vector<std::string> argStore;
+  std::vector<std::string> envStore;
+  std::vector<char*> argv;
+  std::vector<char*> envp;
+};
+
+// The program's words and our environment, with KESTROVA_ROOT replaced by
+// the machine root when one is given.
+void Prepare(const SpawnRequest& request, PreparedCommand& command) {
+  command.directory = request.directory.string();
+  command.argStore.push_back(request.program.string());
+  command.argStore.insert(command.argStore.end(), request.arguments.begin(),
+                          request.arguments.end());
+  for (auto& a : command.argStore) command.argv.push_back(a.data());
+  command.argv.push_back(nullptr);
+  for (char** e = environ; e && *e; ++e) {
+    if (!request.machineRoot.empty() && std::strncmp(*e, "KESTROVA_ROOT=", 14) == 0) continue;
+    command.envStore.emplace_back(*e);
+  }
+  if (!request.machineRoot.empty()) {
+    command.envStore.push_back("KESTROVA_ROOT=" + request.machineRoot);
+  }
+  for (auto& e : command.envStore) command.envp.push_back(e.data());
+  command.envp.push_back(nullptr);
+}
+
+// The program's own process: default signals, standard input from
+// /dev/null, its folder, then the program. Reports why exec failed through
+// EXEC_PIPE and never returns.
+[[noreturn]] void RunProgram(const PreparedCommand& command, int execPipe) {
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  for (int s : {SIGPIPE, SIGTERM, SIGINT, SIGHUP, SIGXFSZ}) signal(s, SIG_DFL);
+  int in = open("/dev/null", O_RDONLY);
+  if (in >= 0) {
+    dup2(in, 0);
+    if (in != 0) close(in);
+  }
+  int e = 0;
+  if (!command.directory.empty() && chdir(command.directory.c_str()) != 0) {
+    e = errno;
+  } else {
+    execve(command.argv[0], command.argv.data(), command.envp.data());
+    e = errno;
+  }
+  WriteAll(execPipe, &e, sizeof(e));
+  _exit(127);
+}
+
+// The middle child starts the program and leaves at once, so that the
+// program belongs to init and never waits as a zombie of ours.
+[[noreturn]] void RunMiddleChild(const PreparedCommand& command, int pidPipe, int execPipe) {
+  setsid();
+  pid_t programPid = fork();
+  if (programPid == 0) RunProgram(command, execPipe);
+  WriteAll(pidPipe, &programPid, sizeof(programPid));
+  _exit(programPid < 0 ? 1 : 0);
+}
+
+// After the middle child has ended: the program's id, or the reason it did
+// not start.
+std::optional<pid_t> CollectStart(int pidPipe, int execPipe, int* error) {
+  pid_t pid = -1;
+  bool gotPid = ReadAll(pidPipe, &pid, sizeof(pid)) && pid > 0;
+  int execError = 0;
+  // The pipe closes without a word when exec succeeded.
+  bool failed = ReadAll(execPipe, &execError, sizeof(execError));
+  if (!gotPid) {
+    if (error) *error = EAGAIN;
+    return std::nullopt;
+  }
+  if (failed) {
+    if (error) *error = execError;
+    return std::nullopt;
+  }
+  return pid;
+}
+
 }  // namespace
 
 std::optional<pid_t> SpawnDetached(const SpawnRequest& request, int* error) {
-  // Everything the children need is prepared here: between fork and exec
-  // only async-signal-safe calls are made.
-  std::string program = request.program.string();
-  std::string directory = request.directory.string();
-  std::vector<std::string> argStore;
-  argStore.push_back(program);
-  argStore.insert(argStore.end(), request.arguments.begin(), request.arguments.end());
-  std::vector<char*> argv;
-  for (auto& a : argStore) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  std::vector<std::string> envStore;
-  for (char** e = environ; e && *e; ++e) {
-    if (!request.machineRoot.empty() && std::strncmp(*e, "KESTROVA_ROOT=", 14) == 0) continue;
-    envStore.emplace_back(*e);
-  }
-  if (!request.machineRoot.empty()) envStore.push_back("KESTROVA_ROOT=" + request.machineRoot);
-  std::vector<char*> envp;
-  for (auto& e : envStore) envp.push_back(e.data());
-  envp.push_back(nullptr);
+  PreparedCommand command;
+  Prepare(request, command);
 
   int pidPipe[2], execPipe[2];
   if (pipe2(pidPipe, O_CLOEXEC) != 0) {
@@ -77,54 +143,15 @@ std::optional<pid_t> SpawnDetached(const SpawnRequest& request, int* error) {
     for (int fd : {pidPipe[0], pidPipe[1], execPipe[0], execPipe[1]}) close(fd);
     return std::nullopt;
   }
-  if (middle == 0) {
-    // The middle child starts the program and leaves at once, so that the
-    // program belongs to init and never waits as a zombie of ours.
-    setsid();
-    pid_t program_pid = fork();
-    if (program_pid == 0) {
-      sigset_t none;
-      sigemptyset(&none);
-      sigprocmask(SIG_SETMASK, &none, nullptr);
-      for (int s : {SIGPIPE, SIGTERM, SIGINT, SIGHUP, SIGXFSZ}) signal(s, SIG_DFL);
-      int in = open("/dev/null", O_RDONLY);
-      if (in >= 0) {
-        dup2(in, 0);
-        if (in != 0) close(in);
-      }
-      int e = 0;
-      if (!directory.empty() && chdir(directory.c_str()) != 0) {
-        e = errno;
-      } else {
-        execve(argv[0], argv.data(), envp.data());
-        e = errno;
-      }
-      WriteAll(execPipe[1], &e, sizeof(e));
-      _exit(127);
-    }
-    WriteAll(pidPipe[1], &program_pid, sizeof(program_pid));
-    _exit(program_pid < 0 ? 1 : 0);
-  }
+  if (middle == 0) RunMiddleChild(command, pidPipe[1], execPipe[1]);
   close(pidPipe[1]);
   close(execPipe[1]);
   int status = 0;
   while (waitpid(middle, &status, 0) < 0 && errno == EINTR) {
   }
-  pid_t pid = -1;
-  bool gotPid = ReadAll(pidPipe[0], &pid, sizeof(pid)) && pid > 0;
+  std::optional<pid_t> pid = CollectStart(pidPipe[0], execPipe[0], error);
   close(pidPipe[0]);
-  int execError = 0;
-  // The pipe closes without a word when exec succeeded.
-  bool failed = ReadAll(execPipe[0], &execError, sizeof(execError));
   close(execPipe[0]);
-  if (!gotPid) {
-    if (error) *error = EAGAIN;
-    return std::nullopt;
-  }
-  if (failed) {
-    if (error) *error = execError;
-    return std::nullopt;
-  }
   return pid;
 }
 

@@ -1,7 +1,6 @@
 #include "platform/machine.h"
 
 #include <cstdlib>
-#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -11,8 +10,10 @@ namespace kestrova::platform {
 namespace fs = std::filesystem;
 namespace {
 
+// The root of the current machine; empty until first asked for or set. Both
+// threads ask for it, so it is read and switched under the lock.
 std::mutex g_machine_mutex;
-std::unique_ptr<Machine> g_machine;
+fs::path g_root;
 
 // Splits a Windows path into its drive letter (lower case, 'c' when none)
 // and its components, resolving "." and "..".
@@ -53,16 +54,16 @@ fs::path Machine::DefaultRoot() {
   return fs::path(home && *home ? home : "/tmp") / ".local" / "share" / "kestrova-machine";
 }
 
-Machine& Machine::Current() {
+Machine Machine::Current() {
   std::lock_guard lock(g_machine_mutex);
-  if (!g_machine) g_machine = std::make_unique<Machine>(DefaultRoot());
-  return *g_machine;
+  if (g_root.empty()) g_root = DefaultRoot();
+  return Machine(g_root);
 }
 
 fs::path Machine::UseRoot(const fs::path& root) {
   std::lock_guard lock(g_machine_mutex);
-  fs::path old = g_machine ? g_machine->Root() : DefaultRoot();
-  g_machine = std::make_unique<Machine>(root);
+  fs::path old = g_root.empty() ? DefaultRoot() : g_root;
+  g_root = root;
   return old;
 }
 

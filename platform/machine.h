@@ -19,9 +19,11 @@ class Machine {
   explicit Machine(std::filesystem::path root);
 
   /// The machine every program of the product shares: KESTROVA_ROOT, else
-  /// $XDG_DATA_HOME/kestrova-machine (~/.local/share/kestrova-machine).
-  static Machine& Current();
+  /// $XDG_DATA_HOME/kestrova-machine (~/.local/share/kestrova-machine). A
+  /// copy: a later switch of the root never changes a machine handed out.
+  static Machine Current();
   /// Makes ROOT the current machine (tests and tools); returns the old root.
+  /// A test prefers ScopedMachineRoot, which switches back by itself.
   static std::filesystem::path UseRoot(const std::filesystem::path& root);
   /// The root named by the environment, without touching the current machine.
   static std::filesystem::path DefaultRoot();
@@ -40,6 +42,20 @@ class Machine {
 
  private:
   std::filesystem::path root_;
+};
+
+/// Makes ROOT the current machine for the life of the object and the earlier
+/// one current again when it ends (tests and tools).
+class ScopedMachineRoot {
+ public:
+  explicit ScopedMachineRoot(const std::filesystem::path& root)
+      : previous_(Machine::UseRoot(root)) {}
+  ~ScopedMachineRoot() { Machine::UseRoot(previous_); }
+  ScopedMachineRoot(const ScopedMachineRoot&) = delete;
+  ScopedMachineRoot& operator=(const ScopedMachineRoot&) = delete;
+
+ private:
+  std::filesystem::path previous_;
 };
 
 /// Shorthand for Machine::Current().HostPath(windowsPath).

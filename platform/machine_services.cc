@@ -12,6 +12,7 @@
 #include "platform/case_fold.h"
 #include "platform/host_spawn.h"
 #include "platform/real_facilities.h"
+#include "platform/replace_file.h"
 
 namespace kestrova::platform {
 namespace fs = std::filesystem;
@@ -68,17 +69,10 @@ bool MachineServiceManager::WriteRun(const std::string& name, const Run& run) co
   fs::path file = StateFile(name);
   std::error_code ec;
   fs::create_directories(file.parent_path(), ec);
-  // Written aside and renamed, so that another program never reads half of it.
-  fs::path temporary = file;
-  temporary += ".tmp" + std::to_string(getpid());
-  {
-    std::ofstream out(temporary, std::ios::trunc);
-    out << run.pid << ' ' << run.startTime << ' ' << run.stopRequestedMs << '\n';
-    if (!out.flush()) return false;
-  }
-  fs::rename(temporary, file, ec);
-  if (ec) fs::remove(temporary, ec);
-  return !ec;
+  // Replaced whole, so that another program never reads half of a record.
+  const std::string record = std::to_string(run.pid) + ' ' + std::to_string(run.startTime) +
+                             ' ' + std::to_string(run.stopRequestedMs) + '\n';
+  return ReplaceFileWith(file, record, ec);
 }
 
 void MachineServiceManager::ForgetRun(const std::string& name) const {

@@ -15,6 +15,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libfuzzer-14-dev
   libx11-dev xvfb
+  liblnk-utils
   tinyproxy
   attr
   time

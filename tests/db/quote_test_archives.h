@@ -8,9 +8,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <random>
 #include <string>
 #include <vector>
+
+#include "support/temporary_folder.h"
 
 namespace kestrova::testing {
 
@@ -66,29 +67,9 @@ inline void WriteAll(const fs::path& file, const Bytes& bytes) {
 
 /// A fresh directory below the system's temporary directory, removed on
 /// destruction.
-class TempDir {
+class TempDir : public testing_support::TemporaryFolder {
  public:
-  explicit TempDir(const std::string& tag) {
-    std::random_device rd;
-    path_ = fs::temp_directory_path() / ("kv-" + tag + "-" + std::to_string(rd()));
-    fs::create_directories(path_);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    // Read-only folders a test made must not stop the cleanup.
-    for (auto it = fs::recursive_directory_iterator(path_, ec); !ec && it != fs::end(it);
-         it.increment(ec)) {
-      if (it->is_directory(ec)) fs::permissions(it->path(), fs::perms::owner_all,
-                                                fs::perm_options::add, ec);
-    }
-    fs::remove_all(path_, ec);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const fs::path& Path() const { return path_; }
-
- private:
-  fs::path path_;
+  explicit TempDir(const std::string& tag) : TemporaryFolder("kv-" + tag + "-") {}
 };
 
 /// Makes a ZIP archive of ENTRIES, in their order, with MAKER and METHOD in

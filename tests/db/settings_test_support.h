@@ -20,16 +20,13 @@
 #include "platform/machine.h"
 #include "platform/memory_registry.h"
 #include "platform/user_interaction.h"
+#include "support/host_files.h"
 
 namespace kestrova::db::test_support {
 
 namespace fs = std::filesystem;
 
-/// The bytes of the host file PATH; empty when it cannot be read.
-inline std::string ReadHostFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using testing_support::ReadHostFile;
 
 /// What a shell printed and how it ended.
 struct ShellResult {

@@ -3,10 +3,15 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <fstream>
+#include <vector>
+
 #include "db/query_table.h"
 #include "db/sqlite_engine.h"
 #include "db/statements.h"
 #include "settings_test_support.h"
+#include "support/file_size_limit.h"
+#include "support/host_files.h"
 
 namespace kestrova::db {
 namespace {
@@ -15,6 +20,7 @@ namespace fs = std::filesystem;
 
 using test_support::CountTablesWith;
 using test_support::SettingsTest;
+using testing_support::FileSizeLimit;
 
 class ConnectionTest : public SettingsTest {
  protected:
@@ -182,19 +188,39 @@ INSTANTIATE_TEST_SUITE_P(AllDirections, KeyChangeTest,
 TEST_F(ConnectionTest, AKeyChangeThatCannotBeDoneLeavesTheFileAsItWas) {
   const std::string file = File("f.db");
   MakeDatabase(file, "");
-  // The place of the fresh file is taken by a directory that cannot be removed.
-  fs::create_directories(file + "-rekey");
-  std::ofstream(file + "-rekey/inside") << "x";
-
   TDISQLite3Database db;
   db.SetDatabaseName(file);
   db.Open();
-  EXPECT_THROW(db.ChangePassword("ABC"), DatabaseError);
+  {
+    // The new file can take no byte: the copy fails part way.
+    FileSizeLimit noRoom(0);
+    EXPECT_THROW(db.ChangePassword("ABC"), DatabaseError);
+  }
   EXPECT_TRUE(db.Connected());
   EXPECT_FALSE(db.HasPassword());
   EXPECT_EQ(Count(db), "2");
   db.Close();
   EXPECT_EQ(CountTablesWith("sqlite3", file, "").output, "1\n");
+}
+
+TEST_F(ConnectionTest, AKeyChangeWritesOnlyANewFileOfItsOwn) {
+  const std::string file = File("g.db");
+  MakeDatabase(file, "");
+  // Names another program might have put beside the file stay as they are.
+  std::ofstream(file + "-rekey") << "obcy";
+  fs::create_symlink(File("cel"), file + "-rekey-journal");
+
+  TDISQLite3Database db;
+  db.SetDatabaseName(file);
+  db.Open();
+  db.ChangePassword("ABC");
+  EXPECT_EQ(Count(db), "2");
+  db.Close();
+  EXPECT_EQ(testing_support::ReadHostFile(file + "-rekey"), "obcy");
+  EXPECT_FALSE(fs::exists(File("cel")));
+  std::vector<std::string> names = testing_support::FolderNames(fs::path(file).parent_path());
+  std::erase_if(names, [](const std::string& name) { return name.rfind("g.db", 0) != 0; });
+  EXPECT_EQ(names, (std::vector<std::string>{"g.db", "g.db-rekey", "g.db-rekey-journal"}));
 }
 
 TEST_F(ConnectionTest, ChangingTheKeyInsideATransactionIsRefused) {

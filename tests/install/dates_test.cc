@@ -48,6 +48,14 @@ TEST(TekstNaDateTest, MalformedTextFallsBackToFirstOfJanuary1910) {
   for (const char* text : fallbacks) EXPECT_EQ(TekstNaDate(text), 3654) << text;
 }
 
+TEST(TekstNaDateTest, TheLowestValidYearIsReadNotReplaced) {
+  // A day of 1910 other than 1 January, so that it cannot pass for the fallback.
+  EXPECT_EQ(TekstNaDate("1910-06-15"), EncodeDate(1910, 6, 15));
+  EXPECT_EQ(TekstNaDate("15.06.1910"), EncodeDate(1910, 6, 15));
+  EXPECT_EQ(TekstNaDate("1910-12-31"), EncodeDate(1910, 12, 31));
+  EXPECT_EQ(TekstNaDate("31.12.1909"), 3654);
+}
+
 TEST(TekstNaDateTest, DayMissingFromItsMonthRaisesInvalidDate) {
   EXPECT_THROW(TekstNaDate("2021-04-31"), InvalidDateError);
   EXPECT_THROW(TekstNaDate("30.02.2020"), InvalidDateError);

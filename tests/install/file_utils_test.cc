@@ -10,7 +10,8 @@
 #include <sstream>
 
 #include "platform/file_attributes.h"
-#include "platform/scratch_machine.h"
+#include "support/file_size_limit.h"
+#include "support/scratch_machine.h"
 
 namespace kestrova::install {
 namespace {
@@ -175,22 +176,17 @@ TEST_F(FileUtilsTest, KopiujPlikRaisesWhenTheDiskTakesFewerBytesThanWereRead) {
   Write("C:\\src.bin", Bytes(3 * 4096));
   // A file size limit makes the file system store only part of a block, as
   // a full disk does.
-  struct rlimit saved;
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-  auto oldHandler = signal(SIGXFSZ, SIG_IGN);
-  struct rlimit limited = saved;
-  limited.rlim_cur = 4096 + 1000;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
   int code = 0;
   bool raised = false;
-  try {
-    KopiujPlik("C:\\src.bin", "C:\\dst.bin");
-  } catch (const InOutError& e) {
-    raised = true;
-    code = e.code();
+  {
+    testing_support::FileSizeLimit limit(4096 + 1000);
+    try {
+      KopiujPlik("C:\\src.bin", "C:\\dst.bin");
+    } catch (const InOutError& e) {
+      raised = true;
+      code = e.code();
+    }
   }
-  setrlimit(RLIMIT_FSIZE, &saved);
-  signal(SIGXFSZ, oldHandler);
   EXPECT_TRUE(raised) << "a truncated copy passed for a whole one";
   EXPECT_EQ(code, EFBIG);
   EXPECT_EQ(fs::file_size(machine_.Host("C:\\dst.bin")), 4096u + 1000u);

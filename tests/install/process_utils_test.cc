@@ -5,7 +5,7 @@
 
 #include "platform/facilities.h"
 #include "platform/host_processes.h"
-#include "platform/scratch_machine.h"
+#include "support/scratch_machine.h"
 #include "platform/windows.h"
 
 namespace kestrova::install {

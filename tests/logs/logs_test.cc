@@ -13,6 +13,7 @@
 #include "platform/main_thread.h"
 #include "platform/text_encoding.h"
 #include "platform/user_locale.h"
+#include "support/host_files.h"
 
 namespace kestrova::logs {
 namespace {
@@ -37,12 +38,7 @@ class LogsTest : public ::testing::Test {
     platform::Machine::UseRoot(oldRoot_);
     fs::remove_all(root_);
   }
-  static std::string ReadBytes(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  static std::string ReadBytes(const fs::path& p) { return testing_support::ReadHostFile(p); }
 
   fs::path root_, oldRoot_;
 };
@@ -62,6 +58,14 @@ TEST_F(LogsTest, InstallLogStartsWithTitleAndSavesCp1250WithCrLf) {
   ASSERT_TRUE(shorter.SaveTo("c:/programdata/KESTROVA/install.log"));
   EXPECT_EQ(ReadBytes(root_ / "drive_c/ProgramData/Kestrova/install.log"),
             "Instalacja Kestrova PRO\r\n\r\n");
+}
+
+TEST_F(LogsTest, InstallLogSaveLeavesOnlyTheLogInItsFolder) {
+  InstallLog log;
+  ASSERT_TRUE(log.SaveTo("C:\\ProgramData\\Kestrova\\install.log"));
+  ASSERT_TRUE(log.SaveTo("C:\\ProgramData\\Kestrova\\install.log"));
+  EXPECT_EQ(testing_support::FolderNames(root_ / "drive_c/ProgramData/Kestrova"),
+            (std::vector<std::string>{"Log", "install.log"}));
 }
 
 TEST_F(LogsTest, InstallLogToAMissingFolderReportsFailure) {

@@ -10,6 +10,7 @@
 #include "db/settings_schema.h"
 #include "db/sqlite_engine.h"
 #include "db/statements.h"
+#include "install/dates.h"
 #include "net/index_save.h"
 #include "platform/user_locale.h"
 
@@ -285,6 +286,23 @@ TEST_F(ZapiszIndexNewTest, AGroupNameIsMatchedLiterallyButWithoutCase) {
   EXPECT_EQ(Summary("50%_A", 7), "1990-01-01|1990-01-02|1,00|0,00");
   EXPECT_EQ(Summary("50%_a", 7), "1990-01-01|1990-01-02|1,00|0,00");  // LIKE's case rule
   for (const char* other : {"50xxA", "50%xA", "50%_AB"}) EXPECT_EQ(Summary(other, 7), "|||") << other;
+}
+
+TEST_F(ZapiszIndexNewTest, AFullIndexWritesItsLastInstrumentToo) {
+  db::ArchiveIndex image;
+  for (uint32_t k = 0; k < db::kIndexEntryCount; ++k) {
+    const int32_t number = static_cast<int32_t>(k) + 1;
+    image.SetEntry(k, {number, 32874, 32875, 10000, 10000, 32874, 0});
+  }
+  image.SetMark();
+  const db::ArchiveIndexEntry last = image.Entry(db::kIndexEntryCount - 1);
+  ASSERT_GT(last.number, 0);
+  AddIndexRow("Pełna", 1);
+  AddIndexRow("Pełna", last.number);
+  ZapiszIndexNew(db_, context_, image, "Pełna");
+  EXPECT_EQ(Summary("Pełna", 1), "1990-01-01|1990-01-02|1,00|0,00");
+  EXPECT_NE(Summary("Pełna", last.number), "|||") << "the last entry of a full index was skipped";
+  EXPECT_EQ(Summary("Pełna", last.number).substr(0, 10), install::DataNaTekst(last.firstDay));
 }
 
 }  // namespace

@@ -55,22 +55,6 @@ std::vector<std::string> LoggedRequest::FieldNames() const {
   return names;
 }
 
-TempDir::TempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "kv_net_XXXXXX").string();
-  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
-}
-
-TempDir::~TempDir() {
-  std::error_code ec;
-  std::filesystem::remove_all(path_, ec);
-}
-
-std::string ReadHostFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 DataServerProcess::DataServerProcess(const std::vector<std::string>& args) {
   std::string binary = std::string(KESTROVA_BIN_DIR) + "/dataserver";
   std::vector<std::string> all = {binary, "--port", "0", "--log", (Dir() / "requests.log").string()};

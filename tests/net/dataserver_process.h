@@ -8,6 +8,9 @@
 #include <utility>
 #include <vector>
 
+#include "support/host_files.h"
+#include "support/temporary_folder.h"
+
 namespace kestrova::net::testing {
 
 /// A logged request: KEY=VALUE pairs in the order of the log line.
@@ -21,14 +24,9 @@ struct LoggedRequest {
 };
 
 /// A temporary folder removed with everything in it.
-class TempDir {
+class TempDir : public testing_support::TemporaryFolder {
  public:
-  TempDir();
-  ~TempDir();
-  const std::filesystem::path& Path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
+  TempDir() : TemporaryFolder("kv_net_") {}
 };
 
 class DataServerProcess {
@@ -55,7 +53,6 @@ class DataServerProcess {
 /// A free TCP port on 127.0.0.1 (closed again, so a child may take it).
 int FreePort();
 
-/// The content of a host file.
-std::string ReadHostFile(const std::filesystem::path& path);
+using testing_support::ReadHostFile;
 
 }  // namespace kestrova::net::testing

@@ -142,6 +142,10 @@ TEST(QuotedPrintableTest, EncodesAsRfc2045) {
       {"a=b", "a=3Db"},
       {platform::Utf8ToCp1250("Złoto_i_Surowce"), "Z=B3oto_i_Surowce"},
       {"ends with space ", "ends with space=20"},
+      {"ends with tab\t", "ends with tab=09"},
+      {"space \r\nbreak", "space=20\r\nbreak"},
+      {"tab\t\r\nbreak", "tab=09\r\nbreak"},
+      {"inner\ttab and space", "inner\ttab and space"},
       {"line\r\nbreak", "line\r\nbreak"},
       {"lone\nfeed", "lone=0Afeed"},
       {std::string(80, 'x'), std::string(75, 'x') + "=\r\n" + std::string(5, 'x')},
@@ -161,6 +165,15 @@ TEST(MultipartFormTest, TextPartsInOrderWithTheirEncoding) {
                              "Z=B3oto\r\n--" + b +
                              "\r\nContent-Disposition: form-data; name=\"c\"\r\n" + part +
                              "c\r\n--" + b + "--\r\n");
+}
+
+TEST(MultipartFormTest, FieldNameCannotBreakOutOfItsHeader) {
+  MultipartForm form;
+  form.Add("a\"; filename=\"x\r\nX-Injected: 1", "v");
+  const std::string body = form.Body();
+  EXPECT_EQ(body.find("\r\nX-Injected"), std::string::npos);
+  EXPECT_NE(body.find("name=\"a%22; filename=%22x%0D%0AX-Injected: 1\"\r\n"), std::string::npos)
+      << body;
 }
 
 TEST(MultipartFormTest, BoundaryNeverOccursInAPart) {

@@ -291,6 +291,38 @@ TEST_F(RequestTest, HttpErrorStatusIsAFailure) {
             std::string::npos);
 }
 
+TEST_F(RequestTest, ClientErrorStatusIsNeverAReplyNorAFile) {
+  for (const char* status : {"403", "404"}) {
+    SCOPED_TRACE(status);
+    DataServerProcess server({"--fault", std::string("*=status:") + status + "*3"});
+    std::string reply;
+    NET_PobierzForm(server.Host(), "/Mody/PRO/LstInwUTF.php", Form({{"c", "c"}}), false, reply,
+                    wizard_);
+    EXPECT_EQ(reply.rfind("ERR : HTTP/1.1 " + std::string(status), 0), 0u) << reply;
+    EXPECT_EQ(PobierzDoPliku(server.Host(), "/Mody/PRO/get_zip.php", Form({{"c", "c"}}),
+                             "C:\\blad.zip", false, wizard_),
+              "0");
+    EXPECT_EQ(ReadHostFile(machine_.Path() / "drive_c" / "blad.zip"), "")
+        << "the error page is not the file";
+    std::string stream;
+    EXPECT_FALSE(PobierzDoStrumienia(server.Host(), "/Mody/PRO/get_zip_dane_pro.php",
+                                     Form({{"DIR", "NC"}, {"c", "c"}}), stream, downloader_));
+    EXPECT_TRUE(stream.empty());
+  }
+}
+
+TEST_F(RequestTest, FileCutShortByAFullDiskIsAFailedRequest) {
+  // /dev/full takes nothing: every write to it fails with "no space".
+  std::filesystem::create_symlink("/dev/full", machine_.Path() / "drive_c" / "pelny.zip");
+  TempDir components;
+  std::ofstream(components.Path() / "Kestro.exe", std::ios::binary) << "program Kestrova";
+  DataServerProcess server({"--components", components.Path().string()});
+  EXPECT_EQ(PobierzDoPliku(server.Host(), "/Mody/PRO/get_zip.php",
+                           Form({{"ID", "NRID"}, {"FILE", "Kestro_exe"}, {"c", "c"}}),
+                           "C:\\pelny.zip", false, wizard_),
+            "0");
+}
+
 TEST_F(RequestTest, EmptyBodyGivesZeroAndLeavesTheEmptyFile) {
   DataServerProcess server({"--fault", "*=empty*2"});
   EXPECT_EQ(PobierzDoPliku(server.Host(), "/Mody/PRO/get_zip.php", Form({{"c", "c"}}),

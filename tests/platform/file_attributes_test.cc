@@ -7,7 +7,7 @@
 #include <fstream>
 #include <map>
 
-#include "platform/scratch_machine.h"
+#include "support/scratch_machine.h"
 
 namespace kestrova::platform {
 namespace {

@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <string>
 
-#include "scratch_machine.h"
+#include "support/scratch_machine.h"
 
 namespace kestrova::platform {
 namespace {

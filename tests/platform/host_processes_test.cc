@@ -6,7 +6,7 @@
 #include <cerrno>
 
 #include "platform/real_facilities.h"
-#include "platform/scratch_machine.h"
+#include "support/scratch_machine.h"
 
 namespace kestrova::platform {
 namespace {

@@ -6,13 +6,16 @@
 #include <algorithm>
 
 #include "platform/host_processes.h"
+#include "platform/host_spawn.h"
 #include "platform/memory_registry.h"
-#include "platform/scratch_machine.h"
+#include "support/scratch_machine.h"
 
 namespace kestrova::platform {
 namespace {
 
+using testing_support::ChildProcess;
 using testing_support::ScratchMachine;
+using testing_support::WriteHostFile;
 
 constexpr const char* kName = "kVUpd_SVC";
 constexpr const char* kDisplay = "Aktualizator Kestrova PRO";
@@ -136,6 +139,35 @@ TEST_F(MachineServicesTest, ARunningServiceDeletedGoesWhenItStops) {
   EXPECT_TRUE(services_.Delete(kName));
   EXPECT_FALSE(services_.Exists(kName));
   EXPECT_FALSE(services_.Delete(kName));
+}
+
+TEST_F(MachineServicesTest, ADisabledServiceNeverStarts) {
+  ASSERT_TRUE(services_.Create(kName, kDisplay, std::string("\"") + kProgram + "\" 300",
+                               kServiceWin32OwnProcess, /*start=*/4));
+  EXPECT_FALSE(services_.Start(kName));
+  EXPECT_EQ(services_.Query(kName)->state, ServiceState::Stopped);
+  EXPECT_EQ(RunningPid("AktKVSRV.exe"), 0u);
+}
+
+TEST_F(MachineServicesTest, ARecordOfAnotherProcessWithTheSameIdReadsAsStopped) {
+  ASSERT_TRUE(services_.Create(kName, kDisplay, std::string("\"") + kProgram + "\" 300",
+                               kServiceWin32OwnProcess, kServiceAutoStart));
+  // An unrelated process now holds the id the record names; its start time
+  // differs from the one recorded when the service started.
+  ChildProcess unrelated("/bin/sleep", {"300"});
+  ASSERT_TRUE(unrelated.WaitUntilExecuted(std::filesystem::canonical("/bin/sleep")));
+  const std::filesystem::path record = machine_.Root() / "services" / "kvupd_svc.run";
+  std::filesystem::create_directories(record.parent_path());
+  WriteHostFile(record, std::to_string(unrelated.pid()) + " " +
+                            std::to_string(ProcessStartTime(unrelated.pid()) + 1) + " 0\n");
+
+  EXPECT_EQ(services_.Query(kName)->state, ServiceState::Stopped);
+  WriteHostFile(record, std::to_string(unrelated.pid()) + " " +
+                            std::to_string(ProcessStartTime(unrelated.pid()) + 1) + " 0\n");
+  EXPECT_FALSE(services_.Stop(kName));
+  usleep(50000);
+  EXPECT_TRUE(ProcessAlive(unrelated.pid())) << "the unrelated process was signalled";
+  EXPECT_FALSE(std::filesystem::exists(record));
 }
 
 TEST_F(MachineServicesTest, UnquotedImagePathIsNeverTakenForAShorterProgram) {

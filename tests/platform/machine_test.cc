@@ -26,6 +26,18 @@ TEST(MachineTest, WindowsPathsMapOntoDrivesBelowTheRoot) {
             "C:\\Program Files\\x.txt");
 }
 
+TEST(MachineTest, AMachineHandedOutKeepsItsRootWhenTheCurrentOneSwitches) {
+  ScopedMachineRoot first("/tmp/kv-machine-first");
+  const Machine handedOut = Machine::Current();
+  {
+    ScopedMachineRoot second("/tmp/kv-machine-second");
+    EXPECT_EQ(Machine::Current().Root(), "/tmp/kv-machine-second");
+    EXPECT_EQ(handedOut.Root(), "/tmp/kv-machine-first");
+  }
+  EXPECT_EQ(Machine::Current().Root(), "/tmp/kv-machine-first");
+  EXPECT_EQ(handedOut.HostPath("C:\\x"), "/tmp/kv-machine-first/drive_c/x");
+}
+
 TEST(MachineTest, ExistingNamesAreFoundWhateverTheirCase) {
   fs::path root = fs::temp_directory_path() / "kv-machine-case";
   fs::remove_all(root);

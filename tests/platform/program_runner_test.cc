@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "platform/host_spawn.h"
-#include "platform/scratch_machine.h"
+#include "support/scratch_machine.h"
 
 namespace kestrova::platform {
 namespace {

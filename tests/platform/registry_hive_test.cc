@@ -11,7 +11,7 @@
 #include <filesystem>
 
 #include "platform/hive_registry.h"
-#include "scratch_machine.h"
+#include "support/scratch_machine.h"
 
 namespace kestrova::platform {
 namespace {

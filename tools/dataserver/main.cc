@@ -12,7 +12,10 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -427,8 +430,9 @@ bool ParseNumber(const char* text, long low, long high, long* value) {
   return true;
 }
 
-int Run(int argc, char** argv) {
-  Options options;
+// Reads the command line into OPTIONS. An exit status when the program ends
+// here (the help, or 2 for a wrong option); nullopt to go on.
+std::optional<int> ParseOptions(int argc, char** argv, Options& options) {
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
@@ -471,77 +475,106 @@ int Run(int argc, char** argv) {
       return 2;
     }
   }
+  return std::nullopt;
+}
 
-  // SIGINT and SIGTERM are taken by a thread that stops the server.
+// SIGINT and SIGTERM are blocked here and taken by a thread that stops the
+// server; the set of the two.
+sigset_t BlockStopSignals() {
   sigset_t stopSignals;
   sigemptyset(&stopSignals);
   sigaddset(&stopSignals, SIGINT);
   sigaddset(&stopSignals, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
   signal(SIGPIPE, SIG_IGN);
+  return stopSignals;
+}
 
-  std::filesystem::path workDir = options.work;
-  bool ownWorkDir = false;
-  Components components;
-  try {
-    if (!options.components.empty()) {
-      if (workDir.empty()) {
-        std::string pattern = (std::filesystem::temp_directory_path() / "dataserver-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a work folder");
-        workDir = pattern;
-        ownWorkDir = true;
-      }
-      components = Components(options.components, workDir);
+// The published component archives and the folder they are made in: the
+// one asked for, or a temporary one removed when the server ends.
+class ComponentFolder {
+ public:
+  ~ComponentFolder() {
+    if (own_) {
+      std::error_code ec;
+      std::filesystem::remove_all(workDir_, ec);
     }
+  }
+  /// Publishes the files of OPTIONS.components; raises when it cannot.
+  void Prepare(const Options& options) {
+    if (options.components.empty()) return;
+    workDir_ = options.work;
+    if (workDir_.empty()) {
+      std::string pattern = (std::filesystem::temp_directory_path() / "dataserver-XXXXXX").string();
+      if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a work folder");
+      workDir_ = pattern;
+      own_ = true;
+    }
+    components_ = Components(options.components, workDir_);
+  }
+  const Components& Published() const { return components_; }
+
+ private:
+  std::filesystem::path workDir_;
+  bool own_ = false;
+  Components components_;
+};
+
+// Binds the listening socket; the port it listens on, 0 when it cannot.
+int Bind(httplib::Server& server, const Options& options) {
+  if (options.port == 0) {
+    int port = server.bind_to_any_port(options.bind);
+    return port > 0 ? port : 0;
+  }
+  return server.bind_to_port(options.bind, options.port) ? options.port : 0;
+}
+
+// Serves until a stop signal comes.
+void ServeUntilStopped(httplib::Server& server, sigset_t stopSignals) {
+  std::atomic<bool> listenEnded{false};
+  std::thread stopper([&server, &listenEnded, stopSignals] {
+    int received = 0;
+    sigwait(&stopSignals, &received);
+    // A stop before the server has started listening would be lost and
+    // leave it serving for ever: a signal that comes right after start-up
+    // waits until the server runs.
+    while (!server.is_running() && !listenEnded) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    server.stop();
+  });
+  server.listen_after_bind();
+  listenEnded = true;
+  // listen_after_bind only returns after a stop; wake the waiter if the
+  // server ended some other way.
+  pthread_kill(stopper.native_handle(), SIGTERM);
+  stopper.join();
+}
+
+int Run(int argc, char** argv) {
+  Options options;
+  if (std::optional<int> status = ParseOptions(argc, argv, options)) return *status;
+  const sigset_t stopSignals = BlockStopSignals();
+
+  ComponentFolder components;
+  std::unique_ptr<DataServer> handler;
+  try {
+    components.Prepare(options);
+    handler = std::make_unique<DataServer>(options, components.Published());
   } catch (const std::exception& e) {
     std::cerr << "dataserver: " << e.what() << "\n";
     return 1;
   }
-
-  int status = 0;
-  {
-    std::unique_ptr<DataServer> handler;
-    try {
-      handler = std::make_unique<DataServer>(options, components);
-    } catch (const std::exception& e) {
-      std::cerr << "dataserver: " << e.what() << "\n";
-      return 1;
-    }
-    httplib::Server server;
-    handler->Install(server);
-    int port = options.port;
-    bool bound = port == 0 ? (port = server.bind_to_any_port(options.bind)) > 0
-                           : server.bind_to_port(options.bind, port);
-    if (!bound) {
-      std::cerr << "dataserver: cannot listen on " << options.bind << ":" << options.port << "\n";
-      status = 1;
-    } else {
-      std::cout << "dataserver: listening on http://" << options.bind << ":" << port << std::endl;
-      std::atomic<bool> listenEnded{false};
-      std::thread stopper([&server, &listenEnded, stopSignals] {
-        int signal = 0;
-        sigwait(&stopSignals, &signal);
-        // A stop before the server has started listening would be lost and
-        // leave it serving for ever: a signal that comes right after start-up
-        // waits until the server runs.
-        while (!server.is_running() && !listenEnded) {
-          std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        server.stop();
-      });
-      server.listen_after_bind();
-      listenEnded = true;
-      // listen_after_bind only returns after a stop; wake the waiter if the
-      // server ended some other way.
-      pthread_kill(stopper.native_handle(), SIGTERM);
-      stopper.join();
-    }
+  httplib::Server server;
+  handler->Install(server);
+  const int port = Bind(server, options);
+  if (port == 0) {
+    std::cerr << "dataserver: cannot listen on " << options.bind << ":" << options.port << "\n";
+    return 1;
   }
-  if (ownWorkDir) {
-    std::error_code ec;
-    std::filesystem::remove_all(workDir, ec);
-  }
-  return status;
+  std::cout << "dataserver: listening on http://" << options.bind << ":" << port << std::endl;
+  ServeUntilStopped(server, stopSignals);
+  return 0;
 }
 
 }  // namespace

@@ -14,5 +14,8 @@ int KvdataBuild(const Arguments& args);     // build ARCHIVE GROUP OUT
 int KvdataIndex(const Arguments& args);     // index FILE
 int KvdataDump(const Arguments& args);      // dump FILE NUMBER
 int KvdataCheck(const Arguments& args);     // check FILE
+int KvdataSync(const Arguments& args);      // sync
+int KvdataUpdate(const Arguments& args);    // update [--detailed] [GROUP...]
+int KvdataFiles(const Arguments& args);     // files DIR
 
 }  // namespace kestrova::tools

@@ -22,6 +22,12 @@ const Command kCommands[] = {
      kestrova::tools::KvdataIndex},
     {"dump", "dump FILE NUMBER     list an instrument's quotes", kestrova::tools::KvdataDump},
     {"check", "check FILE           check a quote file", kestrova::tools::KvdataCheck},
+    {"sync", "sync                 synchronise the machine's group list with the data server",
+     kestrova::tools::KvdataSync},
+    {"update", "update [--detailed] [GROUP...]  download the groups' data (all when none named)",
+     kestrova::tools::KvdataUpdate},
+    {"files", "files DIR            fetch the program files into DIR and the data directory",
+     kestrova::tools::KvdataFiles},
 };
 
 int Usage() {

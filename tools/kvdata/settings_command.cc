@@ -8,6 +8,7 @@
 #include "logs/install_log.h"
 #include "db/settings_database.h"
 #include "db/sqlite_connection.h"
+#include "platform/file_system.h"
 #include "tools/kvdata/commands.h"
 
 namespace kestrova::tools {
@@ -17,9 +18,7 @@ int KvdataSettings(const Arguments& args) {
     std::cerr << "usage: kvdata settings FILE\n";
     return 2;
   }
-  std::error_code ec;
-  std::filesystem::path file = std::filesystem::absolute(args[0], ec);
-  if (ec) file = args[0];
+  const std::filesystem::path file = platform::AbsolutePath(args[0]);
 
   // The lines this run writes are those after the ones the log holds now.
   const std::size_t before = logs::TheInstallLog().Lines().size();

@@ -1,0 +1,27 @@
+# Run as: cmake -DSOURCE_DIR=<tree> -P cmake/check_includes.cmake
+# Fails when a file of a product folder includes a header of a folder that
+# is not below it (see LayerCheck.cmake for the order).
+include(${CMAKE_CURRENT_LIST_DIR}/LayerCheck.cmake)
+
+set(problems "")
+foreach(layer ${KESTROVA_LAYERS})
+  file(GLOB_RECURSE sources ${SOURCE_DIR}/${layer}/*.h ${SOURCE_DIR}/${layer}/*.cc)
+  foreach(source ${sources})
+    file(STRINGS ${source} includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"[^\"/]+/")
+    foreach(line ${includes})
+      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"/]+)/.*$" "\\1" included "${line}")
+      if(NOT DEFINED KESTROVA_LAYER_RANK_${included} OR included STREQUAL layer)
+        continue()
+      endif()
+      if(NOT KESTROVA_LAYER_RANK_${included} LESS KESTROVA_LAYER_RANK_${layer})
+        file(RELATIVE_PATH shown ${SOURCE_DIR} ${source})
+        string(STRIP "${line}" line)
+        string(APPEND problems "\n  ${shown}: ${line}")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+if(problems)
+  message(FATAL_ERROR "A folder includes one that is not below it:${problems}")
+endif()
+message(STATUS "Every include runs down the layers")

@@ -1,0 +1,24 @@
+// Unpacking a ZIP archive held in memory into a folder of the machine, as
+// the setup unpacks the updater service archive. No entry is ever written
+// outside the target folder.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace kestrova::install {
+
+/// Writes every file entry of the archive ZIPBYTES below TARGETDIR (a
+/// Windows folder path ending with "\"), restoring the stored folders and
+/// creating them; an existing file of the same name is replaced. An entry
+/// whose name is absolute, names a drive or climbs out with ".." is not
+/// written. The Unix permission bits stored with an entry are kept, so a
+/// program stays executable. False when the archive cannot be read or an
+/// entry could not be written; what was written stays.
+bool RozpakujArchiwum(std::string_view zipBytes, const std::string& targetDir);
+
+/// True when the stored entry name NAME stays below the folder it is
+/// unpacked into.
+bool EntryStaysInside(const std::string& name);
+
+}  // namespace kestrova::install

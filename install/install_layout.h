@@ -1,0 +1,58 @@
+// Where the installed product lives: the installation directory (the
+// wizard's `KatalogEXE`) with the executables, and the data directory under
+// the machine-wide application-data folder with its folders Log, Temp, Data,
+// Backup, Pobrane and Settings. The steps that create them run on the main
+// thread as steps of the installation. All paths are Windows paths; folder
+// paths end with "\".
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace kestrova::install {
+
+/// A failure that ends the installation steps (the vendor directory cannot
+/// be created).
+class InstallStepError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+/// The paths `UtworzKatalogi` sets; empty before it has run.
+struct InstallLocations {
+  std::string katalogDostawcy;  // program-files directory + "\Norvik\"
+  std::string katalogDanych;    // GetAllUserPath + "\Kestrova\" (the downloader's DataDir)
+  std::string temp;             // data directory + "Temp\"
+  std::string data;             // data directory + "Data\"
+  std::string backup;           // data directory + "Backup\"
+  std::string pobrane;          // data directory + "Pobrane\"
+};
+
+/// The paths of this run. Main thread only.
+InstallLocations& TheInstallLocations();
+
+/// The program-files directory: "ProgramFilesDir" of the machine-wide key
+/// "SOFTWARE\Microsoft\Windows\CurrentVersion"; "C:\Program Files" when the
+/// value is empty or cannot be read.
+std::string KatalogProgramow();
+
+/// The current user's roaming application-data folder, without a trailing
+/// "\"; empty (and one install-log line) when it cannot be resolved.
+std::string GetUserPath();
+/// The machine-wide application-data folder; as GetUserPath.
+std::string GetAllUserPath();
+/// The current user's desktop; as GetUserPath.
+std::string GetDesktopPath();
+
+/// Sets the locations and creates the vendor directory, the installation
+/// directory, the data directory and its folders. Raises InstallStepError
+/// when the vendor directory cannot be created; any other folder that
+/// cannot be created has its "Nie utworzyłem ! - " line and is passed over.
+void UtworzKatalogi();
+
+/// Creates the folder PATH (one level: its parent must exist) and writes
+/// its install-log line: "Katalog już istnieje : ", "Tworzenie katalogu
+/// ------> " or "Nie utworzyłem ! - " + PATH. Never raises.
+void UtworzKatalog(const std::string& path);
+
+}  // namespace kestrova::install

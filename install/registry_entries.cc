@@ -1,0 +1,47 @@
+#include "install/registry_entries.h"
+
+#include <string>
+
+#include "install/install_layout.h"
+#include "install/installation_choices.h"
+#include "install/registry_settings.h"
+#include "install/shell_integration.h"
+
+namespace kestrova::install {
+
+void TworzWpisy() {
+  const InstallationChoices& choices = TheInstallationChoices();
+  DopiszStatus("Tworzenie wpisów w rejestrze");
+  ZapiszWpisDeinstalacji();
+  ZapiszAutostart();
+
+  ZapiszUstawienieUzytkownika("DirInfo", "Data");
+  ZapiszUstawienieUzytkownika("DirData", "Files");
+  ZapiszUstawienieUzytkownika("WER_TESTOWE", "0");
+  ZapiszUstawienieUzytkownika("DataAktualizacji", "Brak");
+  ZapiszUstawienieUzytkownika("Katalog", TheInstallLocations().katalogDanych);
+
+  ZapiszUstawienie("Katalog", choices.katalogExe);
+  ZapiszUstawienie("Profile", "1");
+  ZapiszUstawienie("Wersja", std::to_string(kSetupVersion));
+  if (choices.cbProxy) {
+    ZapiszUstawienie("PE", "1");
+    ZapiszUstawienie("PA", choices.edtProxy);
+    ZapiszUstawienie("PP", choices.edtPort);
+  } else {
+    ZapiszUstawienie("PE", "0");
+  }
+  ZapiszUstawienieUzytkownika("JednostkiDo", "2002-01-01");
+  ZapiszUstawienie("Przypomnij", "2001-01-01");
+  ZapiszUstawienie("Relase", "8_2_1");
+  ZapiszUstawienieUzytkownika("Wysylka", "0");
+  ZapiszUstawienieUzytkownika("Kestro", "40");
+  ZapiszUstawienieUzytkownika("HELP", "40");
+
+  DopiszStatus("Tworzenie skrótu na pulpicie");
+  UtworzSkrot("Aktualizator.exe", "Aktualizator Danych", false);
+  UtworzSkrot("Kestro.exe", "Kestrova", true);
+  UtworzSkrot("Licencja.txt", "Licencja", false);
+}
+
+}  // namespace kestrova::install

@@ -1,0 +1,15 @@
+// The registry-entries step of the installation: the uninstall entry, the
+// autostart value, the product values with their defaults in both hives,
+// and the shortcuts the wizard's ticks ask for. Main thread only.
+#pragma once
+
+namespace kestrova::install {
+
+/// The setup's version, written as "Wersja".
+inline constexpr int kSetupVersion = 82;
+
+/// Writes the entries in their fixed order; never fails towards the caller
+/// (a write that cannot be made is missing afterwards).
+void TworzWpisy();
+
+}  // namespace kestrova::install

@@ -1,0 +1,124 @@
+#include "install/setup_files.h"
+
+#include <cerrno>
+#include <fstream>
+#include <optional>
+#include <sstream>
+
+#include "install/archive_extract.h"
+#include "install/file_utils.h"
+#include "install/install_layout.h"
+#include "install/installation_choices.h"
+#include "logs/install_log.h"
+#include "platform/facilities.h"
+#include "platform/file_attributes.h"
+#include "platform/host_file.h"
+#include "platform/machine.h"
+#include "platform/replace_file.h"
+#include "platform/resources.h"
+#include "platform/user_interaction.h"
+
+namespace kestrova::install {
+namespace {
+
+namespace pf = kestrova::platform;
+
+// The old files of the installation directory, in the order they go.
+struct OldFile {
+  const char* name;
+  const char* statusLine;  // nullptr: none
+  bool keptInRepairMode;
+};
+constexpr OldFile kOldFiles[] = {
+    {"Aktualizator.exe", "Usuwanie starej wesji aktualizatora", false},
+    {"AktKVSRV.exe", "Usuwanie starej wesji aktualizatora", false},
+    {"Kestro.exe", nullptr, true},
+    {"ssleay32.dll", "Usuwanie starej bibloteki", false},
+    {"libeay32.dll", "Usuwanie starej bibloteki", false},
+    {"Uninstall.exe", "Usuwanie starej bibloteki", false},
+    {"Licencja.txt", "Usuwanie starej bibloteki", false},
+};
+
+// Copies the running setup program to the Windows path DST, replacing it.
+// Raises InOutError as KopiujPlik does.
+void CopyRunningSetup(const std::string& dst) {
+  std::optional<std::filesystem::path> self = pf::RunningExecutable();
+  if (!self) throw InOutError("Nie można odczytać programu instalacyjnego", ENOENT);
+  std::ifstream in(*self, std::ios::binary);
+  std::ostringstream bytes;
+  if (!in || !(bytes << in.rdbuf())) {
+    throw InOutError("Nie można odczytać " + self->string(), errno ? errno : EIO);
+  }
+  std::error_code error;
+  if (!pf::ReplaceFileWith(pf::HostPath(dst), bytes.str(), error, 0755)) {
+    throw InOutError("Nie można zapisać " + dst + ": " + error.message(), error.value());
+  }
+}
+
+// Writes the resource NAME as the file PATH (a Windows path), replacing it.
+bool SaveResource(const char* name, const std::string& path) {
+  std::optional<std::string_view> bytes = pf::FindResource(name);
+  if (!bytes) return false;
+  std::error_code error;
+  return pf::ReplaceFileWith(pf::HostPath(path), *bytes, error);
+}
+
+// The licence could not be written: the setup goes on without it, and says
+// how to complete the installation.
+void ReportLicenceNotWritten(const std::string& path) {
+  logs::DopiszLog("Nie zapisałem ! - " + path);
+  if (pf::UserInteraction* user = pf::Os().user) {
+    user->ShowMessage(pf::MessageKind::Information, "Setup",
+                      "Usunięcie starej wersji programu nie było możliwe.\r"
+                      "Zamknij program Kestrova i uruchom instalację ponownie, "
+                      "aby dokończyć instalację.");
+  }
+}
+
+}  // namespace
+
+bool UsunStarePliki() {
+  const InstallationChoices& choices = TheInstallationChoices();
+  const std::string copy = TheInstallLocations().backup + kKopiaInstalatora;
+  if (!choices.repairMode) {
+    if (pf::FileExists(copy)) {
+      DopiszStatus("Usuwanie starej wersji instalacyjnej");
+      pf::DeleteFileW(copy);
+    }
+    DopiszStatus("Tworzenie kopii instalatora");
+    CopyRunningSetup(copy);
+  }
+  try {
+    for (const OldFile& old : kOldFiles) {
+      if (old.keptInRepairMode && choices.repairMode) continue;
+      const std::string path = choices.katalogExe + old.name;
+      if (!pf::FileExists(path)) continue;
+      if (old.statusLine) DopiszStatus(old.statusLine);
+      pf::DeleteFileW(path);  // a file that stays is met by the later steps
+    }
+  } catch (const std::exception&) {
+    return false;
+  }
+  return true;
+}
+
+void ZapiszPortfele() {
+  SaveResource("PRZY", TheInstallLocations().katalogDanych + "Settings\\portfele.db");
+  // The user's own portfolios are never replaced; a missing per-user
+  // Settings folder is not created.
+  const std::string own = GetUserPath() + "\\Kestrova\\Settings\\portfele.db";
+  if (!pf::FileExists(own)) SaveResource("PRZY", own);
+}
+
+void ZapiszPlikiZasobow() {
+  const std::string dir = TheInstallationChoices().katalogExe;
+  DopiszStatus("Kopiowanie treści licencji ---> licencja.txt");
+  if (!SaveResource("LICE", dir + "Licencja.txt")) ReportLicenceNotWritten(dir + "Licencja.txt");
+  DopiszStatus("Kopiowanie Narzedzi Deinstalatora ---> Uninstall.exe");
+  DopiszStatus("Kopiowanie Narzedzi Autoaktualizatora ---> Aktualizator.exe");
+  if (std::optional<std::string_view> archive = pf::FindResource("SRVC")) {
+    RozpakujArchiwum(*archive, dir);  // a failure leaves the old state for the later steps
+  }
+}
+
+}  // namespace kestrova::install

@@ -1,0 +1,194 @@
+#include "install/shell_integration.h"
+
+#include "install/file_utils.h"
+#include "install/install_layout.h"
+#include "install/installation_choices.h"
+#include "install/installation_settings.h"
+#include "install/messages.h"
+#include "platform/facilities.h"
+#include "platform/file_attributes.h"
+#include "platform/registry.h"
+#include "platform/shell_links.h"
+#include "platform/system_clock.h"
+
+namespace kestrova::install {
+namespace {
+
+namespace pf = kestrova::platform;
+using pf::RootKey;
+
+constexpr const char* kShellFoldersKey =
+    "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+constexpr const char* kQuickLaunch = "\\Microsoft\\Internet Explorer\\Quick Launch";
+
+// The shell folders one hive names; a folder that cannot be resolved is empty.
+struct ShellFolders {
+  std::string desktop;
+  std::string quickLaunch;
+  std::string startMenu;
+  std::string programGroup;  // ends with "\"
+};
+
+std::string Below(const std::string& folder, const std::string& rest) {
+  return folder.empty() ? std::string() : folder + rest;
+}
+
+ShellFolders FoldersOf(Powloka which) {
+  const bool common = which == Powloka::Wspolne;
+  ShellFolders f;
+  f.desktop = FolderPowloki(which, common ? "Common Desktop" : "Desktop");
+  f.quickLaunch = Below(FolderPowloki(which, common ? "Common AppData" : "AppData"), kQuickLaunch);
+  f.startMenu = FolderPowloki(which, common ? "Common Start Menu" : "Start Menu");
+  f.programGroup = Below(FolderPowloki(which, common ? "Common Programs" : "Programs"),
+                         "\\Kestrova\\");
+  return f;
+}
+
+// A folder value that is missing would put the file at the root of the
+// drive; nothing is saved or deleted there.
+void DeleteIn(const std::string& folder, const std::string& file) {
+  if (!folder.empty()) pf::DeleteFileW(folder + "\\" + file);
+}
+
+void SaveIn(const pf::ShellLink& link, const std::string& folder, const std::string& name) {
+  if (folder.empty()) return;
+  if (pf::ShellLinks* links = pf::Os().shellLinks) links->Save(link, folder + "\\" + name + ".lnk");
+}
+
+pf::Registry* TheRegistry() { return pf::Os().registry; }
+
+void Beep() {
+  if (pf::SystemClock* clock = pf::Os().clock) clock->Beep();
+}
+
+void WriteString(RootKey root, const std::string& key, const std::string& name,
+                 const std::string& text) {
+  pf::Registry* registry = TheRegistry();
+  if (!registry) throw pf::RegistryError("No registry on this machine");
+  registry->WriteValue(root, key, name, pf::RegistryValue::String(text));
+}
+
+void CreateKey(RootKey root, const std::string& key) {
+  pf::Registry* registry = TheRegistry();
+  if (!registry) throw pf::RegistryError("No registry on this machine");
+  registry->CreateKey(root, key);
+}
+
+void RegisterType(const std::string& extension, const std::string& type,
+                  const std::string& description) {
+  const std::string program = TheInstallationChoices().katalogExe + "Kestro.exe";
+  CreateKey(RootKey::ClassesRoot, extension);
+  WriteString(RootKey::ClassesRoot, extension, "", type);
+  for (const char* sub : {"", "\\DefaultIcon", "\\shell", "\\shell\\open\\command",
+                          "\\shell\\play\\command"}) {
+    CreateKey(RootKey::ClassesRoot, type + sub);
+  }
+  WriteString(RootKey::ClassesRoot, type, "", description);
+  WriteString(RootKey::ClassesRoot, type + "\\shell\\open\\command", "", program + " %1");
+  WriteString(RootKey::ClassesRoot, type + "\\shell\\play\\command", "", program + " %1");
+  WriteString(RootKey::ClassesRoot, type + "\\DefaultIcon", "", program + ",0");
+}
+
+void RemoveShortcuts(const ShellFolders& f, const std::string& programsRoot) {
+  DeleteIn(f.desktop, "Kestrova.lnk");
+  DeleteIn(f.quickLaunch, "Kestrova.lnk");
+  DeleteIn(f.startMenu, "Kestrova.lnk");
+  if (f.programGroup.empty()) return;
+  for (const char* name :
+       {"Kestrova.lnk", "Aktualizator Danych.lnk", "Licencja.lnk", "Usuń Kestrova.lnk"}) {
+    pf::DeleteFileW(f.programGroup + name);
+  }
+  UsunKatalog(programsRoot + "\\", "Kestrova");
+}
+
+}  // namespace
+
+std::string FolderPowloki(Powloka which, const std::string& name) {
+  try {
+    pf::Registry* registry = TheRegistry();
+    if (!registry) return {};
+    RootKey root = which == Powloka::Wspolne ? RootKey::LocalMachine : RootKey::CurrentUser;
+    return pf::ReadString(*registry, root, kShellFoldersKey, name).value_or(std::string());
+  } catch (const pf::RegistryError&) {
+    return {};
+  }
+}
+
+void UtworzSkrot(const std::string& target, const std::string& name, bool main) {
+  const InstallationChoices& choices = TheInstallationChoices();
+  const std::string path = choices.katalogExe + target;
+  const pf::ShellLink link{path, path.substr(0, path.find_last_of('\\') + 1)};
+
+  const ShellFolders common = FoldersOf(Powloka::Wspolne);
+  const std::string userQuickLaunch =
+      Below(FolderPowloki(Powloka::Uzytkownika, "AppData"), kQuickLaunch);
+
+  if (!common.programGroup.empty() && choices.cbstart &&
+      !pf::DirectoryExists(common.programGroup)) {
+    pf::CreateDir(common.programGroup);
+  }
+  if (main) {
+    for (const char* old : {"Orlavinum.lnk", "Kestro.lnk"}) {
+      DeleteIn(common.desktop, old);
+      DeleteIn(common.quickLaunch, old);
+      DeleteIn(common.startMenu, old);
+    }
+    if (choices.cbpulpit) {
+      DopiszStatus("Tworzenie skrótu na Pulpicie");
+      SaveIn(link, common.desktop, name);
+    }
+    if (choices.cbfast) {
+      DopiszStatus("Tworzenie skrótu na pasku Internet Explorera");
+      SaveIn(link, common.quickLaunch, name);
+      SaveIn(link, userQuickLaunch, name);
+    }
+    if (choices.cbstart) {
+      DopiszStatus("Tworzenie skrótu w Menu Start");
+      SaveIn(link, common.startMenu, name);
+    }
+  }
+  if (choices.cbstart && !common.programGroup.empty()) {
+    SaveIn(link, common.programGroup.substr(0, common.programGroup.size() - 1), name);
+  }
+}
+
+void RejestrujRozszerzenie() {
+  try {
+    RegisterType(".kvi", "Kestrova_Portfel", ExpandLineBreaks("Kestrova Portfel"));
+    RegisterType(".kvs", "Kestrova_Strategia", ExpandLineBreaks("Kestrova Strategia"));
+  } catch (const pf::RegistryError&) {
+    // What was written stays; the installed program still opens its files.
+  }
+}
+
+void ZapiszWpisDeinstalacji() {
+  const InstallationChoices& choices = TheInstallationChoices();
+  try {
+    WriteString(RootKey::LocalMachine, kKluczDeinstalacji, "DisplayName", "Kestrova PRO");
+    WriteString(RootKey::LocalMachine, kKluczDeinstalacji, "UninstallString",
+                TheInstallLocations().backup + "Kestrova_Install.exe UNINSTALL");
+    WriteString(RootKey::LocalMachine, kKluczDeinstalacji, "Publisher", "Norvik");
+    WriteString(RootKey::LocalMachine, kKluczDeinstalacji, "URLInfoAbout", Settings().productSite);
+    WriteString(RootKey::LocalMachine, kKluczDeinstalacji, "InstallLocation", choices.katalogExe);
+    WriteString(RootKey::LocalMachine, kKluczDeinstalacji, "DisplayIcon",
+                choices.katalogExe + "Kestro.exe,0");
+  } catch (const pf::RegistryError&) {
+    Beep();
+  }
+}
+
+void ZapiszAutostart() {
+  try {
+    WriteString(RootKey::LocalMachine, kKluczAutostartu, "AktKestro",
+                TheInstallationChoices().katalogExe + "Aktualizator.exe SLEEP");
+  } catch (const pf::RegistryError&) {
+    Beep();
+  }
+}
+
+void UsunSkroty() {
+  RemoveShortcuts(FoldersOf(Powloka::Wspolne), FolderPowloki(Powloka::Wspolne, "Common Programs"));
+  RemoveShortcuts(FoldersOf(Powloka::Uzytkownika), FolderPowloki(Powloka::Uzytkownika, "Programs"));
+}
+
+}  // namespace kestrova::install

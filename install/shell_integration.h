@@ -1,0 +1,52 @@
+// What makes the installed product visible to the desktop shell: the
+// shortcuts on the desktop, in Quick Launch, in the Start menu and in the
+// program group, the document types ".kvi" and ".kvs", the entry in the list
+// of installed programs and the data updater's start at logon; and the
+// removal of the shortcuts. Main thread only; the writers read the
+// installation choices and the locations. None reports a failure.
+#pragma once
+
+#include <string>
+
+namespace kestrova::install {
+
+enum class Powloka { Wspolne, Uzytkownika };
+
+/// The "Shell Folders" value NAME of the machine-wide (Wspolne) or the
+/// current user's hive; empty when it is missing or cannot be read.
+std::string FolderPowloki(Powloka which, const std::string& name);
+
+/// Saves one shortcut to installation directory + TARGET (working
+/// directory: the installation directory) as NAME + ".lnk" in the folders
+/// the ticks choose: the program group for "w menu start"; with MAIN also
+/// the desktop ("na pulpicie"), both Quick Launch folders ("na pasku
+/// szybkiego uruchamiania") and the Start menu ("w menu start"), after the
+/// shortcuts of earlier products there are deleted. Failed saves are ignored.
+void UtworzSkrot(const std::string& target, const std::string& name, bool main);
+
+/// The document types ".kvi" (Kestrova_Portfel) and ".kvs"
+/// (Kestrova_Strategia), opened by the installed program. An error ends it
+/// silently; what was written stays.
+void RejestrujRozszerzenie();
+
+/// The uninstall entry "...\Uninstall\Kestrova" of the machine-wide hive.
+/// An error beeps once and ends it.
+void ZapiszWpisDeinstalacji();
+
+/// The Run value "AktKestro" (data updater at logon) of the machine-wide
+/// hive. An error beeps once.
+void ZapiszAutostart();
+
+/// Deletes the product's shortcuts and both program groups (common and
+/// per-user, with whatever they hold). Failures are ignored; a shell folder
+/// that cannot be resolved is left alone.
+void UsunSkroty();
+
+/// Key paths the shell integration writes and the uninstaller removes.
+inline constexpr const char* kKluczDeinstalacji =
+    "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Kestrova";
+inline constexpr const char* kKluczDeinstalacjiOrlavin =
+    "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Orlavin";
+inline constexpr const char* kKluczAutostartu = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
+
+}  // namespace kestrova::install

@@ -1,0 +1,126 @@
+#include "install/uninstall.h"
+
+#include <exception>
+#include <optional>
+#include <string>
+
+#include "install/file_utils.h"
+#include "install/install_layout.h"
+#include "install/process_utils.h"
+#include "install/registry_settings.h"
+#include "install/registry_tree.h"
+#include "install/service_control.h"
+#include "install/shell_integration.h"
+#include "platform/facilities.h"
+#include "platform/file_attributes.h"
+#include "platform/registry.h"
+#include "platform/system_clock.h"
+
+namespace kestrova::install {
+namespace {
+
+namespace pf = kestrova::platform;
+using pf::RootKey;
+
+constexpr uint32_t kServiceGoneWaitMs = 5000;
+
+pf::SystemClock& Clock() {
+  pf::SystemClock* clock = pf::Os().clock;
+  if (!clock) throw std::runtime_error("No clock");
+  return *clock;
+}
+
+// "Katalog" counts only when it is longer than four characters.
+std::optional<std::string> Directory(const std::string& key) {
+  std::string dir = CzytajUstawienie(key, "Katalog");
+  if (dir.size() <= 4) return std::nullopt;
+  if (dir.back() != '\\') dir += '\\';
+  return dir;
+}
+
+void DeleteFiles(const std::string& dir, std::initializer_list<const char*> names) {
+  for (const char* name : names) pf::DeleteFileW(dir + name);
+}
+
+void StopService(bool full, uint32_t since) {
+  if (full) {
+    if (StanUslugi(kNazwaWyswietlanaUslugi) != 0) {
+      while (Clock().TickCount() - since < kServiceGoneWaitMs) {
+        if (StanUslugi(kNazwaWyswietlanaUslugi) == 0) break;
+        Clock().Sleep(1);
+      }
+    }
+    if (StanUslugi(kNazwaWyswietlanaUslugi) == 0) return;
+  }
+  if (std::optional<uint32_t> pid = ZnajdzProces(kProgramUslugi)) ZakonczProces(*pid);
+}
+
+// A data root below a special folder that cannot be resolved would lie at
+// the root of the drive; nothing is deleted there.
+void RemoveDataFolders(const std::string& folder, std::initializer_list<const char*> names) {
+  if (folder.empty()) return;
+  for (const char* name : names) UsunKatalog(folder + "\\Kestrova\\", name);
+}
+
+void RemoveProduct(const std::string& dir) {
+  DeleteFiles(dir, {"Aktualizator.exe", "AktSRV.exe", "AktKVSRV.exe", "Kestro.exe", "Licencja.txt"});
+  const std::string user = GetUserPath();
+  const std::string common = GetAllUserPath();
+  RemoveDataFolders(user, {"Log", "Data", "Help", "Pobrane", "Temp", "Backup"});
+  RemoveDataFolders(common, {"Log", "Data", "Help", "Pobrane", "Temp", "Settings", "Backup"});
+  if (!common.empty()) pf::DeleteFileW(common + "\\Kestrova\\Settings\\settings.db");
+  if (!user.empty()) {
+    DeleteFiles(user + "\\Kestrova\\", {"Settings\\settings.db", "kolory.dat", "Aktualizator.md5"});
+  }
+  UsunSkroty();
+}
+
+void DeleteRunValues() {
+  pf::Registry* registry = pf::Os().registry;
+  if (!registry) return;
+  for (RootKey root : {RootKey::CurrentUser, RootKey::LocalMachine}) {
+    for (const char* name : {"AktKestro", "Aktualizator"}) {
+      try {
+        registry->DeleteValue(root, kKluczAutostartu, name);
+      } catch (const pf::RegistryError&) {
+        // A hive that refuses the change keeps the value.
+      }
+    }
+  }
+}
+
+void RunSteps(bool full) {
+  Zatrzymajusluge(kNazwaUslugi);
+  if (full) UsunUsluge(kNazwaUslugi);
+
+  const uint32_t since = Clock().TickCount();
+  ZamknijOkno("TKESTROGL");
+  ZamknijOkno("TAktualizatorKV");
+  ZamknijOkno("TkVUpd_SVC");
+  StopService(full, since);
+
+  for (const char* key : {".kvi", ".kvs", "Kestrova_Portfel", "Kestrova_Strategia"}) {
+    UsunKluczRejestru(RootKey::ClassesRoot, key);
+  }
+  UsunKluczRejestru(RootKey::LocalMachine, kKluczDeinstalacji);
+  UsunKluczRejestru(RootKey::LocalMachine, kKluczDeinstalacjiOrlavin);
+
+  if (std::optional<std::string> earlier = Directory(kKluczOrlavin)) {
+    DeleteFiles(*earlier, {"Aktualizator.exe", "Kestro.exe", "Licencja.txt"});
+  }
+  if (std::optional<std::string> dir = Directory(kKluczProduktu)) RemoveProduct(*dir);
+
+  DeleteRunValues();
+}
+
+}  // namespace
+
+void Deinstall(bool full) {
+  try {
+    RunSteps(full);
+  } catch (const std::exception&) {
+    // What was removed stays removed; the caller goes on.
+  }
+}
+
+}  // namespace kestrova::install

@@ -1,0 +1,91 @@
+#include "net/download_start.h"
+
+#include <exception>
+#include <filesystem>
+
+#include "db/statements.h"
+#include "install/file_utils.h"
+#include "install/messages.h"
+#include "logs/install_log.h"
+#include "net/group_list.h"
+#include "net/program_files.h"
+#include "platform/machine.h"
+
+namespace kestrova::net {
+
+namespace fs = std::filesystem;
+
+void ZapiszWybraneGrupy(const WizardContext& context) {
+  DownloadWindow* window = context.window;
+  if (!window || window->GroupCount() == 0) return;
+  db::TDISQLite3Database& db = *context.db;
+  db.StartTransaction();
+  try {
+    for (int row = 0; row < window->GroupCount(); ++row) {
+      const std::string name = window->GroupName(row);
+      if (window->GroupIcon(row) == kIconDone) {
+        window->AddDownloadRow(name, install::ExpandLineBreaks("Oczekuję..."));
+        db::WykonajSQL(db, "Update LstGrp SET WL='1' Where Name=?1", {name});
+      } else {
+        db::WykonajSQL(db, "Update LstGrp SET WL='0', NI='0', NZ='0', NP='0' Where Name=?1",
+                       {name});
+      }
+    }
+  } catch (const std::exception&) {
+    db.Commit();
+    throw;
+  }
+  db.Commit();
+}
+
+void PobierzBrakujacePliki(const WizardContext& context) {
+  std::vector<std::string> unused;
+  SprawdzPliki(context, true, unused);
+  for (int retry = 0; retry < 3; ++retry) {
+    if (fs::exists(platform::HostPath(context.installDir + "Kestro.exe"))) break;
+    PobierzListePlikow(context);
+    SprawdzPliki(context, true, unused);
+  }
+}
+
+PobieraczSettings SettingsFromWizard(const WizardContext& context) {
+  PobieraczSettings settings;
+  settings.useProxy = context.useProxy;
+  settings.proxyPort = PortFromText(context.connection.proxyPortText);
+  settings.proxyHost = context.connection.proxyHost;
+  settings.dataDir = context.dataDir;
+  settings.silent = context.repairMode;
+  settings.tempDir = install::KatalogTymczasowy();
+  settings.autoUpdate = true;
+  settings.logFileName = LogFileNameNow();
+  settings.detailedLog = context.diagnosticMode;
+  settings.sectionLog = context.diagnosticMode;
+  settings.cookieManager = context.connection.cookie;
+  settings.host = context.host;
+  return settings;
+}
+
+std::unique_ptr<TPobieracz> RozpocznijPobieranie(const WizardContext& context, bool fullInstall,
+                                                 platform::MainThread& mainThread,
+                                                 std::function<void()> endHandler) {
+  try {
+    ZapiszWybraneGrupy(context);
+    PobierzBrakujacePliki(context);
+    if (!fullInstall) {
+      CopyLinkedDates(*context.db);
+      if (endHandler) endHandler();
+      return nullptr;
+    }
+    auto worker = std::make_unique<TPobieracz>(SettingsFromWizard(context), mainThread,
+                                               context.window, context.db);
+    logs::DopiszLog("Thread Start");
+    worker->SetEndHandler(std::move(endHandler));
+    worker->Start();
+    return worker;
+  } catch (const std::exception& e) {
+    logs::DopiszLog(e.what());
+    return nullptr;
+  }
+}
+
+}  // namespace kestrova::net

@@ -1,0 +1,187 @@
+#include "net/downloader.h"
+
+#include <exception>
+
+#include "db/database_key.h"
+#include "db/query_table.h"
+#include "db/settings_location.h"
+#include "install/dates.h"
+#include "net/group_loop.h"
+#include "platform/facilities.h"
+#include "platform/machine.h"
+#include "platform/system_clock.h"
+#include "platform/user_locale.h"
+
+namespace kestrova::net {
+namespace {
+
+// DataDir + LogFileName with one separator between them.
+std::string LogPathOf(const PobieraczSettings& settings) {
+  std::string name = settings.logFileName;
+  if (!settings.dataDir.empty() && settings.dataDir.back() == '\\' && !name.empty() &&
+      name.front() == '\\') {
+    name.erase(0, 1);
+  }
+  return settings.dataDir + name;
+}
+
+uint32_t Ticks() { return platform::Os().clock->TickCount(); }
+
+}  // namespace
+
+std::string LogFileNameNow() {
+  std::string name = "\\Log\\Install_" + install::DataNaTekst(install::Today()) + "_" +
+                     platform::TheUserLocale().FormatLongTime(platform::LocalNow()) + ".xml";
+  std::string cleaned;
+  for (char c : name) {
+    if (c != ':' && c != '-') cleaned += c;
+  }
+  return cleaned;
+}
+
+TPobieracz::TPobieracz(PobieraczSettings settings, platform::MainThread& mainThread,
+                       DownloadWindow* window, db::TDISQLite3Database* wizardDb)
+    : settings_(std::move(settings)),
+      mainThread_(mainThread),
+      window_(window),
+      wizardDb_(wizardDb),
+      logWriter_(LogPathOf(settings_), mainThread),
+      log_(&logWriter_, settings_.detailedLog, settings_.sectionLog) {}
+
+TPobieracz::~TPobieracz() {
+  if (thread_.joinable()) thread_.join();
+}
+
+void TPobieracz::Start() {
+  if (thread_.joinable()) return;
+  thread_ = std::thread([this] {
+    Execute();
+    if (endHandler_) mainThread_.RunAndWait(endHandler_);
+    ended_ = true;
+  });
+}
+
+void TPobieracz::Execute() {
+  const uint32_t start = Ticks();
+  reCheckInterval = kReCheckIdle;
+  if (settings_.detailedLog || settings_.sectionLog) {
+    log_.Loguj("<P>Thread " + std::to_string(172032));
+  }
+  try {
+    OpenConnection();
+    groupNames_.clear();
+    Wczytaj_Grupy();
+    if (settings_.autoUpdate) {
+      PobierzLstInw(*this);
+    } else {
+      log_.Detail("Aktualizacja automatyczna wylaczona");
+    }
+    log_.Detail("Timer: " + std::to_string(reCheckInterval));
+    db_.Close();
+    groupNames_.clear();
+    if (settings_.detailedLog || settings_.sectionLog) {
+      log_.Loguj("</P>Thread " + std::to_string(Ticks() - start) + "ms");
+    }
+  } catch (const std::exception& e) {
+    log_.Failure(std::string("EXCEPT Line 4932: ") + e.what());
+    db_.Close();
+  }
+}
+
+// The worker's own connection. With "Encrypt" the opening may turn the
+// plain file into an encrypted one (or back) by replacing it; the wizard's
+// connection would then go on with the replaced file, and what it wrote
+// afterwards would be lost. So the opening runs on the main thread, between
+// two of the wizard's statements, and the wizard's connection is reopened
+// with the key the file now has.
+void TPobieracz::OpenConnection() {
+  mainThread_.RunAndWait([this] {
+    db::OtworzUstawienia(db_, settings_.dataDir, &log_);
+    if (!wizardDb_ || !wizardDb_->Connected() || !db_.Connected()) return;
+    if (wizardDb_->DatabaseName() != db_.DatabaseName()) return;
+    if (wizardDb_->HasPassword() == db_.HasPassword()) return;
+    try {
+      wizardDb_->SetPassword(db_.HasPassword() ? db::KluczBazy() : std::string());
+    } catch (const std::exception& e) {
+      log_.Failure(std::string("EXCEPT Line 4932: ") + e.what());
+    }
+  });
+}
+
+void TPobieracz::Wczytaj_Grupy() {
+  const uint32_t start = Ticks();
+  log_.Section("<P>Wczytaj_Grupy");
+  try {
+    groupNames_.clear();
+    db::TSQLiteTable names(db_, "SELECT Name FROM LstGrp order by NRID");
+    for (; !names.Eof(); names.Next()) groupNames_.push_back(names.FieldAsString("Name"));
+  } catch (const std::exception& e) {
+    log_.Failure(std::string("EXCEPT : ") + e.what());
+  }
+  log_.Section("</P>Wczytaj_Grupy " + std::to_string(Ticks() - start) + "ms");
+}
+
+void TPobieracz::RunOnMainThread(const std::function<void()>& step) {
+  if (settings_.silent || !window_) return;
+  mainThread_.RunAndWait(step);
+}
+
+void TPobieracz::ShowGroupStatus(const std::string& group, const std::string& status) {
+  RunOnMainThread([&] {
+    int row = ZnajdzWiersz(*window_, group);
+    window_->SetAnimatedRow(row);
+    if (row >= 0) window_->SetDownloadStatus(row, status);
+    window_->StartTimerPobierz();
+  });
+}
+
+void TPobieracz::MarkGroupDone(const std::string& group, bool ok) {
+  RunOnMainThread([&] { OznaczZakonczone(*window_, group, ok); });
+}
+
+void TPobieracz::SetProgressMax(int64_t maximum) {
+  RunOnMainThread([&] { window_->SetProgressMax(static_cast<int32_t>(maximum)); });
+}
+
+void TPobieracz::SetProgressPosition(int64_t position) {
+  RunOnMainThread([&] { window_->SetProgressPosition(static_cast<int32_t>(position)); });
+}
+
+void TPobieracz::HandWorkBegin(int64_t total) {
+  if (total <= 0) return;
+  progressMax_ = total;
+  SetProgressMax(total);
+}
+
+void TPobieracz::HandWork(int64_t received) {
+  progressPosition_ = received;
+  const auto now = std::chrono::steady_clock::now();
+  if (now - lastProgress_ < kProgressInterval && received != progressMax_) {
+    progressHeld_ = true;
+    return;
+  }
+  lastProgress_ = now;
+  progressHeld_ = false;
+  SetProgressPosition(received);
+}
+
+void TPobieracz::FlushProgress() {
+  if (!progressHeld_) return;
+  progressHeld_ = false;
+  lastProgress_ = std::chrono::steady_clock::now();
+  SetProgressPosition(progressPosition_);
+}
+
+DownloaderConnection TPobieracz::Connection() {
+  DownloaderConnection connection;
+  connection.useProxy = settings_.useProxy;
+  connection.proxyPort = settings_.proxyPort;
+  connection.proxyHost = settings_.proxyHost;
+  connection.cookieManager = settings_.cookieManager;
+  connection.log = &log_;
+  connection.progress.workBegin = [this](int64_t total) { HandWorkBegin(total); };
+  connection.progress.work = [this](int64_t received) { HandWork(received); };
+  return connection;
+}
+
+}  // namespace kestrova::net

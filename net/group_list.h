@@ -1,0 +1,23 @@
+// The wizard's synchronisation of the investment group list: the server's
+// list merged into LstGrp and shown in ListaInwestycji (PobierzLstInw), and
+// CopyLinkedDates, which gives linked instruments the quote dates of the
+// instrument they point to.
+#pragma once
+
+#include "net/wizard_context.h"
+
+namespace kestrova::net {
+
+/// The group list exchange: "/Mody/PRO/LstInwUTF.php".
+inline constexpr const char* kGroupListPath = "/Mody/PRO/LstInwUTF.php";
+
+/// True when a list with a valid digest arrived (a server message too);
+/// false after four failed attempts or a failure before one arrived.
+/// Writes its progress to the install log.
+bool PobierzLstInw(const WizardContext& context);
+
+/// R9 and R10 of every Indeks row with a G7 from the row whose Lp is that
+/// G7 (null when there is none). Runs on the wizard's connection.
+void CopyLinkedDates(db::TDISQLite3Database& db);
+
+}  // namespace kestrova::net

@@ -1,0 +1,243 @@
+#include "net/group_loop.h"
+
+#include <exception>
+#include <filesystem>
+#include <memory>
+
+#include "db/query_table.h"
+#include "db/statements.h"
+#include "install/dates.h"
+#include "net/archive_merge.h"
+#include "net/group_download.h"
+#include "net/index_downloads.h"
+#include "net/index_save.h"
+#include "platform/facilities.h"
+#include "platform/machine.h"
+#include "platform/system_clock.h"
+
+namespace kestrova::net {
+namespace {
+
+namespace fs = std::filesystem;
+
+uint32_t Ticks() { return platform::Os().clock->TickCount(); }
+
+// A date text as the 16-bit day number the driver keeps.
+uint16_t DayOf(const std::string& text) {
+  try {
+    return static_cast<uint16_t>(install::TekstNaDate(text));
+  } catch (const std::exception&) {
+    return 0;  // a day its month lacks: no date
+  }
+}
+
+std::string DateText(uint16_t day) { return install::DataNaTekst(day); }
+
+// The ";"-ended fields of a line.
+std::vector<std::string> Fields(const std::string& line) {
+  std::vector<std::string> fields;
+  std::size_t from = 0;
+  for (std::size_t semi; (semi = line.find(';', from)) != std::string::npos; from = semi + 1) {
+    fields.push_back(line.substr(from, semi - from));
+  }
+  return fields;
+}
+
+// Step 3 of PobierzDaneNew: the date list's lines, each ended by CR and one
+// more character; a last line without a CR is ignored.
+void ReadDateList(TPobieracz& worker, const std::string& list, DaneState& state) {
+  std::size_t from = 0;
+  int line = 0;
+  for (std::size_t cr; (cr = list.find('\r', from)) != std::string::npos; from = cr + 2, ++line) {
+    const std::string text = list.substr(from, cr - from);
+    if (line == 0) {
+      state.listStart = DayOf(text);
+    } else if (line > 1) {
+      worker.Log().Detail("Index_Z_Serwera : " + text);
+      const std::size_t dot = text.find('.');
+      const int32_t number = NumberOrZero(text.substr(0, dot));
+      const std::size_t first = text.find(';');
+      std::string date;
+      if (first != std::string::npos) {
+        const std::size_t second = text.find(';', first + 1);
+        date = text.substr(first + 1, second == std::string::npos ? std::string::npos
+                                                                  : second - first - 1);
+      }
+      state.records[ZnajdzDane(state, number)].serverDate = DayOf(date);
+    }
+    if (cr + 1 >= list.size()) break;
+  }
+}
+
+// Step 4b: the local first and last dates from the ArchiveIndex on disk.
+void ReadLocalDates(TPobieracz& worker, const db::ArchiveIndex& image, DaneState& state) {
+  for (uint32_t k = 0; k < db::kIndexEntryCount; ++k) {
+    const db::ArchiveIndexEntry entry = image.Entry(k);
+    if (entry.number <= 0) break;
+    worker.Log().Detail(std::to_string(entry.number));
+    DaneRecord& record = state.records[ZnajdzDane(state, entry.number)];
+    record.localFirst = entry.firstDay;
+    record.localLast = entry.lastDay;
+  }
+}
+
+// Steps 2 to 4 of PobierzDaneNew; the outcome.
+std::string UpdateGroup(TPobieracz& worker, const std::string& g3, const std::string& name) {
+  DaneState state;
+  if (!GetZIPIdx(worker, name, state)) return kOutcomeIndexFailed;
+  const std::string list = PobierzDAT(worker, "0", name);
+  if (list == "ERR") {
+    worker.Log().Detail("CRC Error - Pobieranie DAT");
+    return kOutcomeDatesFailed;
+  }
+  ReadDateList(worker, list, state);
+
+  auto image = std::make_unique<db::ArchiveIndex>();
+  if (CzytajIndexArchiwum(MergeContextOf(worker), name, *image)) {
+    ZapiszIndexNew(worker.Db(), MergeContextOf(worker), *image, name);
+    ReadLocalDates(worker, *image, state);
+    ComparisonReport(worker, state);
+    return PobierzWszystkieDaneNew(worker, "full", name) ? kOutcomeFull : kOutcomeFullFailed;
+  }
+  worker.Log().Detail("Pobieram wszystkie dane do : " + g3);
+  if (!PobierzWszystkieDaneNew(worker, "full", name)) return kOutcomeAllFailed;
+  platform::Os().clock->Beep();
+  return kOutcomeAll;
+}
+
+}  // namespace
+
+uint16_t ZnajdzDane(DaneState& state, int32_t number) {
+  for (std::size_t i = 0; i < state.records.size(); ++i) {
+    if (state.records[i].number == number) return static_cast<uint16_t>(i);
+  }
+  DaneRecord record;
+  record.number = number;
+  state.records.push_back(record);
+  return static_cast<uint16_t>(state.records.size() - 1);
+}
+
+bool JestRodzic(int32_t lp) {
+  if (lp <= 0) return false;
+  for (const FundEntry& entry : AllFunds()) {
+    if (entry.Lp == lp) return true;
+  }
+  return false;
+}
+
+bool GetZIPIdx(TPobieracz& worker, const std::string& name, DaneState& state) {
+  worker.Log().Section("<P>GetZIPIdx");
+  const uint32_t start = Ticks();
+  std::vector<std::string> lista;
+  const bool arrived = PobierzIdxFull(worker, name, lista);
+  if (arrived) {
+    for (const std::string& line : lista) {
+      std::vector<std::string> f = Fields(line);
+      f.resize(5);
+      DaneRecord& record = state.records[ZnajdzDane(state, NumberOrZero(f[0]))];
+      record.indexLast = DayOf(f[1]);
+      record.archive = f[2];
+      record.indexFirst = DayOf(f[3]);
+      record.parent = NumberOrZero(f[4]);
+    }
+  }
+  worker.Log().Section("</P>GetZIPIdx " + std::to_string(Ticks() - start) + "ms");
+  return arrived;
+}
+
+void ComparisonReport(TPobieracz& worker, DaneState& state) {
+  logs::WorkerLog& log = worker.Log();
+  if (!log.DetailedLog()) return;  // its lines are detailed lines alone
+  const auto& records = state.records;
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    const DaneRecord& r = records[i];
+    if (r.localLast != 0) continue;
+    if (r.parent == 0) {
+      if (r.indexLast > 0) {
+        state.downloadList.push_back(r.number);
+        log.Detail("Nowa Inwestycja, Nr petli :" + std::to_string(i) + " IloscDanych : " +
+                   std::to_string(records.size() - 1) + " " + std::to_string(r.number));
+      } else {
+        log.Detail(std::to_string(r.number) + " " + DateText(r.indexLast) + " " +
+                   DateText(r.localLast));
+      }
+    } else if (JestRodzic(r.parent)) {
+      log.Detail("Jest Rodzic");
+    }
+  }
+  const uint16_t u = state.listStart;
+  for (const DaneRecord& r : records) {
+    if (r.parent != 0 || !(u < r.indexLast)) continue;
+    const bool behind = u > r.localLast && r.serverDate > r.localLast;
+    if (!behind && r.localFirst == r.indexFirst) continue;
+    log.Detail("Nazwa : " + std::to_string(r.number) + " Lokalne : " + DateText(r.localLast) +
+               " Data na serwerze : " + DateText(r.serverDate) + " Data arch na : " +
+               DateText(r.indexLast) + " Od dnia na serw : " + DateText(r.indexFirst) +
+               " Od dnia lokal : " + DateText(r.localFirst) + " Jednostki Od : " + DateText(u));
+    state.downloadList.push_back(r.number);
+    log.Detail("Do Listy pobran : " + std::to_string(r.number));
+  }
+  log.Detail("Get.Count : " + std::to_string(state.downloadList.size()));
+  for (std::size_t i = 0; i < state.downloadList.size(); ++i) {
+    log.Detail("Get.Count[" + std::to_string(i) + "]=" + std::to_string(state.downloadList[i]));
+  }
+}
+
+bool PobierzDaneNew(TPobieracz& worker, const std::string& g3, const std::string& name) {
+  logs::WorkerLog& log = worker.Log();
+  log.Section("<P>Pobierz Dane New: " + name + " NewZIP : -1");
+  const uint32_t start = Ticks();
+  std::string outcome;
+  try {
+    outcome = UpdateGroup(worker, g3, name);
+  } catch (const std::exception& e) {
+    outcome = e.what();
+  }
+  log.Failure(kOutcomePrefix + outcome);
+  worker.reCheckInterval = kReCheckAfterGroup;
+  log.Section("</P>Pobierz Dane New : " + std::to_string(Ticks() - start) + "ms " + name +
+              " NewZIP : True");
+  return true;
+}
+
+void PobierzLstInw(TPobieracz& worker) {
+  logs::WorkerLog& log = worker.Log();
+  log.Section("<P>PobierzLstInw");
+  const uint32_t start = Ticks();
+  try {
+    struct Selected {
+      std::string name, g3;
+    };
+    std::vector<Selected> selected;
+    {
+      db::TSQLiteTable groups(worker.WizardDb(),
+                              "Select * From LstGrp Where (WL=1) order by Name");
+      for (; !groups.Eof(); groups.Next()) {
+        selected.push_back({groups.FieldAsString("Name"), groups.FieldAsString("G3")});
+      }
+    }
+    log.Detail("Count of IndeksOfLst: " + std::to_string(selected.size()));
+    for (const Selected& group : selected) {
+      log.Detail("* * * * * * * * Sprawdzam * * * * * * * * " + group.name);
+      if (!IsSafeGroupName(group.name)) {
+        // A name from the server that would lead out of the Data folder.
+        log.Failure(kOutcomePrefix + std::string(kOutcomeBadName) + " : " + group.name);
+        continue;
+      }
+      const fs::path dir = platform::HostPath(GroupDirectory(worker.Settings().dataDir, group.name));
+      std::error_code ec;
+      if (!fs::is_directory(dir, ec)) fs::create_directory(dir, ec);
+      if (PobierzDaneNew(worker, group.g3, group.name)) {
+        db::downloader::WykonajSQL(worker.Db(),
+                                   "Update LstGrp SET NP='0', NZ='0', OnSRV=1 Where Name=?1",
+                                   {group.name});
+        log.Detail("Sprawdzone dane : " + group.name);
+      }
+    }
+  } catch (const std::exception& e) {
+    log.Failure(std::string("EXCEPT Line 2293: ") + e.what());
+  }
+  log.Section("</P>PobierzLstInw " + std::to_string(Ticks() - start) + "ms");
+}
+
+}  // namespace kestrova::net

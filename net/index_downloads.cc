@@ -1,0 +1,191 @@
+#include "net/index_downloads.h"
+
+#include <charconv>
+#include <exception>
+
+#include "db/query_table.h"
+#include "db/statements.h"
+#include "net/reply_digest.h"
+#include "net/reply_rows.h"
+#include "net/requests.h"
+#include "platform/facilities.h"
+#include "platform/system_clock.h"
+#include "platform/text_encoding.h"
+
+namespace kestrova::net {
+namespace {
+
+uint32_t Ticks() { return platform::Os().clock->TickCount(); }
+
+std::string Elapsed(uint32_t start) { return std::to_string(Ticks() - start) + "ms"; }
+
+constexpr const char* kIndexColumns[kIndexFields] = {
+    "Lp", "GRP", "PLK", "FN", "TCK", "ZIP", "OD", "DO", "G1", "G2",
+    "G3", "G4",  "G5",  "G6", "G7",  "LA",  "WK", "DWK", "CZ", "DCZ",
+    "R1", "R2",  "R3",  "R4", "R5",  "R6",  "R7", "R8",  "R9", "R10"};
+
+const std::string& InsertIndexSql() {
+  static const std::string sql = [] {
+    std::string columns, values;
+    for (std::size_t i = 0; i < kIndexFields; ++i) {
+      columns += std::string(i ? ", " : "") + kIndexColumns[i];
+      values += std::string(i ? ", " : "") + "?" + std::to_string(i + 1);
+    }
+    return "Insert Into Indeks (" + columns + ") Values (" + values + ")";
+  }();
+  return sql;
+}
+
+// Step 8 of PobierzIdxFull: the rows after the digest line, in one transaction.
+void WriteIndexRows(TPobieracz& worker, std::vector<std::string>& lista) {
+  db::TDISQLite3Database& db = worker.Db();
+  db.StartTransaction();
+  try {
+    worker.Log().Detail("PobierzIdxFull - Przepisałem do tablicy");
+    const ReplyRows& rows = IndexRows();
+    for (std::size_t r = 1; r < rows.size(); ++r) {
+      const std::vector<std::string>& row = rows[r];
+      if (row.size() < kIndexFields) continue;
+      lista.push_back(row[2] + ";" + row[7] + ";" + row[5] + ";" + row[6] + ";" + row[14] + ";");
+      db::SqlParams params(row.begin(), row.begin() + kIndexFields);
+      db::downloader::WykonajSQL(db, InsertIndexSql(), params);
+    }
+  } catch (const std::exception&) {
+    db.Commit();
+    throw;
+  }
+  db.Commit();
+}
+
+}  // namespace
+
+std::vector<FundEntry>& AllFunds() {
+  static std::vector<FundEntry> funds;
+  return funds;
+}
+
+int32_t NumberOrZero(const std::string& text) {
+  int32_t value = 0;
+  const char* begin = text.data();
+  const char* end = begin + text.size();
+  if (begin != end && *begin == '+') ++begin;
+  auto [ptr, ec] = std::from_chars(begin, end, value);
+  if (ec != std::errc() || ptr != end || begin == end) return 0;
+  return value;
+}
+
+bool PobierzIdxFull(TPobieracz& worker, const std::string& group,
+                    std::vector<std::string>& lista) {
+  logs::WorkerLog& log = worker.Log();
+  log.Section("<P>PobierzIdxFull");
+  const uint32_t start = Ticks();
+  bool result = false;
+  try {
+    IndexRows().clear();
+    MultipartForm form;
+    form.Add("GRP", group).Add("c", "c");
+    std::string reply;
+    WyslijFormularz(worker.Settings().host, kIndexPath, form, true, reply, worker.Connection());
+    const std::string kept(KeptReply(reply));
+    log.Detail("PobierzIdxFull - Odebrano\r*****************\r" + kept);
+    if (SprawdzMD5(kept, 7, &log)) {
+      log.Detail("PobierzIdxFull - MD5 OK");
+      db::downloader::WykonajSQL(worker.Db(), "Delete From Indeks Where GRP=?1", {group});
+      result = true;
+      if (ParseIndexReply(kept)) {
+        try {
+          WriteIndexRows(worker, lista);
+        } catch (const std::exception& e) {
+          log.Failure(std::string("EXCEPT Line 2456: ") + e.what());
+        }
+        Wczytja_Caly_Indeks_GRP(worker, group);
+        log.Detail("PobierzIdxFull - Dopisałem do bazy");
+      }
+    }
+  } catch (const std::exception& e) {
+    log.Failure(std::string("EXCEPT Line 2456: ") + e.what());
+  }
+  log.Section("</P>PobierzIdxFull " + Elapsed(start));
+  return result;
+}
+
+void Wczytja_Caly_Indeks_GRP(TPobieracz& worker, const std::string& group) {
+  logs::WorkerLog& log = worker.Log();
+  log.Section("<P>Wczytja_Caly_Indeks_GRP");
+  const uint32_t start = Ticks();
+  try {
+    int32_t position = -1;
+    const auto& names = worker.GroupNames();
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      if (names[i] == group) {
+        position = static_cast<int32_t>(i);
+        break;
+      }
+    }
+    std::vector<FundEntry>& funds = AllFunds();
+    for (FundEntry& entry : funds) {
+      if (entry.GrpIdx != position) continue;
+      entry.Lp = -1;
+      entry.PLK.clear();
+      entry.GrpIdx = -1;
+    }
+    db::TSQLiteTable rows(worker.Db(),
+                          "Select Lp, PLK, GRP, G2, G3, G7, R1, R9, R10 From Indeks Where GRP=?1",
+                          {group});
+    for (; !rows.Eof(); rows.Next()) {
+      FundEntry entry;
+      entry.R1 = rows.FieldAsString("R1");
+      entry.Lp = NumberOrZero(rows.FieldAsString("Lp"));
+      entry.GrpIdx = position;
+      entry.PLK = rows.FieldAsString("PLK");
+      entry.GRP = rows.FieldAsString("GRP");
+      const std::string g7 = rows.FieldAsString("G7");
+      entry.G7 = NumberOrZero(g7);
+      entry.G2 = rows.FieldAsString("G2");
+      entry.G3 = rows.FieldAsString("G3");
+      entry.R9 = rows.FieldAsString("R9");
+      entry.R10 = rows.FieldAsString("R10");
+      if (!g7.empty()) {
+        db::TSQLiteTable parent(worker.Db(), "Select R9, R10 From Indeks Where Lp=?1 limit 1",
+                                {g7});
+        if (parent.RowCount() > 0 && !parent.FieldAsString("R9").empty() &&
+            !parent.FieldAsString("R10").empty()) {
+          entry.R9 = parent.FieldAsString("R9");
+          entry.R10 = parent.FieldAsString("R10");
+        }
+      }
+      funds.push_back(std::move(entry));
+    }
+  } catch (const std::exception& e) {
+    log.Failure(std::string("EXCEPT Line 2349: ") + e.what());
+  }
+  log.Section("</P>Wczytja_Caly_Indeks GRP" + Elapsed(start));
+}
+
+std::string PobierzDAT(TPobieracz& worker, const std::string& file, const std::string& group) {
+  logs::WorkerLog& log = worker.Log();
+  log.Section("<P>PobierzDAT");
+  const uint32_t start = Ticks();
+  std::string result = "ERR";
+  try {
+    MultipartForm form;
+    form.Add("KAT", group).Add("FL", file).Add("c", "c");
+    std::string reply;
+    WyslijFormularz(worker.Settings().host, kDateListPath, form, false, reply,
+                    worker.Connection());
+    log.Detail("PobierzDAT - Pobrałem : + KAT");
+    // The digest is over the code page's bytes.
+    const std::string kept = platform::Utf8ToCp1250(KeptReply(reply));
+    if (SprawdzMD5(kept, 5, &log)) {
+      log.Detail("PobierzDAT - CRC OK : + KAT");
+      const std::size_t cr = kept.find('\r');
+      result = platform::Cp1250ToUtf8(cr == std::string::npos ? kept : kept.substr(cr + 1));
+    }
+  } catch (const std::exception&) {
+    result = "ERR";
+  }
+  log.Section("</P>PobierzDAT " + Elapsed(start));
+  return result;
+}
+
+}  // namespace kestrova::net

@@ -1,0 +1,57 @@
+// The downloader's index exchanges for one group: the instrument index
+// fetched whole into Indeks (PobierzIdxFull), the in-memory list of the
+// group's instruments (Wczytja_Caly_Indeks_GRP into AllFunds) and the date
+// list (PobierzDAT).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "net/downloader.h"
+
+namespace kestrova::net {
+
+inline constexpr const char* kIndexPath = "/Mody/PRO/LstIdxZIP.php";
+inline constexpr const char* kDateListPath = "/Mody/PRO/get_dat.php";
+
+/// The fields of an index row, as the server sends them and Indeks keeps them.
+inline constexpr std::size_t kIndexFields = 30;
+
+/// One instrument of a loaded group. A group loaded again has its old
+/// entries marked dead (Lp -1, PLK empty, GrpIdx -1); they stay.
+struct FundEntry {
+  std::string R1;
+  std::string PLK;
+  int32_t Lp = 0;
+  std::string G3;
+  std::string GRP;
+  int32_t G7 = 0;
+  std::string G2;
+  std::string R9;
+  std::string R10;
+  int32_t GrpIdx = -1;
+};
+
+/// AllFunds: the process's one list, only appended to.
+std::vector<FundEntry>& AllFunds();
+
+/// Fetches GROUP's index; with a valid digest replaces the group's Indeks
+/// rows and appends one "PLK;DO;ZIP;OD;G7;" line per instrument to LISTA
+/// (ListaPlikowGrupy). True when a reply with a valid digest arrived.
+/// Rows with fewer than 30 fields are skipped.
+bool PobierzIdxFull(TPobieracz& worker, const std::string& group,
+                    std::vector<std::string>& lista);
+
+/// Reloads GROUP's instruments into AllFunds from Indeks (the group matched
+/// literally); a linked instrument takes its parent's R9 and R10 when the
+/// parent has both.
+void Wczytja_Caly_Indeks_GRP(TPobieracz& worker, const std::string& group);
+
+/// The date list of GROUP (the reply less its digest line), or "ERR".
+std::string PobierzDAT(TPobieracz& worker, const std::string& file, const std::string& group);
+
+/// A whole number in TEXT (optional sign, digits only), else 0.
+int32_t NumberOrZero(const std::string& text);
+
+}  // namespace kestrova::net

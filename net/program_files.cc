@@ -1,0 +1,275 @@
+#include "net/program_files.h"
+
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "db/query_table.h"
+#include "db/statements.h"
+#include "install/messages.h"
+#include "logs/install_log.h"
+#include "net/archive_merge.h"
+#include "net/component_unpack.h"
+#include "net/reply_digest.h"
+#include "net/reply_rows.h"
+#include "net/requests.h"
+#include "platform/case_fold.h"
+#include "platform/facilities.h"
+#include "platform/machine.h"
+#include "platform/md5.h"
+#include "platform/program_runner.h"
+#include "platform/replace_file.h"
+#include "platform/system_clock.h"
+#include "platform/text_encoding.h"
+
+namespace kestrova::net {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kAttempts = 4;
+
+bool IsMd5Text(const std::string& text) {
+  if (text.size() != 32) return false;
+  for (char c : text) {
+    if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
+  }
+  return true;
+}
+
+// The whole content of a host file; nullopt when it cannot be read.
+std::optional<std::string> ReadHost(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::stringstream content;
+  content << in.rdbuf();
+  if (in.bad()) return std::nullopt;
+  return content.str();
+}
+
+std::string PobraneDir(const WizardContext& context) { return context.dataDir + "Pobrane\\"; }
+
+std::string Stem(const std::string& zip) {
+  const std::size_t dot = zip.find('.');
+  return dot == std::string::npos ? std::string() : zip.substr(0, dot);
+}
+
+// Step 4 of PobierzListePlikow: one FileVer row replaced, its statements in
+// the install log.
+void StoreFileRow(db::TDISQLite3Database& db, const std::vector<std::string>& row) {
+  logs::DopiszLog("Delete From FileVer Where Nazwa='" + row[0] + "'");
+  db::WykonajSQL(db, "Delete From FileVer Where Nazwa=?1", {row[0]});
+  const std::string date = TodayText();
+  const std::string time = NowTimeText();
+  logs::DopiszLog("Insert Into FileVer (Wersja, ZIP, MD, Nazwa, Data, Godz) Values ('" + row[3] +
+                  "', '" + row[2] + "', '" + row[1] + "', '" + row[0] + "', '" + date + "', '" +
+                  time + "')");
+  db::WykonajSQL(db,
+                 "Insert Into FileVer (Wersja, ZIP, MD, Nazwa, Data, Godz) "
+                 "Values (?1, ?2, ?3, ?4, ?5, ?6)",
+                 {row[3], row[2], row[1], row[0], date, time});
+}
+
+void RecordDownload(db::TDISQLite3Database& db, const std::string& zip) {
+  db::WykonajSQL(db, "Delete From Pobrane Where Plik=?1", {zip});
+  db::WykonajSQL(db, "Insert Into Pobrane (Plik, Data, Godz) Values (?1, ?2, ?3)",
+                 {zip, TodayText(), NowTimeText()});
+}
+
+// The wizard's transfer progress handlers on the download window.
+WizardConnection WithProgress(const WizardContext& context) {
+  WizardConnection connection = context.connection;
+  if (context.repairMode || !context.window) return connection;
+  DownloadWindow* window = context.window;
+  connection.progress.workBegin = [window](int64_t total) {
+    if (total > 0) window->SetProgressMax(static_cast<int32_t>(total));
+  };
+  connection.progress.work = [window](int64_t received) {
+    window->SetProgressPosition(static_cast<int32_t>(received));
+    PumpEvents();
+  };
+  return connection;
+}
+
+// One attempt of PobierzZip: the archive's bytes, or nullopt.
+std::optional<std::string> DownloadArchive(const WizardContext& context, const std::string& zip,
+                                           const std::string& expected,
+                                           const WizardConnection& connection) {
+  MultipartForm form;
+  form.Add("ID", "NRID").Add("FILE", Stem(zip)).Add("c", "c");
+  const std::string work = context.dataDir + zip;
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    if (PobierzDoPliku(context.host, kComponentPath, form, work, context.useProxy, connection) ==
+        "0") {
+      continue;
+    }
+    std::optional<std::string> bytes = ReadHost(platform::HostPath(work));
+    if (!bytes || bytes->empty()) continue;
+    // A damaged or foreign archive is never kept or unpacked.
+    if (IsMd5Text(expected) && !platform::EqualsIgnoreCase(platform::Md5HexUpper(*bytes), expected)) {
+      continue;
+    }
+    return bytes;
+  }
+  return std::nullopt;
+}
+
+void RemoveWorkCopy(const WizardContext& context, const std::string& zip) {
+  std::error_code ec;
+  fs::remove(platform::HostPath(context.dataDir + zip), ec);
+}
+
+// Steps 4 to 6 of SprawdzPliki for one FileVer row.
+void CheckFile(const WizardContext& context, db::TSQLiteTable& row, bool fetchNow,
+               std::vector<std::string>& needed) {
+  const std::string nazwa = row.FieldAsString("Nazwa");
+  const std::string md = row.FieldAsString("MD");
+  const std::string zip = row.FieldAsString("ZIP");
+  const std::string wersja = row.FieldAsString("Wersja");
+  if (context.diagnosticMode && nazwa == "Aktualizator.exe") {
+    platform::Os().clock->Beep();
+    return;
+  }
+  if (md == "0") return;
+  if (!IsSafeEntryName(nazwa) || !IsSafeGroupName(zip)) {
+    logs::DopiszLog("Niedozwolona nazwa pliku : " + nazwa + " " + zip);
+    return;
+  }
+  const std::string target = TargetDirectory(context, nazwa);
+  const std::string file = target + nazwa;
+  std::string program = "install.exe";
+  if (fs::exists(platform::HostPath(file))) {
+    const std::string md5 = MD5Pliku(file);
+    if (md5.empty() || platform::EqualsIgnoreCase(md5, md)) return;
+    program = "update.exe";
+  }
+  const std::string kept = IsMd5Text(wersja) ? PobraneDir(context) + wersja : std::string();
+  if (!kept.empty() && RozpakujZPobranych(context, target, kept, zip, wersja)) return;
+  if (!fetchNow) {
+    needed.push_back(zip);
+    return;
+  }
+  if (!PobierzZip(context, target, zip, wersja) || wersja != "1") return;
+  // The installer program is started only when the file it came with is
+  // the one the list names.
+  if (!platform::EqualsIgnoreCase(MD5Pliku(file), md)) return;
+  platform::Os().programs->ShellOpen(context.dataDir + program, "\"" + context.dataDir + "\"", "",
+                                     platform::ShowState::Normal);
+}
+
+}  // namespace
+
+std::string MD5Pliku(const std::string& windowsPath) {
+  const fs::path host = platform::HostPath(windowsPath);
+  std::error_code ec;
+  if (!fs::exists(host, ec)) return "1";
+  return platform::Md5HexOfHostFile(host.string()).value_or("");
+}
+
+std::string TargetDirectory(const WizardContext& context, const std::string& nazwa) {
+  const std::string folded = platform::FoldCase(nazwa);
+  if (folded.find(".exe") != std::string::npos || folded.find("licencja") != std::string::npos) {
+    return context.installDir;
+  }
+  return context.dataDir;
+}
+
+bool PobierzListePlikow(const WizardContext& context) {
+  std::string kept;
+  bool arrived = false;
+  for (int attempt = 0; attempt < kAttempts && !arrived; ++attempt) {
+    MultipartForm form;
+    form.Add("Beta", "0").Add("c", "c");
+    std::string reply;
+    NET_PobierzForm(context.host, kFileListPath, form, false, reply, context.connection);
+    kept = std::string(KeptReply(reply));
+    arrived = SprawdzMD5(platform::Utf8ToCp1250(kept), 0);
+  }
+  if (!arrived) return false;
+  try {
+    const std::size_t cr = kept.find('\r');
+    const std::string rows = cr == std::string::npos ? kept : kept.substr(cr + 1);
+    if (rows.rfind("MSG", 0) == 0) return true;
+    ParseGroupList(rows);
+    for (const auto& row : GroupRows()) {
+      if (row.size() < 4) continue;
+      StoreFileRow(*context.db, row);
+    }
+    GroupRows().clear();
+    return true;
+  } catch (const std::exception& e) {
+    logs::DopiszLog(std::string("PobierzListePlikow : ") + e.what());
+    return false;
+  }
+}
+
+void SprawdzPliki(const WizardContext& context, bool fetchNow, std::vector<std::string>& needed) {
+  try {
+    db::TSQLiteTable rows(*context.db, "Select * From FileVer");
+    for (; !rows.Eof(); rows.Next()) CheckFile(context, rows, fetchNow, needed);
+  } catch (const std::exception&) {
+    // An error ends the walk; the rows after it wait for the next one.
+  }
+}
+
+bool RozpakujZPobranych(const WizardContext& context, const std::string& target,
+                        const std::string& kept, const std::string& zip,
+                        const std::string& expected) {
+  (void)context;
+  (void)zip;
+  // The copy is read once, so the bytes checked are the bytes unpacked.
+  std::optional<std::string> bytes = ReadHost(platform::HostPath(kept));
+  if (!bytes || !platform::EqualsIgnoreCase(platform::Md5HexUpper(*bytes), expected)) return false;
+  UnpackComponent(*bytes, target);
+  return true;
+}
+
+bool PobierzZip(const WizardContext& context, const std::string& target, const std::string& zip,
+                const std::string& expected) {
+  DownloadWindow* window = context.window;
+  const bool showing = !context.repairMode && window;
+  bool result = false;
+  try {
+    if (showing) {
+      const int row = ZnajdzWiersz(*window, zip);
+      window->SetAnimatedRow(row);
+      if (row < 0) return false;
+      window->SetDownloadStatus(row, install::ExpandLineBreaks("Pobieram..."));
+      window->StartTimerPobierz();
+    }
+    if (!IsSafeGroupName(zip)) throw std::runtime_error("Niedozwolona nazwa archiwum " + zip);
+    std::optional<std::string> bytes = DownloadArchive(context, zip, expected, WithProgress(context));
+    if (!bytes) {
+      RemoveWorkCopy(context, zip);
+      if (showing) OznaczZakonczone(*window, zip, false);
+      return false;
+    }
+    std::error_code ec;
+    fs::create_directories(platform::HostPath(PobraneDir(context)), ec);
+    platform::ReplaceFileWith(platform::HostPath(PobraneDir(context) + platform::Md5HexUpper(*bytes)),
+                              *bytes, ec);
+    if (showing) {
+      const int row = ZnajdzWiersz(*window, zip);
+      if (row >= 0) window->SetDownloadStatus(row, install::ExpandLineBreaks("Dekompresja..."));
+      window->RepaintDownloads();
+    }
+    try {
+      UnpackComponent(*bytes, target);
+      if (showing) OznaczZakonczone(*window, zip, true);
+      result = true;
+    } catch (const std::exception&) {
+      RemoveWorkCopy(context, zip);
+      if (showing) OznaczZakonczone(*window, zip, false);
+      throw;
+    }
+    RemoveWorkCopy(context, zip);
+    RecordDownload(*context.db, zip);
+  } catch (const std::exception& e) {
+    logs::DopiszLog("PobierzZip " + zip + " : " + e.what());
+  }
+  return result;
+}
+
+}  // namespace kestrova::net

@@ -1,0 +1,32 @@
+// What the wizard's data routines (group list, program files, download
+// start) work with: the wizard's settings.db connection, the data server and
+// the connection page, the window state, the two directories and the run
+// flags. All of it belongs to the main thread.
+#pragma once
+
+#include <string>
+
+#include "db/sqlite_connection.h"
+#include "net/download_window.h"
+#include "net/request_settings.h"
+
+namespace kestrova::net {
+
+struct WizardContext {
+  db::TDISQLite3Database* db = nullptr;  // Baza(): the wizard's connection
+  std::string host;                      // DataServerHost
+  WizardConnection connection;           // edtProxy / edtPort, the cookie store
+  bool useProxy = false;                 // cbProxy
+  DownloadWindow* window = nullptr;      // ListaInwestycji, Pobieram, progress
+  std::string dataDir;                   // the data directory, ending with "\"
+  std::string installDir;                // KatalogEXE, ending with "\"
+  bool repairMode = false;               // RepairMode
+  bool diagnosticMode = false;           // DiagnosticMode
+};
+
+/// Today's date text (YYYY-MM-DD) and the current time in the user's long
+/// time format, as the rows and values written now carry them.
+std::string TodayText();
+std::string NowTimeText();
+
+}  // namespace kestrova::net

@@ -1,0 +1,48 @@
+#include "platform/file_system.h"
+
+#include <system_error>
+
+#include "platform/host_file.h"
+
+namespace kestrova::platform {
+namespace fs = std::filesystem;
+
+bool PathExists(const fs::path& path) {
+  std::error_code ec;
+  return fs::exists(path, ec);
+}
+
+fs::path AbsolutePath(const fs::path& path) {
+  std::error_code ec;
+  fs::path absolute = fs::absolute(path, ec);
+  return ec ? path : absolute;
+}
+
+std::optional<std::string> ReadWholeFile(const fs::path& path) {
+  std::error_code error;
+  HostFile file = HostFile::OpenForRead(path, error);
+  if (!file.IsOpen()) return std::nullopt;
+  std::string content;
+  char buffer[64 * 1024];
+  while (true) {
+    std::optional<size_t> got = file.Read(buffer, sizeof buffer, error);
+    if (!got) return std::nullopt;
+    if (*got == 0) return content;
+    content.append(buffer, *got);
+  }
+}
+
+bool AppendToFile(const fs::path& path, std::string_view bytes, std::error_code& error) {
+  HostFile file = HostFile::OpenForAppend(path, HostFile::kDefaultMode, error);
+  if (!file.IsOpen()) return false;
+  if (!file.WriteAll(bytes.data(), bytes.size(), error)) return false;
+  return file.Close(error);
+}
+
+bool RemoveFile(const fs::path& path) {
+  std::error_code ec;
+  fs::remove(path, ec);
+  return !ec;
+}
+
+}  // namespace kestrova::platform

@@ -1,0 +1,242 @@
+// Removal of the installed product after a real installation on a fresh
+// machine, checked from outside: what its table names is gone, what it
+// keeps is kept.
+#include "install/uninstall.h"
+
+#include <gtest/gtest.h>
+
+#include "install/registry_entries.h"
+#include "install/registry_settings.h"
+#include "install/service_control.h"
+#include "install/setup_files.h"
+#include "install/shell_integration.h"
+#include "install_machine.h"
+#include "platform/fake_services.h"
+#include "platform/host_processes.h"
+#include "platform/memory_registry.h"
+#include "platform/special_folders.h"
+
+namespace kestrova::install {
+namespace {
+
+namespace fs = std::filesystem;
+using install_testing::InstallMachineTest;
+using install_testing::kDataDir;
+using install_testing::kInstallDir;
+
+constexpr const char* kRun = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
+constexpr const char* kServiceKey = "HKLM\\SYSTEM\\CurrentControlSet\\Services\\kVUpd_SVC";
+
+class UninstallTest : public InstallMachineTest {
+ protected:
+  void SetUp() override {
+    InstallMachineTest::SetUp();
+    userRoot_ = "C:\\Users\\" + platform::LoginName() + "\\AppData\\Roaming\\Kestrova\\";
+    userPrograms_ = "C:\\Users\\" + platform::LoginName() +
+                    "\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs\\Kestrova\\";
+  }
+
+  // A whole installation with everything the removal knows by name.
+  void Install() {
+    UtworzKatalogi();
+    ASSERT_TRUE(UsunStarePliki());
+    ZapiszPortfele();
+    ZapiszPlikiZasobow();
+    TworzWpisy();
+    RejestrujRozszerzenie();
+    // The programs fetched later, and a file of the user's own.
+    for (const char* name : {"Kestro.exe", "Aktualizator.exe", "AktSRV.exe", "Inny.dat"}) {
+      Write(std::string(kInstallDir) + name, name);
+    }
+    // The registration the service program makes.
+    ASSERT_TRUE(services_.Create(kNazwaUslugi, kNazwaWyswietlanaUslugi,
+                                 std::string(kInstallDir) + "AktKVSRV.exe", 0x10, 2));
+    // Data: in the folders, directly in the roots, per user.
+    Write(std::string(kDataDir) + "Data\\Akcje\\data.db", "q");
+    Write(std::string(kDataDir) + "Settings\\settings.db", "s");
+    Write(std::string(kDataDir) + "Log\\Install_1.xml", "l");
+    Write(std::string(kDataDir) + "install.log", "log");
+    for (const char* folder : {"Log", "Data", "Help", "Pobrane", "Temp", "Backup"}) {
+      Write(userRoot_ + folder + "\\plik.dat", "u");
+    }
+    Write(userRoot_ + "Settings\\settings.db", "s");
+    Write(userRoot_ + "Settings\\portfele.db", "moje");
+    Write(userRoot_ + "kolory.dat", "k");
+    Write(userRoot_ + "Aktualizator.md5", "m");
+    Write(userRoot_ + "notatki.txt", "n");
+    // Per-user shortcuts and program group, with a file the setup never made.
+    Write(userPrograms_ + "Kestrova.lnk", "x");
+    Write(userPrograms_ + "Obcy.txt", "x");
+    // The earlier product.
+    registry_.WriteValue(platform::RootKey::LocalMachine, kKluczOrlavin, "Katalog",
+                         platform::RegistryValue::String("C:\\Orlavin\\"));
+    registry_.WriteValue(platform::RootKey::LocalMachine, kKluczDeinstalacjiOrlavin, "DisplayName",
+                         platform::RegistryValue::String("Orlavin"));
+    for (const char* name : {"Aktualizator.exe", "Kestro.exe", "Licencja.txt", "Dane.dat"}) {
+      Write(std::string("C:\\Orlavin\\") + name, name);
+    }
+    // Run values in both hives.
+    for (auto root : {platform::RootKey::CurrentUser, platform::RootKey::LocalMachine}) {
+      registry_.WriteValue(root, kRun, "Aktualizator", platform::RegistryValue::String("x"));
+      registry_.WriteValue(root, kRun, "Inny", platform::RegistryValue::String("y"));
+    }
+    registry_.WriteValue(platform::RootKey::CurrentUser, kRun, "AktKestro",
+                         platform::RegistryValue::String("x"));
+  }
+  void Write(const std::string& windowsPath, const std::string& text) {
+    fs::create_directories(Host(windowsPath).parent_path());
+    testing_support::WriteHostFile(Host(windowsPath), text);
+  }
+  bool RunValue(const std::string& hive, const std::string& name) {
+    return RegValue(hive + "\\" + kRun, name).has_value();
+  }
+
+  std::string userRoot_;
+  std::string userPrograms_;
+  platform::FakeProcesses fakeProcesses_;  // no other test's programs are ended
+  platform::ScopedFacilities fakes_{{.processes = &fakeProcesses_}};
+};
+
+TEST_F(UninstallTest, FullRemovalTakesWhatItNamesAndKeepsTheRest) {
+  Install();
+  const std::string commonGroup = "C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\Kestrova";
+  ASSERT_TRUE(fs::is_directory(Host(commonGroup)));
+  ASSERT_TRUE(Exists("C:\\Users\\Public\\Desktop\\Kestrova.lnk"));
+
+  Deinstall(true);
+
+  // Registry: document types, both uninstall entries, the Run values, the service.
+  for (const char* key : {"HKCR\\.kvi", "HKCR\\.kvs", "HKCR\\Kestrova_Portfel", "HKCR\\Kestrova_Strategia",
+                          "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Kestrova",
+                          "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Orlavin",
+                          kServiceKey}) {
+    EXPECT_FALSE(RegKeyExists(key)) << key;
+  }
+  for (const char* hive : {"HKCU", "HKLM"}) {
+    EXPECT_FALSE(RunValue(hive, "AktKestro")) << hive;
+    EXPECT_FALSE(RunValue(hive, "Aktualizator")) << hive;
+    EXPECT_TRUE(RunValue(hive, "Inny")) << hive;
+  }
+  EXPECT_EQ(StanUslugi(kNazwaWyswietlanaUslugi), 0);
+  // The product key stays.
+  EXPECT_EQ(RegValue("HKLM\\SOFTWARE\\Norvik\\Kestrova", "Katalog"), kInstallDir);
+  EXPECT_EQ(RegValue("HKCU\\SOFTWARE\\Norvik\\Kestrova", "Katalog"), kDataDir);
+
+  // Program files go, other files of the directories stay.
+  for (const char* name : {"Aktualizator.exe", "AktSRV.exe", "AktKVSRV.exe", "Kestro.exe", "Licencja.txt"}) {
+    EXPECT_FALSE(Exists(std::string(kInstallDir) + name)) << name;
+  }
+  EXPECT_TRUE(Exists(std::string(kInstallDir) + "Inny.dat"));
+  for (const char* name : {"Aktualizator.exe", "Kestro.exe", "Licencja.txt"}) {
+    EXPECT_FALSE(Exists(std::string("C:\\Orlavin\\") + name)) << name;
+  }
+  EXPECT_TRUE(Exists("C:\\Orlavin\\Dane.dat"));
+
+  // Data folders go with their content; files directly in the roots stay.
+  for (const char* folder : {"Log", "Data", "Help", "Pobrane", "Temp", "Settings", "Backup"}) {
+    EXPECT_FALSE(Exists(std::string(kDataDir) + folder)) << folder;
+  }
+  EXPECT_TRUE(Exists(std::string(kDataDir) + "install.log"));
+  for (const char* folder : {"Log", "Data", "Help", "Pobrane", "Temp", "Backup"}) {
+    EXPECT_FALSE(Exists(userRoot_ + folder)) << folder;
+  }
+  EXPECT_FALSE(Exists(userRoot_ + "Settings\\settings.db"));
+  EXPECT_EQ(Bytes(userRoot_ + "Settings\\portfele.db"), "moje");
+  EXPECT_FALSE(Exists(userRoot_ + "kolory.dat"));
+  EXPECT_FALSE(Exists(userRoot_ + "Aktualizator.md5"));
+  EXPECT_TRUE(Exists(userRoot_ + "notatki.txt"));
+
+  // Shortcuts and both program groups, also with files the setup never made.
+  for (const char* link : {"C:\\Users\\Public\\Desktop\\Kestrova.lnk",
+                           "C:\\ProgramData\\Microsoft\\Internet Explorer\\Quick Launch\\Kestrova.lnk",
+                           "C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Kestrova.lnk"}) {
+    EXPECT_FALSE(Exists(link)) << link;
+  }
+  EXPECT_FALSE(Exists(commonGroup));
+  EXPECT_FALSE(Exists(userPrograms_));
+  EXPECT_FALSE(Exists("C:\\Users\\" + platform::LoginName() +
+                      "\\AppData\\Roaming\\Microsoft\\Internet Explorer\\Quick Launch\\Kestrova.lnk"));
+
+  // A second run finds nothing and ends quietly.
+  logs::TheInstallLog().SetLines({});
+  Deinstall(true);
+  EXPECT_TRUE(logs::TheInstallLog().Lines().empty());
+  EXPECT_TRUE(user_.shown.empty());
+  EXPECT_TRUE(Exists(std::string(kInstallDir) + "Inny.dat"));
+}
+
+TEST_F(UninstallTest, BeforeANewInstallationTheServiceRegistrationStays) {
+  Install();
+  Deinstall(false);
+  EXPECT_TRUE(RegKeyExists(kServiceKey));
+  EXPECT_EQ(StanUslugi(kNazwaWyswietlanaUslugi), 1);
+  EXPECT_FALSE(Exists(std::string(kInstallDir) + "Kestro.exe"));
+  EXPECT_FALSE(RegKeyExists("HKCR\\.kvi"));
+  EXPECT_FALSE(Exists(std::string(kDataDir) + "Settings"));
+}
+
+TEST_F(UninstallTest, AKatalogOfFourCharactersCountsAsAbsent) {
+  Install();
+  registry_.WriteValue(platform::RootKey::LocalMachine, kKluczProduktu, "Katalog",
+                       platform::RegistryValue::String("C:\\K"));
+  Write("C:\\K\\Kestro.exe", "k");
+  Deinstall(true);
+  // Program files, data folders and shortcuts stay...
+  EXPECT_TRUE(Exists("C:\\K\\Kestro.exe"));
+  EXPECT_TRUE(Exists(std::string(kInstallDir) + "Kestro.exe"));
+  EXPECT_TRUE(Exists(std::string(kDataDir) + "Settings\\settings.db"));
+  EXPECT_TRUE(Exists("C:\\Users\\Public\\Desktop\\Kestrova.lnk"));
+  // ...while document types, uninstall entries and Run values go.
+  EXPECT_FALSE(RegKeyExists("HKCR\\.kvi"));
+  EXPECT_FALSE(RegKeyExists("HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Kestrova"));
+  EXPECT_FALSE(RunValue("HKLM", "AktKestro"));
+}
+
+TEST_F(UninstallTest, ARunningServiceProcessIsEndedOnlyWhenItOutlivesTheWait) {
+  Install();
+  fakeProcesses_.running = {{4242, "AktKVSRV.exe"}};
+  // Not full: the process is ended whatever the service does.
+  Deinstall(false);
+  EXPECT_EQ(fakeProcesses_.terminated, std::vector<uint32_t>{4242});
+
+  // Full, the registration gone within the wait: the process is not touched.
+  fakeProcesses_.terminated.clear();
+  Deinstall(true);
+  EXPECT_TRUE(fakeProcesses_.terminated.empty());
+}
+
+TEST_F(UninstallTest, ARefusedTerminationEndsTheRemovalSilently) {
+  Install();
+  fakeProcesses_.running = {{4242, "AktKVSRV.exe"}};
+  fakeProcesses_.refused = {4242};
+  Deinstall(false);
+  // Ended before the document types.
+  EXPECT_TRUE(RegKeyExists("HKCR\\.kvi"));
+  EXPECT_TRUE(Exists(std::string(kInstallDir) + "Kestro.exe"));
+}
+
+TEST(UninstallServiceWaitTest, AServiceStillListedAfterTheWaitHasItsProcessEnded) {
+  platform::MemoryRegistry registry;
+  platform::FakeServiceManager services;
+  platform::FakeProcesses processes;
+  platform::FakeClock clock;
+  platform::FakeWindowSystem windows;
+  platform::ScopedFacilities scoped({.registry = &registry,
+                                     .processes = &processes,
+                                     .windows = &windows,
+                                     .services = &services,
+                                     .clock = &clock});
+  services.services[kNazwaUslugi] = {kNazwaWyswietlanaUslugi, "C:\\AktKVSRV.exe",
+                                     {platform::ServiceState::Running, 0, 0}, true};
+  processes.running = {{77, "AktKVSRV.exe"}};
+  const uint32_t start = clock.ticks;
+  Deinstall(true);
+  EXPECT_EQ(processes.terminated, std::vector<uint32_t>{77});
+  // The stop wait (bounded) and then 5000 ms for the service to disappear.
+  EXPECT_GE(clock.ticks - start, kLimitZatrzymaniaMs + 5000);
+  EXPECT_EQ(windows.searched,
+            (std::vector<std::string>{"TKESTROGL", "TAktualizatorKV", "TkVUpd_SVC"}));
+}
+
+}  // namespace
+}  // namespace kestrova::install

@@ -1,0 +1,170 @@
+// The wizard's group list synchronisation against the real demo data
+// server, CopyLinkedDates, the ticks of the download start and the
+// settings.db the downloader encrypts while the wizard's connection is open.
+#include <gtest/gtest.h>
+
+#include "db/settings_database.h"
+#include "db/settings_location.h"
+#include "db/database_key.h"
+#include "db/statements.h"
+#include "download_fixture.h"
+#include "net/download_start.h"
+#include "platform/registry.h"
+
+namespace kestrova::net {
+namespace {
+
+using testing::DownloadFixture;
+using testing::Starting;
+
+class GroupListTest : public ::testing::Test, public DownloadFixture {
+ protected:
+  int GroupListRequests() {
+    int n = 0;
+    for (const auto& r : Server().Log()) n += r.Get("path") == kGroupListPath;
+    return n;
+  }
+  std::optional<std::string> Registry(const std::string& name) {
+    auto v = registry_.ReadValue(platform::RootKey::LocalMachine, "SOFTWARE\\Norvik\\Kestrova\\",
+                                 name);
+    if (!v) return std::nullopt;
+    return v->text;
+  }
+};
+
+TEST_F(GroupListTest, AFirstSynchronisationInsertsEveryGroupAndFillsTheList) {
+  StartServer();
+  ASSERT_TRUE(PobierzLstInw(Context()));
+  ASSERT_EQ(window_.groups.size(), 6u);
+  // Ordered by G3, with Name as caption and G3 as sub-item.
+  for (size_t i = 1; i < window_.groups.size(); ++i) {
+    EXPECT_LE(window_.groups[i - 1].text, window_.groups[i].text);
+  }
+  EXPECT_EQ(Value("Select NI||NP||NZ||OnSRV From LstGrp Where Name='Akcje'"), "1111");
+  EXPECT_NE(Value("Select G3 From LstGrp Where Name='Akcje'"), "");
+  EXPECT_NE(Value("Select DateZP From LstGrp Where Name='Akcje'"), "");
+  EXPECT_TRUE(Registry("LastUpdate_Data").has_value());
+  EXPECT_TRUE(Registry("LastUpdate_Time").has_value());
+  const auto& log = logs::TheInstallLog().Lines();
+  EXPECT_EQ(Starting(log, "Nowa Inwestycja : ").size(), 6u);
+  EXPECT_EQ(Starting(log, "MD5 - OK (PobierzLstInw) ").size(), 1u);
+}
+
+TEST_F(GroupListTest, AnUnchangedGroupIsStillMarkedAndADroppedOneStaysListed) {
+  StartServer();
+  ASSERT_TRUE(PobierzLstInw(Context()));
+  db::WykonajSQL(wizardDb_, "Update LstGrp SET NI=0, NP=0, NZ=0");
+  StartServer({"--groups", "5"});
+  logs::TheInstallLog().SetLines({});
+  ASSERT_TRUE(PobierzLstInw(Context()));
+  EXPECT_EQ(Value("Select count(*) From LstGrp"), "6");
+  EXPECT_EQ(Value("Select count(*) From LstGrp Where OnSRV=0"), "1");
+  EXPECT_EQ(Value("Select count(*) From LstGrp Where NP=1 And NZ=1 And NI=0"), "6");
+  EXPECT_EQ(window_.groups.size(), 6u);  // the dropped group is still shown
+  EXPECT_EQ(Starting(logs::TheInstallLog().Lines(), "Brak katalogu, wymuszam sprawdzenie : Data\\")
+                .size(),
+            6u);
+  EXPECT_EQ(Starting(logs::TheInstallLog().Lines(), "Znalazlem w bazie : ").size(), 5u);
+}
+
+TEST_F(GroupListTest, ThreeFailedAttemptsThenAGoodOneSucceed) {
+  StartServer({"--fault", "LstInwUTF.php=digest*2", "--fault", "LstInwUTF.php=drop"});
+  EXPECT_TRUE(PobierzLstInw(Context()));
+  EXPECT_EQ(GroupListRequests(), 4);
+  EXPECT_EQ(window_.groups.size(), 6u);
+}
+
+TEST_F(GroupListTest, FourFailedAttemptsLeaveTheListAsItWas) {
+  StartServer({"--fault", "LstInwUTF.php=noend*4"});
+  window_.AddGroup("Stara", "stara grupa");
+  EXPECT_FALSE(PobierzLstInw(Context()));
+  EXPECT_EQ(GroupListRequests(), 4);
+  ASSERT_EQ(window_.groups.size(), 1u);
+  EXPECT_EQ(window_.groups[0].caption, "Stara");
+  EXPECT_EQ(Value("Select count(*) From LstGrp"), "0");
+  EXPECT_FALSE(Registry("LastUpdate_Data").has_value());
+}
+
+TEST_F(GroupListTest, AServerMessageSucceedsWithoutAnyChange) {
+  StartServer({"--fault", "LstInwUTF.php=msg"});
+  EXPECT_TRUE(PobierzLstInw(Context()));
+  EXPECT_TRUE(window_.groups.empty());
+  EXPECT_EQ(Value("Select count(*) From LstGrp"), "0");
+  EXPECT_TRUE(Registry("LastUpdate_Data").has_value());
+}
+
+TEST_F(GroupListTest, RowsEndedCrLfMergeNothingButTheListIsFilled) {
+  StartServer();
+  ASSERT_TRUE(PobierzLstInw(Context()));
+  window_.ClearGroups();
+  StartServer({"--fault", "LstInwUTF.php=crlf"});
+  logs::TheInstallLog().SetLines({});
+  EXPECT_TRUE(PobierzLstInw(Context()));
+  EXPECT_TRUE(Starting(logs::TheInstallLog().Lines(), "Przepisalem STR do tablicy").empty());
+  EXPECT_EQ(window_.groups.size(), 6u);
+  EXPECT_EQ(Value("Select count(*) From LstGrp Where OnSRV=1"), "6");
+}
+
+TEST_F(GroupListTest, CopyLinkedDatesTakesTheLinkedInstrumentsDates) {
+  wizardDb_.Execute("Insert Into Indeks (Lp, G7, R9, R10) Values "
+                    "(1, '', '2020-01-01', '2024-06-28'), (2, '1', 'x', 'y'), "
+                    "(3, '99', 'x', 'y'), (4, '', 'a', 'b')");
+  CopyLinkedDates(wizardDb_);
+  EXPECT_EQ(Value("Select R9||' '||R10 From Indeks Where Lp=2"), "2020-01-01 2024-06-28");
+  // No linked row gives no value, which R9 and R10 (NOT NULL) refuse: the
+  // update is dropped and the row keeps its dates.
+  EXPECT_EQ(Value("Select R9||R10 From Indeks Where Lp=3"), "xy");
+  EXPECT_EQ(Value("Select R9||R10 From Indeks Where Lp=4"), "ab");
+}
+
+TEST_F(GroupListTest, EveryRowOfALongGroupListIsVisited) {
+  wizardDb_.StartTransaction();
+  for (int i = 0; i < 300; ++i) {
+    const std::string name = "G" + std::to_string(i);
+    db::WykonajSQL(wizardDb_, "Insert Into LstGrp (Name, WL, NI, NP, NZ) Values (?1, 1, 1, 1, 1)",
+                   {name});
+    window_.AddGroup(name, name);
+    window_.groups.back().icon = i % 2 ? kIconDone : kIconUnticked;
+  }
+  wizardDb_.Commit();
+  ZapiszWybraneGrupy(Context());
+  EXPECT_EQ(window_.downloads.size(), 150u);
+  EXPECT_EQ(Value("Select count(*) From LstGrp Where WL=1"), "150");
+  EXPECT_EQ(Value("Select count(*) From LstGrp Where WL=0 And NI=0 And NP=0 And NZ=0"), "150");
+  EXPECT_EQ(window_.downloads.back().caption, "G299");
+  EXPECT_EQ(window_.downloads.back().text, "Oczekuję...");
+}
+
+// With "Encrypt" = "1" the worker encrypts settings.db while the wizard's
+// connection is open; both must go on with the one current file.
+TEST_F(GroupListTest, AnEncryptedDownloadIsSeenThroughBothConnections) {
+  registry_.Set(platform::RootKey::CurrentUser, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion",
+                "Encrypt", "1");
+  StartServer({"--groups", "2"});
+  SyncAndTickAll();
+  ZapiszWybraneGrupy(Context());
+  const std::vector<std::string> lines = RunWorker(Settings(false));
+  ASSERT_EQ(Starting(lines, "EXCEPT Line 4889: Pobrałem Wszystkie").size(), 2u);
+
+  // The wizard's later statements reach the file the worker left.
+  db::WykonajSQL(wizardDb_, "Update LstGrp SET G1='po' Where Name='Akcje'");
+  CopyLinkedDates(wizardDb_);
+  const std::string indeks = Value("Select count(*) From Indeks");
+  EXPECT_NE(indeks, "0");
+  EXPECT_EQ(Value("Select count(*) From Pobrane"), "2");
+  EXPECT_EQ(Value("Select NP||NZ||OnSRV From LstGrp Where Name='Akcje'"), "001");
+
+  db::TDISQLite3Database other;
+  ASSERT_TRUE(db::OtworzUstawienia(other, std::string(testing::kDataDir), nullptr));
+  EXPECT_TRUE(other.HasPassword());
+  db::TSQLiteTable count(other, "Select count(*) AS n From Indeks");
+  EXPECT_EQ(count.FieldAsString("n"), indeks);
+  db::TSQLiteTable g1(other, "Select G1, NP, NZ From LstGrp Where Name='Akcje'");
+  EXPECT_EQ(g1.FieldAsString("G1"), "po");
+  EXPECT_EQ(g1.FieldAsString("NZ"), "0");
+  db::TSQLiteTable pobrane(other, "Select count(*) AS n From Pobrane");
+  EXPECT_EQ(pobrane.FieldAsString("n"), "2");
+}
+
+}  // namespace
+}  // namespace kestrova::net

@@ -1,0 +1,108 @@
+// AktKVSRV.exe, the updater service of Kestrova PRO.
+//
+//   AktKVSRV /install [/silent]   registers the service "kVUpd_SVC" with this
+//                                 program as its image, started automatically
+//   AktKVSRV /uninstall [/silent] deletes the registration
+//   AktKVSRV                      runs as the service: until the stop control
+//                                 (or a close request to its window) arrives
+//
+// While it runs the service only waits; the data updater does the work.
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/facilities.h"
+#include "platform/machine.h"
+#include "platform/machine_services.h"
+#include "platform/registry.h"
+#include "platform/services.h"
+#include "tools/aktkvsrv/service_identity.h"
+#include "tools/aktkvsrv/service_window.h"
+
+namespace kestrova::aktkvsrv {
+namespace {
+
+std::atomic<bool> g_stop{false};
+
+void OnStopSignal(int) { g_stop = true; }
+
+/// This program's own file as a Windows path of the machine.
+std::string OwnImagePath() {
+  std::error_code error;
+  std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) return {};
+  return platform::Machine::Current().WindowsPath(self);
+}
+
+int Install(bool silent) {
+  platform::ServiceManager& services = *platform::Os().services;
+  std::string image = OwnImagePath();
+  bool done = !image.empty() && services.OpenManager(true) &&
+              services.Create(kServiceName, kDisplayName, image,
+                              platform::kServiceWin32OwnProcess, platform::kServiceAutoStart);
+  if (!silent) {
+    std::cout << (done ? "Zainstalowano usługę " : "Nie można zainstalować usługi ")
+              << kDisplayName << "\n";
+  }
+  return done ? 0 : 1;
+}
+
+int Uninstall(bool silent) {
+  platform::ServiceManager& services = *platform::Os().services;
+  bool done = services.OpenManager(true) && services.Delete(kServiceName);
+  if (!silent) {
+    std::cout << (done ? "Usunięto usługę " : "Nie można usunąć usługi ") << kDisplayName
+              << "\n";
+  }
+  return done ? 0 : 1;
+}
+
+int RunService() {
+  struct sigaction action;
+  std::memset(&action, 0, sizeof action);
+  action.sa_handler = OnStopSignal;
+  sigaction(SIGTERM, &action, nullptr);
+  sigaction(SIGINT, &action, nullptr);
+  std::unique_ptr<ServiceWindow> window = OpenServiceWindow();
+  while (!g_stop) {
+    if (window) window->Pump(g_stop);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return 0;
+}
+
+}  // namespace
+
+#ifndef KESTROVA_HAVE_X11
+std::unique_ptr<ServiceWindow> OpenServiceWindow() { return nullptr; }
+#endif
+
+}  // namespace kestrova::aktkvsrv
+
+int main(int argc, char** argv) {
+  using namespace kestrova::aktkvsrv;
+  bool install = false, uninstall = false, silent = false;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    for (char& c : arg) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (arg == "/install" || arg == "-install") install = true;
+    else if (arg == "/uninstall" || arg == "-uninstall") uninstall = true;
+    else if (arg == "/silent" || arg == "-silent") silent = true;
+  }
+  try {
+    if (install) return Install(silent);
+    if (uninstall) return Uninstall(silent);
+    return RunService();
+  } catch (const std::exception& e) {
+    if (!silent) std::cerr << "AktKVSRV: " << e.what() << "\n";
+    return 1;
+  }
+}

@@ -1,0 +1,309 @@
+// kvdata sync, update and files: the setup's group list synchronisation,
+// data download and program file fetch, run on the machine named by
+// KESTROVA_ROOT against the data server of the installation settings.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "db/query_table.h"
+#include "db/settings_location.h"
+#include "install/installation_settings.h"
+#include "logs/install_log.h"
+#include "net/download_start.h"
+#include "net/download_window.h"
+#include "net/downloader.h"
+#include "net/group_list.h"
+#include "net/group_loop.h"
+#include "net/program_files.h"
+#include "platform/case_fold.h"
+#include "platform/machine.h"
+#include "platform/main_thread.h"
+#include "platform/special_folders.h"
+#include "platform/text_encoding.h"
+#include "tools/kvdata/commands.h"
+
+namespace kestrova::tools {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The data directory of the machine, its folders made when missing.
+bool PrepareDataDirectory(std::string& dataDir, std::string& error) {
+  try {
+    auto common = platform::ShellFolder(platform::RootKey::LocalMachine, "Common AppData");
+    if (!common) {
+      error = "the machine has no common application data folder";
+      return false;
+    }
+    dataDir = *common + "\\Kestrova\\";
+  } catch (const std::exception& e) {
+    error = e.what();
+    return false;
+  }
+  for (const char* folder : {"Log", "Temp", "Data", "Backup", "Pobrane", "Settings"}) {
+    std::error_code ec;
+    fs::create_directories(platform::HostPath(dataDir + folder), ec);
+    if (ec) {
+      error = dataDir + folder + ": " + ec.message();
+      return false;
+    }
+  }
+  return true;
+}
+
+// The machine's settings.db opened (created, upgraded) as the setup opens it.
+bool OpenSettings(const char* command, std::string& dataDir) {
+  std::string error;
+  if (!PrepareDataDirectory(dataDir, error)) {
+    std::cerr << "kvdata " << command << ": " << error << "\n";
+    return false;
+  }
+  const std::string path = platform::HostPath(db::InterfaceSettingsPath()).string();
+  if (!db::PrzygotujBaze(db::Baza(), path, &error)) {
+    std::cerr << "kvdata " << command << ": " << path << ": " << error << "\n";
+    return false;
+  }
+  return true;
+}
+
+net::WizardContext ContextFor(const std::string& dataDir, net::DownloadWindow& window) {
+  net::WizardContext context;
+  context.db = &db::Baza();
+  context.host = install::Settings().dataServerHost;
+  context.window = &window;
+  context.dataDir = dataDir;
+  return context;
+}
+
+// A download window on the terminal: one line, rewritten, with the group,
+// its status and the bytes received.
+class TerminalWindow : public net::MemoryDownloadWindow {
+ public:
+  void SetDownloadStatus(int row, const std::string& status) override {
+    MemoryDownloadWindow::SetDownloadStatus(row, status);
+    current_ = downloads.at(row).caption;
+    Show();
+  }
+  void SetProgressMax(int32_t maximum) override {
+    MemoryDownloadWindow::SetProgressMax(maximum);
+    Show();
+  }
+  void SetProgressPosition(int32_t position) override {
+    MemoryDownloadWindow::SetProgressPosition(position);
+    Show();
+  }
+  void Finish() {
+    if (shown_) std::cerr << "\r\033[K" << std::flush;
+  }
+
+ private:
+  void Show() {
+    const int row = net::ZnajdzWiersz(*this, current_);
+    const std::string status = row >= 0 ? downloads[row].text : "";
+    std::cerr << "\r\033[K" << current_ << "  " << status << "  " << progressPosition << " / "
+              << progressMax << " B" << std::flush;
+    shown_ = true;
+  }
+  std::string current_;
+  bool shown_ = false;
+};
+
+// The outcome lines added to the download log since the last call.
+class OutcomeTail {
+ public:
+  explicit OutcomeTail(fs::path file) : file_(std::move(file)) {}
+  std::vector<std::string> NewOutcomes() {
+    std::vector<std::string> found;
+    std::ifstream in(file_, std::ios::binary);
+    if (!in) return found;
+    in.seekg(static_cast<std::streamoff>(offset_));
+    std::string raw;
+    while (std::getline(in, raw)) {
+      if (in.eof()) break;  // a line still being written
+      offset_ += raw.size() + 1;
+      const std::string line = platform::Cp1250ToUtf8(raw);
+      const size_t at = line.find(net::kOutcomePrefix);
+      if (at == std::string::npos) continue;
+      std::string outcome = line.substr(at + std::string(net::kOutcomePrefix).size());
+      if (!outcome.empty() && outcome.back() == '\r') outcome.pop_back();
+      found.push_back(outcome);
+    }
+    return found;
+  }
+
+ private:
+  fs::path file_;
+  std::size_t offset_ = 0;
+};
+
+}  // namespace
+
+int KvdataSync(const Arguments& args) {
+  if (!args.empty()) {
+    std::cerr << "usage: kvdata sync\n";
+    return 2;
+  }
+  std::string dataDir;
+  if (!OpenSettings("sync", dataDir)) return 1;
+  net::MemoryDownloadWindow window;
+  const bool arrived = net::PobierzLstInw(ContextFor(dataDir, window));
+  db::TSQLiteTable groups(db::Baza(), "Select Name, G3, OnSRV From LstGrp  order by G3");
+  for (; !groups.Eof(); groups.Next()) {
+    std::cout << groups.FieldAsString("Name") << "\t" << groups.FieldAsString("G3") << "\t"
+              << groups.FieldAsString("OnSRV") << "\n";
+  }
+  db::Baza().Close();
+  if (!arrived) {
+    std::cerr << "kvdata sync: no group list with a valid digest arrived from "
+              << install::Settings().dataServerHost << "\n";
+    return 1;
+  }
+  return 0;
+}
+
+int KvdataUpdate(const Arguments& args) {
+  bool detailed = false;
+  std::vector<std::string> named;
+  for (const std::string& a : args) {
+    if (a == "--detailed") {
+      detailed = true;
+    } else if (!a.empty() && a[0] == '-') {
+      std::cerr << "usage: kvdata update [--detailed] [GROUP...]\n";
+      return 2;
+    } else {
+      named.push_back(a);
+    }
+  }
+  std::string dataDir;
+  if (!OpenSettings("update", dataDir)) return 1;
+
+  const bool terminal = isatty(STDERR_FILENO) == 1;
+  TerminalWindow window;
+  {
+    db::TSQLiteTable groups(db::Baza(), "Select Name, G3 From LstGrp  order by G3");
+    for (; !groups.Eof(); groups.Next()) {
+      window.AddGroup(groups.FieldAsString("Name"), groups.FieldAsString("G3"));
+    }
+  }
+  std::set<std::string> unknown(named.begin(), named.end());
+  for (net::MemoryDownloadWindow::Row& row : window.groups) {
+    const bool ticked =
+        named.empty() || std::find(named.begin(), named.end(), row.caption) != named.end();
+    row.icon = ticked ? net::kIconDone : net::kIconUnticked;
+    unknown.erase(row.caption);
+  }
+  if (!unknown.empty()) {
+    std::cerr << "kvdata update: no group \"" << *unknown.begin()
+              << "\" in the group list (run kvdata sync first)\n";
+    db::Baza().Close();
+    return 1;
+  }
+  net::WizardContext context = ContextFor(dataDir, window);
+  net::ZapiszWybraneGrupy(context);
+  const std::size_t ticked = window.downloads.size();
+
+  net::PobieraczSettings settings = net::SettingsFromWizard(context);
+  settings.silent = !terminal;
+  settings.detailedLog = detailed;
+  settings.sectionLog = detailed;
+  platform::QueuedMainThread mainThread;
+  std::size_t good = 0, handled = 0;
+  std::string logPath;
+  {
+    net::TPobieracz worker(settings, mainThread, &window, &db::Baza());
+    OutcomeTail tail(platform::HostPath(worker.LogPath()));
+    logPath = worker.LogPath();
+    const auto report = [&] {
+      for (const std::string& outcome : tail.NewOutcomes()) {
+        window.Finish();
+        std::cout << outcome << std::endl;
+        ++handled;
+        if (outcome == net::kOutcomeFull || outcome == net::kOutcomeAll) ++good;
+      }
+    };
+    worker.Start();
+    mainThread.RunUntil([&] {
+      report();
+      return worker.Ended();
+    });
+    report();
+  }
+  window.Finish();
+  db::Baza().Close();
+  std::cout << "log: " << platform::HostPath(logPath).string() << "\n";
+  return handled == ticked && good == handled ? 0 : 1;
+}
+
+int KvdataFiles(const Arguments& args) {
+  if (args.size() != 1) {
+    std::cerr << "usage: kvdata files DIR\n";
+    return 2;
+  }
+  std::string dataDir;
+  if (!OpenSettings("files", dataDir)) return 1;
+  // DIR is a Windows path of the machine ("C:\\...") or a host path below it.
+  std::string installDir = args[0];
+  if (installDir.size() < 2 || installDir[1] != ':') {
+    std::error_code ec;
+    installDir = platform::Machine::Current().WindowsPath(fs::absolute(args[0], ec));
+  }
+  if (installDir.size() < 2 || installDir[1] != ':') {
+    std::cerr << "kvdata files: " << args[0] << " is not on the machine "
+              << platform::Machine::Current().Root().string() << "\n";
+    db::Baza().Close();
+    return 1;
+  }
+  if (installDir.back() != '\\') installDir += "\\";
+  std::error_code ec;
+  fs::create_directories(platform::HostPath(installDir), ec);
+
+  net::MemoryDownloadWindow window;
+  net::WizardContext context = ContextFor(dataDir, window);
+  context.installDir = installDir;
+  if (!net::PobierzListePlikow(context)) {
+    std::cerr << "kvdata files: no file list with a valid digest arrived from " << context.host
+              << "\n";
+    db::Baza().Close();
+    return 1;
+  }
+  // The installation's pass collects the archives still needed; the
+  // download pass fetches them, each with its row in the download list.
+  std::vector<std::string> needed;
+  net::SprawdzPliki(context, false, needed);
+  for (const std::string& zip : needed) {
+    if (net::ZnajdzWiersz(window, zip) < 0) window.AddDownloadRow(zip, "Oczekuję...");
+  }
+  std::vector<std::string> unused;
+  net::SprawdzPliki(context, true, unused);
+
+  bool allGood = true;
+  db::TSQLiteTable files(db::Baza(), "Select Nazwa, MD, ZIP From FileVer");
+  for (; !files.Eof(); files.Next()) {
+    const std::string nazwa = files.FieldAsString("Nazwa");
+    const std::string md = files.FieldAsString("MD");
+    std::string outcome;
+    if (md == "0") {
+      outcome = "not managed";
+    } else {
+      const std::string file = net::TargetDirectory(context, nazwa) + nazwa;
+      const bool current = platform::EqualsIgnoreCase(net::MD5Pliku(file), md);
+      const int row = net::ZnajdzWiersz(window, files.FieldAsString("ZIP"));
+      outcome = current ? (row >= 0 ? "downloaded" : "up to date") : "FAILED";
+      if (!current) allGood = false;
+      outcome += "\t" + platform::HostPath(file).string();
+    }
+    std::cout << nazwa << "\t" << outcome << "\n";
+  }
+  db::Baza().Close();
+  return allGood ? 0 : 1;
+}
+
+}  // namespace kestrova::tools

@@ -1,0 +1,155 @@
+// kvpayload: makes the setup's payloads at build time.
+//
+//   kvpayload agreement-text SOURCE OUT   the agreement as Windows-1250 text, CR LF
+//   kvpayload agreement-html SOURCE OUT   the agreement as an HTML fragment
+//   kvpayload database SCRIPT OUT         a new SQLite file from an SQL script
+//   kvpayload zip ENTRY FILE OUT          a ZIP archive with FILE deflated as ENTRY
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <zip.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <sstream>
+#include <string>
+
+#include "platform/replace_file.h"
+#include "tools/payloads/agreement_markup.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::optional<std::string> ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+bool Write(const fs::path& path, std::string_view bytes) {
+  std::error_code error;
+  if (!kestrova::platform::ReplaceFileWith(path, bytes, error)) {
+    std::cerr << "kvpayload: cannot write " << path << ": " << error.message() << "\n";
+    return false;
+  }
+  return true;
+}
+
+// The database is built in a work file beside OUT, then put in place whole.
+int MakeDatabase(const fs::path& script, const fs::path& out) {
+  std::optional<std::string> sql = ReadAll(script);
+  if (!sql) {
+    std::cerr << "kvpayload: cannot read " << script << "\n";
+    return 1;
+  }
+  fs::path work = out;
+  work += ".build";
+  std::error_code ignored;
+  fs::remove(work, ignored);
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open(work.c_str(), &db);
+  char* message = nullptr;
+  if (rc == SQLITE_OK) rc = sqlite3_exec(db, sql->c_str(), nullptr, nullptr, &message);
+  if (rc != SQLITE_OK) {
+    std::cerr << "kvpayload: " << script << ": " << (message ? message : sqlite3_errmsg(db))
+              << "\n";
+    sqlite3_free(message);
+    sqlite3_close(db);
+    fs::remove(work, ignored);
+    return 1;
+  }
+  sqlite3_close(db);
+  std::optional<std::string> bytes = ReadAll(work);
+  fs::remove(work, ignored);
+  return bytes && Write(out, *bytes) ? 0 : 1;
+}
+
+int MakeZip(const std::string& entry, const fs::path& file, const fs::path& out) {
+  std::optional<std::string> content = ReadAll(file);
+  struct stat st;
+  if (!content || stat(file.c_str(), &st) != 0) {
+    std::cerr << "kvpayload: cannot read " << file << "\n";
+    return 1;
+  }
+  zip_error_t error;
+  zip_error_init(&error);
+  zip_source_t* archiveSource = zip_source_buffer_create(nullptr, 0, 0, &error);
+  zip_t* archive = archiveSource ? zip_open_from_source(archiveSource, ZIP_TRUNCATE, &error)
+                                 : nullptr;
+  if (!archive) {
+    std::cerr << "kvpayload: " << zip_error_strerror(&error) << "\n";
+    if (archiveSource) zip_source_free(archiveSource);
+    return 1;
+  }
+  zip_source_keep(archiveSource);
+  zip_source_t* data = zip_source_buffer(archive, content->data(), content->size(), 0);
+  zip_int64_t index = data ? zip_file_add(archive, entry.c_str(), data, ZIP_FL_ENC_UTF_8) : -1;
+  bool ok = index >= 0 &&
+            zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE,
+                                     9) == 0 &&
+            // The program's permission bits travel with it, so it is
+            // executable once unpacked.
+            zip_file_set_external_attributes(archive, static_cast<zip_uint64_t>(index), 0,
+                                             ZIP_OPSYS_UNIX,
+                                             static_cast<zip_uint32_t>(S_IFREG | 0755) << 16) ==
+                0 &&
+            zip_file_set_mtime(archive, static_cast<zip_uint64_t>(index), 946684800, 0) == 0;
+  if (!ok || zip_close(archive) != 0) {
+    std::cerr << "kvpayload: cannot make the archive: " << zip_strerror(archive) << "\n";
+    if (index < 0 && data) zip_source_free(data);
+    zip_discard(archive);
+    zip_source_free(archiveSource);
+    return 1;
+  }
+  std::string bytes;
+  zip_stat_t info;
+  if (zip_source_stat(archiveSource, &info) == 0 && zip_source_open(archiveSource) == 0) {
+    bytes.resize(info.size);
+    zip_int64_t got = zip_source_read(archiveSource, bytes.data(), info.size);
+    zip_source_close(archiveSource);
+    if (got != static_cast<zip_int64_t>(info.size)) bytes.clear();
+  }
+  zip_source_free(archiveSource);
+  if (bytes.empty()) {
+    std::cerr << "kvpayload: cannot read the archive back\n";
+    return 1;
+  }
+  return Write(out, bytes) ? 0 : 1;
+}
+
+int Usage() {
+  std::cerr << "usage: kvpayload agreement-text|agreement-html SOURCE OUT\n"
+               "       kvpayload database SCRIPT OUT\n"
+               "       kvpayload zip ENTRY FILE OUT\n";
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 4) return Usage();
+  std::string command = argv[1];
+  if (command == "agreement-text" || command == "agreement-html") {
+    std::optional<std::string> source = ReadAll(argv[2]);
+    if (!source) {
+      std::cerr << "kvpayload: cannot read " << argv[2] << "\n";
+      return 1;
+    }
+    if (command == "agreement-html") {
+      return Write(argv[3], kestrova::payloads::AgreementHtml(*source)) ? 0 : 1;
+    }
+    std::optional<std::string> text = kestrova::payloads::AgreementText(*source);
+    if (!text) {
+      std::cerr << "kvpayload: " << argv[2] << " has a character Windows-1250 lacks\n";
+      return 1;
+    }
+    return Write(argv[3], *text) ? 0 : 1;
+  }
+  if (command == "database") return MakeDatabase(argv[2], argv[3]);
+  if (command == "zip" && argc == 5) return MakeZip(argv[2], argv[3], argv[4]);
+  return Usage();
+}
