@@ -47,16 +47,21 @@ std::string AddColumnSql(const UpgradeStep& step) {
   return "ALTER TABLE " + step.table + " ADD COLUMN [" + step.column + "] " + step.typeClause;
 }
 
-void DodajKolumne(TDISQLite3Database& db, const std::string& table, const std::string& column,
+bool DodajKolumne(TDISQLite3Database& db, const std::string& table, const std::string& column,
                   const std::string& typeClause) {
   try {
     TSQLiteTable columns(db, "PRAGMA TABLE_INFO(" + table + ")");
+    bool tableExists = false;
     for (; !columns.Eof(); columns.Next()) {
-      if (platform::EqualsIgnoreCase(columns.FieldAsString("name"), column)) return;
+      tableExists = true;
+      if (platform::EqualsIgnoreCase(columns.FieldAsString("name"), column)) return true;
     }
-    WykonajSQL(db, AddColumnSql({table, column, typeClause}));
+    // A missing table gains nothing; the statement would only fail.
+    if (!tableExists) return true;
+    return WykonajSQL(db, AddColumnSql({table, column, typeClause}));
   } catch (const std::exception&) {
     // An upgrade step never stops the schema check.
+    return false;
   }
 }
 

@@ -24,8 +24,9 @@ std::vector<UpgradeStep> UpgradeStepsOf(const std::string& table);
 std::string AddColumnSql(const UpgradeStep& step);
 
 /// Adds the column unless the table already has one of that name (letter
-/// case ignored). A table that does not exist gains nothing. Never raises.
-void DodajKolumne(TDISQLite3Database& db, const std::string& table, const std::string& column,
+/// case ignored). A table that does not exist gains nothing. Never raises;
+/// false when a statement failed (the column may then be missing).
+bool DodajKolumne(TDISQLite3Database& db, const std::string& table, const std::string& column,
                   const std::string& typeClause);
 
 }  // namespace kestrova::db

@@ -33,7 +33,8 @@ void ShowError(const std::string& text) {
 
 }  // namespace
 
-bool PrzygotujBaze(TDISQLite3Database& db, const std::string& hostFile, std::string* error) {
+bool PrzygotujBaze(TDISQLite3Database& db, const std::string& hostFile, std::string* error,
+                   SchemaCheck* check) {
   try {
     db.Close();
     db.SetPassword("");
@@ -67,7 +68,8 @@ bool PrzygotujBaze(TDISQLite3Database& db, const std::string& hostFile, std::str
 
   try {
     for (const char* pragma : kPragmas) db.Execute(pragma);
-    SprawdzTabele(db);
+    const SchemaCheck checked = SprawdzTabele(db);
+    if (check) *check = checked;
     return true;
   } catch (const std::exception& e) {
     if (error) *error = e.what();

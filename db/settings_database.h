@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "db/settings_schema.h"
 #include "db/sqlite_connection.h"
 
 namespace kestrova::db {
@@ -26,9 +27,10 @@ inline constexpr const char* kDatabaseErrorCaption = "Instalator";
 /// SprawdzTabele. True when the schema check ran. A file that cannot be read
 /// shows an error box with the engine's message, a carriage return and the
 /// file's Windows path, and the schema check is skipped. ERROR, when given,
-/// receives the reason of a false result.
+/// receives the reason of a false result; CHECK, when given, what the
+/// schema check came to (a failed statement does not make the result false).
 bool PrzygotujBaze(TDISQLite3Database& db, const std::string& hostFile,
-                   std::string* error = nullptr);
+                   std::string* error = nullptr, SchemaCheck* check = nullptr);
 
 /// OtworzUstawienia on HOST_FILE: opens DB (creating a missing file), and
 /// leaves the file encrypted with KEY when READ_WISH("Encrypt") is "1" and

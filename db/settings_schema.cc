@@ -328,30 +328,58 @@ const std::vector<SchemaStep>& SettingsSchemaSteps() {
   return steps;
 }
 
-void SprawdzTabele(TDISQLite3Database& db) {
+namespace {
+
+// True when the latest failure on DB was another connection's lock that
+// outlasted the busy timeout.
+bool LockedOut(TDISQLite3Database& db) {
+  if (!db.Handle()) return false;
+  const int code = sqlite3_errcode(db.Handle()) & 0xFF;
+  return code == SQLITE_BUSY || code == SQLITE_LOCKED;
+}
+
+// A table's creation; a failure is logged with the engine's message, so
+// that a file that cannot be written shows in the log.
+bool CreateTableStep(TDISQLite3Database& db, const SchemaStep& step) {
+  try {
+    if (!WykonajSQL(db, step.sql)) {
+      throw DatabaseError(db.Connected() ? db.LastError() : "Database not open");
+    }
+    return true;
+  } catch (const std::exception& e) {
+    logs::DopiszLog("Nie utworzyłem tabeli " + step.name + " : " + e.what());
+    return false;
+  }
+}
+
+// One step of the check; false when its statement failed.
+bool RunStep(TDISQLite3Database& db, const SchemaStep& step) {
+  switch (step.kind) {
+    case SchemaStep::Kind::Table:
+      return CreateTableStep(db, step);
+    case SchemaStep::Kind::Index:
+      return WykonajSQL(db, step.sql);  // a failing index is passed over without a line
+    case SchemaStep::Kind::Upgrade:
+      return DodajKolumne(db, step.name, step.column, step.typeClause);
+  }
+  return false;
+}
+
+}  // namespace
+
+SchemaCheck SprawdzTabele(TDISQLite3Database& db) {
   logs::DopiszLog("Sprawdzam tabele");
+  SchemaCheck check;
   for (const SchemaStep& step : SettingsSchemaSteps()) {
-    switch (step.kind) {
-      case SchemaStep::Kind::Table:
-        try {
-          // A creation statement that fails is logged with the engine's
-          // message, so that a file that cannot be written shows in the log.
-          if (!WykonajSQL(db, step.sql)) {
-            throw DatabaseError(db.Connected() ? db.LastError() : "Database not open");
-          }
-        } catch (const std::exception& e) {
-          logs::DopiszLog("Nie utworzyłem tabeli " + step.name + " : " + e.what());
-        }
-        break;
-      case SchemaStep::Kind::Index:
-        WykonajSQL(db, step.sql);  // a failing index is passed over without a line
-        break;
-      case SchemaStep::Kind::Upgrade:
-        DodajKolumne(db, step.name, step.column, step.typeClause);
-        break;
+    if (RunStep(db, step)) continue;
+    ++check.failedStatements;
+    if (LockedOut(db)) {
+      check.locked = true;
+      break;
     }
   }
   logs::DopiszLog("Sprawdzilem tabele podstawowe");
+  return check;
 }
 
 }  // namespace kestrova::db

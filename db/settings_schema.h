@@ -26,10 +26,22 @@ const std::vector<SchemaStep>& SettingsSchemaSteps();
 /// The creation statement of the named table, empty for an unknown name.
 std::string CreateTableSql(const std::string& table);
 
+/// What one schema check came to.
+struct SchemaCheck {
+  /// Statements of the check that the engine refused.
+  int failedStatements = 0;
+  /// The check ended early: another connection kept the file locked for
+  /// longer than the busy timeout, and every further statement would only
+  /// have waited as long again.
+  bool locked = false;
+  bool Complete() const { return failedStatements == 0 && !locked; }
+};
+
 /// Creates every missing table and index and adds the columns older tables
 /// lack, logging "Sprawdzam tabele" before and "Sprawdzilem tabele
 /// podstawowe" after; a table whose creation fails is logged as "Nie
-/// utworzyłem tabeli NAME : MESSAGE" and the next step runs.
-void SprawdzTabele(TDISQLite3Database& db);
+/// utworzyłem tabeli NAME : MESSAGE" and the next step runs, unless the
+/// failure was the file being locked: then the check ends there.
+SchemaCheck SprawdzTabele(TDISQLite3Database& db);
 
 }  // namespace kestrova::db

@@ -110,7 +110,7 @@ std::string PobierzDoPliku(const std::string& host, const std::string& path,
 
 bool PobierzDoStrumienia(const std::string& host, const std::string& path,
                          const MultipartForm& form, std::string& stream,
-                         const DownloaderConnection& connection) {
+                         const DownloaderConnection& connection, std::string* failure) {
   RequestSettings settings;
   settings.proxy = connection.ThreadProxy();
   settings.cookies = connection.cookieManager;
@@ -118,6 +118,11 @@ bool PobierzDoStrumienia(const std::string& host, const std::string& path,
   settings.progress = connection.progress;
   PostResult posted = PostForm(Url(host, path), form, settings, MemorySink(stream));
   if (!posted.ok && connection.log) connection.log->Failure("EXCEPT Line 1160: " + posted.error);
+  if (failure) {
+    if (!posted.ok) *failure = posted.error;
+    else if (stream.empty()) *failure = kEmptyReply;
+    else failure->clear();
+  }
   return posted.ok && !stream.empty();
 }
 

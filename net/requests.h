@@ -37,9 +37,14 @@ std::string PobierzDoPliku(const std::string& host, const std::string& path,
 
 /// Binary request of the downloader: the body is appended to STREAM. True
 /// when the reply arrived and the stream is not empty. A failure also writes
-/// the failure line "EXCEPT Line 1160: " + message.
+/// the failure line "EXCEPT Line 1160: " + message. FAILURE, when given,
+/// receives why the result is false: the failure's message, or
+/// kEmptyReply when the request worked but nothing arrived.
 bool PobierzDoStrumienia(const std::string& host, const std::string& path,
                          const MultipartForm& form, std::string& stream,
-                         const DownloaderConnection& connection);
+                         const DownloaderConnection& connection, std::string* failure = nullptr);
+
+/// The reason of a binary request whose reply arrived empty.
+inline constexpr const char* kEmptyReply = "the reply is empty";
 
 }  // namespace kestrova::net

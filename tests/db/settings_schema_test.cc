@@ -381,7 +381,8 @@ TEST_F(SettingsSchemaTest, TheStatementsAreExactlyTheSettingsFormat) {
 
 TEST_F(SettingsSchemaTest, ANewDatabaseHoldsEveryTableAndIndexAsWritten) {
   Open("new.db");
-  SprawdzTabele(db_);
+  const SchemaCheck check = SprawdzTabele(db_);
+  EXPECT_TRUE(check.Complete());
   EXPECT_EQ(LogLines(), (std::vector<std::string>{"Sprawdzam tabele", "Sprawdzilem tabele podstawowe"}));
 
   std::map<std::string, std::string> recorded;
@@ -472,13 +473,45 @@ TEST_F(SettingsSchemaTest, DodajKolumneOnAMissingTableDoesNothing) {
 TEST_F(SettingsSchemaTest, ATableThatCannotBeCreatedIsLoggedAndTheCheckGoesOn) {
   Open("ro.db");
   db_.Execute("CREATE TABLE Nad (x); PRAGMA query_only = 1;");
-  SprawdzTabele(db_);
+  const SchemaCheck check = SprawdzTabele(db_);
+  EXPECT_FALSE(check.Complete());
+  EXPECT_FALSE(check.locked);
+  EXPECT_EQ(check.failedStatements, 18 + 8);  // every other table and every index
   const auto& lines = LogLines();
   ASSERT_EQ(lines.size(), 2u + 18u);
   EXPECT_EQ(lines.front(), "Sprawdzam tabele");
   EXPECT_EQ(lines[1], "Nie utworzyłem tabeli Pliki : attempt to write a readonly database");
   EXPECT_EQ(lines[lines.size() - 2], "Nie utworzyłem tabeli API_USER : attempt to write a readonly database");
   EXPECT_EQ(lines.back(), "Sprawdzilem tabele podstawowe");
+}
+
+// Another program holds the write lock for good: the check waits out the
+// busy timeout once, at the first statement that needs to write, and ends.
+TEST_F(SettingsSchemaTest, ALockedFileEndsTheCheckAtTheFirstLock) {
+  for (const char* existing : {"", "CREATE TABLE Nad ([Id] INTEGER PRIMARY KEY);"}) {
+    SCOPED_TRACE(existing);
+    logs::TheInstallLog().SetLines({});
+    db_.Close();
+    std::filesystem::remove(File("locked.db"));
+    Open("locked.db");
+    if (*existing) db_.Execute(existing);
+    db_.SetBusyTimeout(50);
+    TDISQLite3Database holder;
+    holder.SetDatabaseName(File("locked.db"));
+    holder.Open();
+    holder.Execute("BEGIN IMMEDIATE;");
+
+    const SchemaCheck check = SprawdzTabele(db_);
+    EXPECT_TRUE(check.locked);
+    EXPECT_EQ(check.failedStatements, 1);
+    EXPECT_FALSE(check.Complete());
+    const std::string firstTable = *existing ? "Pliki" : "Nad";
+    EXPECT_EQ(LogLines(), (std::vector<std::string>{
+                              "Sprawdzam tabele",
+                              "Nie utworzyłem tabeli " + firstTable + " : database is locked",
+                              "Sprawdzilem tabele podstawowe"}));
+    holder.Execute("ROLLBACK;");
+  }
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include <fstream>
 #include <string>
 
+#include "db/sqlite_connection.h"
+
 namespace kestrova::tools {
 namespace {
 
@@ -99,6 +101,58 @@ TEST_F(KvdataSettingsTest, WithoutAFileItShowsItsUsage) {
   Outcome run = Kvdata("");
   EXPECT_EQ(run.exitCode, 2);
   EXPECT_NE(run.err.find("usage: kvdata settings FILE"), std::string::npos);
+}
+
+// A settings file that needs the upgrade but cannot be written (the file or
+// its folder is read-only for the user who runs the tool): the check fails
+// and the tool says so. Root may write anything, so the tool then runs as
+// an unprivileged user.
+TEST_F(KvdataSettingsTest, AFileThatCannotBeBroughtUpToDateEndsWithFailure) {
+  const std::string asUser = ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+  fs::permissions(dir_, fs::perms::all);
+  const struct {
+    const char* folder;
+    fs::perms folderPerms;
+    fs::perms filePerms;
+  } cases[] = {
+      {"read_only_file", fs::perms::all, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read},
+      {"read_only_folder", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                               fs::perms::others_read | fs::perms::others_exec,
+       fs::perms::all},
+  };
+  for (const auto& c : cases) {
+    const std::string file = std::string(c.folder) + "/old.db";
+    fs::create_directories(dir_ / c.folder);
+    Outcome made = Shell("sqlite3 " + file + " \"CREATE TABLE Pliki ([Id] INTEGER PRIMARY KEY,[Nazwa] varchar(50));\"");
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    fs::permissions(dir_ / file, c.filePerms);
+    fs::permissions(dir_ / c.folder, c.folderPerms);
+    const std::string before = ReadAll(dir_ / file);
+
+    Outcome run = Shell(asUser + Quote(std::string(KESTROVA_BIN_DIR) + "/kvdata") + " settings " + file);
+    EXPECT_EQ(run.exitCode, 1) << c.folder << ": " << run.out << run.err;
+    EXPECT_NE(run.out.find("Nie utworzyłem tabeli Nad : "), std::string::npos) << c.folder << ": " << run.out;
+    EXPECT_NE(run.err.find("statement(s) of the check failed"), std::string::npos) << c.folder << ": " << run.err;
+    EXPECT_EQ(ReadAll(dir_ / file), before) << c.folder;
+    fs::permissions(dir_ / c.folder, fs::perms::all);
+  }
+}
+
+// Another program keeps a write lock on the file: the tool waits out the
+// busy timeout once, ends the check there and fails.
+TEST_F(KvdataSettingsTest, AFileLockedByAnotherProgramEndsTheCheckAtTheFirstLock) {
+  db::TDISQLite3Database holder;
+  holder.SetDatabaseName((dir_ / "locked.db").string());
+  holder.CreateDatabase();
+  holder.Execute("BEGIN IMMEDIATE;");
+
+  Outcome run = Kvdata("locked.db");
+  EXPECT_EQ(run.exitCode, 1) << run.err;
+  EXPECT_EQ(run.out,
+            "Sprawdzam tabele\nNie utworzyłem tabeli Nad : database is locked\n"
+            "Sprawdzilem tabele podstawowe\n");
+  EXPECT_NE(run.err.find("the check stopped at the first lock"), std::string::npos) << run.err;
+  holder.Execute("ROLLBACK;");
 }
 
 }  // namespace

@@ -248,4 +248,43 @@ TEST_F(RegToolTest, ProtectedOrBrokenHivesAreReported) {
   EXPECT_EQ(ReadFile(machine), "Windows Registry Editor Version 5.00\n[broken\n");
 }
 
+TEST_F(RegToolTest, KeysBeyondWindowsLimitsEndWithAClearError) {
+  Reg({"add", "HKLM\\SOFTWARE\\Norvik", "/v", "v", "/d", "1", "/f"});
+  fs::path machine = root_ / "registry" / "machine.reg";
+  const std::string before = ReadFile(machine);
+
+  std::string deep = "HKLM\\SOFTWARE";
+  for (int i = 0; i < 40000; ++i) deep += "\\k";
+  Result tooDeep = Reg({"add", deep, "/v", "v", "/d", "2", "/f"});
+  EXPECT_EQ(tooDeep.code, 1);
+  EXPECT_NE(tooDeep.err.find("512 levels"), std::string::npos) << tooDeep.err.substr(0, 200);
+  Result tooLong = Reg({"add", "HKCU\\Software\\" + std::string(256, 'n'), "/f"});
+  EXPECT_EQ(tooLong.code, 1);
+  EXPECT_NE(tooLong.err.find("255 characters"), std::string::npos) << tooLong.err;
+
+  // An import with such a key changes nothing, also before that key.
+  fs::path file = MakeTemp() / "deep.reg";
+  std::ofstream(file) << "Windows Registry Editor Version 5.00\r\n\r\n"
+                         "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Norvik]\r\n\"v\"=\"3\"\r\n\r\n["
+                      << deep << "]\r\n";
+  Result imported = Reg({"import", file.string()});
+  EXPECT_EQ(imported.code, 1);
+  EXPECT_NE(imported.err.find("line 6"), std::string::npos) << imported.err.substr(0, 200);
+  EXPECT_EQ(ReadFile(machine), before);
+
+  // A hive that holds a key of 200,000 levels is refused by every command, none crashes.
+  std::string hive = "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE";
+  for (int i = 0; i < 200000; ++i) hive += "\\k";
+  std::ofstream(machine, std::ios::trunc) << hive << "]\r\n";
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"query", "HKLM\\SOFTWARE"},
+        std::vector<std::string>{"add", "HKLM\\SOFTWARE", "/v", "v", "/d", "1", "/f"},
+        std::vector<std::string>{"delete", "HKLM\\k", "/f"}}) {
+    Result refused = Reg(args);
+    EXPECT_EQ(refused.code, 1) << args[0];
+    EXPECT_NE(refused.err.find("machine.reg cannot be parsed"), std::string::npos) << args[0];
+    EXPECT_NE(refused.err.find("512 levels"), std::string::npos) << args[0];
+  }
+}
+
 }  // namespace

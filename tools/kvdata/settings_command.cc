@@ -1,5 +1,7 @@
 // kvdata settings FILE: opens FILE as the wizard opens settings.db, so that
-// support staff can bring an old settings file up to date.
+// support staff can bring an old settings file up to date. Ends 1 when the
+// file cannot be read or is not up to date afterwards (a statement of the
+// check failed, or another program kept the file locked).
 #include <filesystem>
 #include <iostream>
 
@@ -22,7 +24,8 @@ int KvdataSettings(const Arguments& args) {
   const std::size_t before = logs::TheInstallLog().Lines().size();
   db::TDISQLite3Database database;
   std::string error;
-  const bool checked = db::PrzygotujBaze(database, file.string(), &error);
+  db::SchemaCheck check;
+  const bool checked = db::PrzygotujBaze(database, file.string(), &error, &check);
   database.Close();
 
   const auto& lines = logs::TheInstallLog().Lines();
@@ -30,6 +33,17 @@ int KvdataSettings(const Arguments& args) {
   std::cout.flush();
   if (!checked) {
     std::cerr << "kvdata settings: " << file.string() << ": " << error << "\n";
+    return 1;
+  }
+  // The file is not up to date when a statement of the check failed.
+  if (check.locked) {
+    std::cerr << "kvdata settings: " << file.string()
+              << ": another program keeps the file locked; the check stopped at the first lock\n";
+    return 1;
+  }
+  if (check.failedStatements > 0) {
+    std::cerr << "kvdata settings: " << file.string() << ": " << check.failedStatements
+              << " statement(s) of the check failed; the file is not up to date\n";
     return 1;
   }
   return 0;

@@ -18,7 +18,8 @@ int Usage() {
   std::cerr << "usage: netfetch [--text [--zipped]] [-o FILE] HOST[:PORT] PATH [NAME=VALUE]...\n"
                "  posts the fields (and \"c\" = \"c\") as the downloader does.\n"
                "  binary (default): prints the number of bytes received, or saves\n"
-               "  them to FILE with -o; exit status 1 when nothing arrived.\n"
+               "  them to FILE with -o; exit status 1, with the reason, when nothing\n"
+               "  arrived.\n"
                "  --text: prints the reply text before \"<END>\"; exit status 1 when\n"
                "  its digest line does not match (--zipped: the reply is a ZIP whose\n"
                "  first entry is the text).\n";
@@ -69,7 +70,9 @@ int main(int argc, char** argv) {
   }
 
   std::string stream;
-  bool ok = kestrova::net::PobierzDoStrumienia(host, path, form, stream, connection);
+  std::string failure;
+  bool ok = kestrova::net::PobierzDoStrumienia(host, path, form, stream, connection, &failure);
+  if (!ok) std::cerr << "netfetch: the request failed: " << failure << "\n";
   if (!output.empty()) {
     std::ofstream out(output, std::ios::binary | std::ios::trunc);
     out.write(stream.data(), static_cast<std::streamsize>(stream.size()));

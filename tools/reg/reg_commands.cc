@@ -350,6 +350,15 @@ int Import(const Switches& s, platform::Registry& registry, std::ostream& out, s
       err << "ERROR: line " << entry.line << ": cannot import the key " << entry.key << "\n";
       return 1;
     }
+    if (entry.kind == platform::RegEntry::Kind::Key ||
+        entry.kind == platform::RegEntry::Kind::Value) {
+      try {
+        platform::CheckKeyLimits(platform::Locate(key->root, key->key).path);
+      } catch (const RegistryError& e) {
+        err << "ERROR: line " << entry.line << ": " << e.what() << "\n";
+        return 1;
+      }
+    }
     keys.push_back(*key);
   }
   for (const auto& key : keys) RequireWrite(registry, key.root);
