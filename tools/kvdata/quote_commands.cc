@@ -17,6 +17,8 @@
 #include "db/quote_file_reader.h"
 #include "db/received_archive.h"
 #include "install/dates.h"
+#include "platform/file_mapping.h"
+#include "platform/host_file.h"
 #include "net/archive_merge.h"
 #include "tools/kvdata/commands.h"
 
@@ -41,11 +43,11 @@ using QuoteFile = db::QuoteFileReader;
 
 /// Maps the whole of FILE for reading; false when it cannot be read or is empty.
 bool MapWholeFile(const std::string& file, platform::FileMappingView& view) {
-  int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
+  std::error_code error;
+  platform::HostFile input = platform::HostFile::OpenForRead(file, error);
+  if (!input.IsOpen()) return false;
   platform::FileMappingResult mapping =
-      platform::CreateFileMapping(fd, platform::kPageReadOnly, 0, "");
-  ::close(fd);
+      platform::CreateFileMapping(input.Descriptor(), platform::kPageReadOnly, 0, "");
   if (!mapping.handle) return false;
   uint32_t code = 0;
   view = platform::FileMappingView::Map(mapping.handle, platform::kFileMapRead, &code);
