@@ -230,7 +230,9 @@ TEST_F(AktualizatorTest, ASecondCopyEndsAtOnceAndAKilledCopyKeepsTheOldQuoteFile
 
 TEST_F(AktualizatorTest, SleepRepeatsTheUpdateUntilEnded) {
   Prepare();
-  Child updater("Aktualizator.exe", {"SLEEP"}, Env({{kWaitOverride, "300"}}));
+  // Rounds more than a second apart, so that each writes a log of its own
+  // (the log's name counts seconds).
+  Child updater("Aktualizator.exe", {"SLEEP"}, Env({{kWaitOverride, "1100"}}));
   // Two whole updates: two logs, each with an outcome line for every group.
   ASSERT_TRUE(WaitFor(
       [&] {

@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <optional>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
@@ -58,9 +59,25 @@ int Install(bool silent) {
   return done ? 0 : 1;
 }
 
+/// Asks the service to stop and waits at most 10 s for it to end.
+void StopAndWait(platform::ServiceManager& services) {
+  std::optional<platform::ServiceStatus> status = services.Query(kServiceName);
+  if (!status || status->state == platform::ServiceState::Stopped) return;
+  services.Stop(kServiceName);
+  for (int waited = 0; waited < 10000; waited += 50) {
+    status = services.Query(kServiceName);
+    if (!status || status->state == platform::ServiceState::Stopped) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+}
+
 int Uninstall(bool silent) {
   platform::ServiceManager& services = *platform::Os().services;
-  bool done = services.OpenManager(true) && services.Delete(kServiceName);
+  bool done = services.OpenManager(true);
+  // A running service is stopped first, so that its registration goes at
+  // once rather than when it ends by itself.
+  if (done) StopAndWait(services);
+  done = done && services.Delete(kServiceName);
   if (!silent) {
     std::cout << (done ? "Usunięto usługę " : "Nie można usunąć usługi ") << kDisplayName
               << "\n";
