@@ -48,6 +48,7 @@ class SlotFiller : public EntrySink {
   explicit SlotFiller(uint8_t* slot) : slot_(slot) {}
 
   void Take(const uint8_t* data, size_t size) override {
+    if (size == 0) return;  // an empty entry hands over no bytes at all
     if (carried_ > 0) {
       const size_t more = std::min<size_t>(kIn - carried_, size);
       std::memcpy(carry_ + carried_, data, more);

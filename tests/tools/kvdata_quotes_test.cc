@@ -187,6 +187,9 @@ TEST_F(KvdataQuotesTest, MemoryStaysBoundedWhateverAnEntryInflatesTo) {
   // One entry that inflates to 192 MB of records (from a few hundred
   // kilobytes), built with the address space limited to 96 MB: only a build
   // that reads the entry piece by piece can finish.
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer reserves more address space than the limit allows";
+#endif
   const fs::path zip = dir_.Path() / "big.zip";
   ASSERT_EQ(std::system(("cd " + Q(dir_.Path()) + " && head -c 192M /dev/zero | zip -q -1 big.zip - " +
                          "&& printf '@ -\\n@=G/5.dat\\n' | zipnote -w big.zip")
