@@ -20,21 +20,6 @@ struct ArchiveCloser {
 };
 using Archive = std::unique_ptr<zip_t, ArchiveCloser>;
 
-std::vector<std::string> Components(const std::string& name) {
-  std::vector<std::string> parts;
-  std::string part;
-  for (char c : name) {
-    if (c == '/' || c == '\\') {
-      parts.push_back(part);
-      part.clear();
-    } else {
-      part += c;
-    }
-  }
-  parts.push_back(part);
-  return parts;
-}
-
 // Creates the folders of RELATIVE (entry components but the last) below DIR.
 bool MakeFolders(const std::string& dir, const std::vector<std::string>& parts, size_t count) {
   std::string path = dir;
@@ -62,7 +47,7 @@ bool ExtractEntry(zip_t* archive, zip_uint64_t index, const std::string& targetD
   if (!rawName) return false;
   std::string name = rawName;
   if (!EntryStaysInside(name)) return false;
-  std::vector<std::string> parts = Components(name);
+  std::vector<std::string> parts = EntryNameParts(name);
   bool isFolder = parts.back().empty();
   if (!MakeFolders(targetDir, parts, parts.size() - 1)) return false;
   if (isFolder) return true;
@@ -92,10 +77,25 @@ bool ExtractEntry(zip_t* archive, zip_uint64_t index, const std::string& targetD
 
 }  // namespace
 
+std::vector<std::string> EntryNameParts(std::string_view name) {
+  std::vector<std::string> parts;
+  std::string part;
+  for (char c : name) {
+    if (c == '/' || c == '\\') {
+      parts.push_back(part);
+      part.clear();
+    } else {
+      part += c;
+    }
+  }
+  parts.push_back(part);
+  return parts;
+}
+
 bool EntryStaysInside(const std::string& name) {
   if (name.empty() || name[0] == '/' || name[0] == '\\') return false;
   if (name.find(':') != std::string::npos) return false;  // a drive or a stream name
-  for (const std::string& part : Components(name)) {
+  for (const std::string& part : EntryNameParts(name)) {
     if (part == "..") return false;
   }
   return true;

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kestrova::install {
 
@@ -16,6 +17,10 @@ namespace kestrova::install {
 /// program stays executable. False when the archive cannot be read or an
 /// entry could not be written; what was written stays.
 bool RozpakujArchiwum(std::string_view zipBytes, const std::string& targetDir);
+
+/// The components of an archive entry's name, split at "/" and "\"; a
+/// trailing separator gives a last empty component (a folder entry).
+std::vector<std::string> EntryNameParts(std::string_view name);
 
 /// True when the stored entry name NAME stays below the folder it is
 /// unpacked into.

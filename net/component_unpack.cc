@@ -4,38 +4,19 @@
 #include <stdexcept>
 #include <vector>
 
+#include "install/archive_extract.h"
 #include "net/memory_zip.h"
 #include "platform/host_file.h"
 #include "platform/machine.h"
 #include "platform/replace_file.h"
 
 namespace kestrova::net {
-namespace {
-
 namespace fs = std::filesystem;
-
-// The name's components, split at "/" and "\".
-std::vector<std::string> Components(std::string_view name) {
-  std::vector<std::string> parts;
-  std::string part;
-  for (char c : name) {
-    if (c == '/' || c == '\\') {
-      parts.push_back(part);
-      part.clear();
-    } else {
-      part += c;
-    }
-  }
-  parts.push_back(part);
-  return parts;
-}
-
-}  // namespace
 
 bool IsSafeEntryName(std::string_view name) {
   if (name.empty() || name.front() == '/' || name.front() == '\\') return false;
   if (name.find(':') != std::string_view::npos) return false;  // a drive or a stream
-  for (const std::string& part : Components(name)) {
+  for (const std::string& part : install::EntryNameParts(name)) {
     if (part == "." || part == "..") return false;
     for (char c : part) {
       if (static_cast<unsigned char>(c) < 0x20) return false;
