@@ -55,10 +55,17 @@ const uint8_t* QuoteFileReader::Record(RecordKind kind, uint32_t entry, uint32_t
 }
 
 bool QuoteFileReader::EmptyRecord(const uint8_t* record, uint32_t length) {
-  for (uint32_t i = 0; i < length; ++i) {
-    if (record[i] != 0) return false;
+  // Records are 4 or 20 bytes: OR them together a word at a time and test
+  // once, since a reader passes over every day of every slot.
+  uint32_t bits = 0;
+  uint32_t i = 0;
+  for (; i + sizeof(uint32_t) <= length; i += sizeof(uint32_t)) {
+    uint32_t word;
+    std::memcpy(&word, record + i, sizeof word);
+    bits |= word;
   }
-  return true;
+  for (; i < length; ++i) bits |= record[i];
+  return bits == 0;
 }
 
 std::optional<uint32_t> QuoteFileReader::FindEntry(int32_t number) const {

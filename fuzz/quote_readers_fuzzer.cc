@@ -5,16 +5,15 @@
 // 8000 less); byte 1 how many index entries follow (42 bytes each); then the
 // start of the index (the rest of it zero) and the start of the slots (the
 // rest zero). The readers may end with any exit code, never otherwise.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
-#include <vector>
 
 #include "db/quote_file_layout.h"
 #include "tools/kvdata/commands.h"
@@ -23,8 +22,12 @@ namespace {
 
 namespace db = kestrova::db;
 
+// The file lives in memory (/dev/shm) where there is one: the readers map
+// it, and a disk file would make every input cost a write-back.
 const std::string& FilePath() {
-  static const std::string path = "/tmp/quote_readers_fuzzer." + std::to_string(::getpid()) + ".db";
+  static const std::string path =
+      std::string(::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") +
+      "/quote_readers_fuzzer." + std::to_string(::getpid()) + ".db";
   return path;
 }
 
@@ -36,26 +39,36 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const db::RecordKind kind = (control & 0x80) != 0 ? db::RecordKind::Extended : db::RecordKind::Ordinary;
   const uint32_t slots = control & 7;
   const size_t indexPart = std::min<size_t>(data[1] * 42u, size - 2);
-  std::vector<uint8_t> file(db::QuoteFileSize(kind, slots), 0);
-  std::copy(data + 2, data + 2 + indexPart, file.begin());
-  const size_t rest = size - 2 - indexPart;
-  const size_t slotPart = std::min(rest, file.size() - db::kArchiveIndexSize);
-  std::copy(data + 2 + indexPart, data + 2 + indexPart + slotPart,
-            file.begin() + db::kArchiveIndexSize);
-  if ((control & 0x10) != 0) file.push_back(0);
-  if ((control & 0x20) != 0 && !file.empty()) file.resize(file.size() - 1 - (control & 0x08) * 1000);
+  const size_t layoutSize = db::QuoteFileSize(kind, slots);
+  const size_t slotPart = std::min(size - 2 - indexPart, layoutSize - db::kArchiveIndexSize);
+  size_t fileSize = layoutSize + ((control & 0x10) != 0 ? 1 : 0);
+  if ((control & 0x20) != 0) fileSize -= 1 + (control & 0x08) * 1000;
 
-  {
-    std::ofstream out(FilePath(), std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+  // The file is cut to nothing and set to its length again, so it reads as
+  // zeros without their being written; only the two given parts are.
+  static const int fd = ::open(FilePath().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0 || ::ftruncate(fd, 0) != 0 || ::ftruncate(fd, static_cast<off_t>(fileSize)) != 0) {
+    std::abort();
   }
+  auto put = [&](const uint8_t* bytes, size_t length, size_t offset) {
+    if (offset >= fileSize) return;
+    length = std::min(length, fileSize - offset);
+    if (::pwrite(fd, bytes, length, static_cast<off_t>(offset)) != static_cast<ssize_t>(length)) {
+      std::abort();
+    }
+  };
+  put(data + 2, indexPart, 0);
+  put(data + 2 + indexPart, slotPart, db::kArchiveIndexSize);
+  uint8_t firstBytes[4] = {};
+  std::copy(data + 2, data + 2 + std::min<size_t>(indexPart, 4), firstBytes);
+
   std::ostringstream sink;
   std::streambuf* out = std::cout.rdbuf(sink.rdbuf());
   std::streambuf* err = std::cerr.rdbuf(sink.rdbuf());
   namespace tools = kestrova::tools;
   tools::KvdataIndex({FilePath()});
   tools::KvdataCheck({FilePath()});
-  const int32_t first = file.size() >= 4 ? static_cast<int32_t>(db::LoadLe32(file.data())) : 0;
+  const int32_t first = static_cast<int32_t>(db::LoadLe32(firstBytes));
   tools::KvdataDump({FilePath(), std::to_string(first)});
   tools::KvdataDump({FilePath(), "1"});
   std::cout.rdbuf(out);

@@ -1,6 +1,10 @@
 // The data.db layout: offsets, the entry encoding and the stored change.
 #include "db/quote_file_layout.h"
 
+#include <vector>
+
+#include "db/quote_file_reader.h"
+
 #include <gtest/gtest.h>
 
 namespace kestrova::db {
@@ -75,6 +79,24 @@ TEST(QuoteLayoutTest, ChangeIsRoundedHalfToEven) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(IndexChange(c.last, c.previous), c.change) << c.last << " / " << c.previous;
+  }
+}
+
+// A record is empty only when every one of its bytes is zero: a single set
+// bit anywhere, in the last byte of an odd length too, makes it a record.
+TEST(QuoteLayoutTest, ARecordIsEmptyOnlyWhenEveryByteIsZero) {
+  for (const uint32_t length : {SlotRecordSize(RecordKind::Ordinary),
+                                SlotRecordSize(RecordKind::Extended), 7u, 1u}) {
+    std::vector<uint8_t> record(length + 1, 0);
+    record[length] = 0xFF;  // the byte after the record is not part of it
+    EXPECT_TRUE(QuoteFileReader::EmptyRecord(record.data(), length)) << length;
+    for (uint32_t i = 0; i < length; ++i) {
+      for (const uint8_t bit : {uint8_t{0x01}, uint8_t{0x80}}) {
+        record[i] = bit;
+        EXPECT_FALSE(QuoteFileReader::EmptyRecord(record.data(), length)) << length << " " << i;
+        record[i] = 0;
+      }
+    }
   }
 }
 
