@@ -16,6 +16,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -93,7 +94,8 @@ inline int RunInstalator(const std::filesystem::path& root, const std::string& h
   return setup.Wait(timeout).value_or(-1);
 }
 
-/// The ids of the processes whose executable is the file PROGRAM.
+/// The ids of the processes whose executable is the file PROGRAM, also when
+/// that file has since been deleted or replaced.
 inline std::vector<pid_t> ProcessesRunning(const std::filesystem::path& program) {
   std::vector<pid_t> pids;
   std::error_code ec;
@@ -103,8 +105,11 @@ inline std::vector<pid_t> ProcessesRunning(const std::filesystem::path& program)
     const std::string name = it->path().filename().string();
     if (name.find_first_not_of("0123456789") != std::string::npos) continue;
     std::error_code linkError;
-    const std::filesystem::path exe = std::filesystem::read_symlink(it->path() / "exe", linkError);
-    if (!linkError && exe == wanted) pids.push_back(std::stoi(name));
+    std::string exe = std::filesystem::read_symlink(it->path() / "exe", linkError).string();
+    if (linkError) continue;
+    constexpr std::string_view kDeleted = " (deleted)";
+    if (exe.ends_with(kDeleted)) exe.resize(exe.size() - kDeleted.size());
+    if (exe == wanted.string()) pids.push_back(std::stoi(name));
   }
   return pids;
 }
