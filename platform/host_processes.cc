@@ -7,14 +7,19 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <string_view>
 
+#include "platform/machine.h"
 #include "platform/real_facilities.h"
 
 namespace kestrova::platform {
 namespace {
+
+namespace fs = std::filesystem;
 
 std::string BaseName(const std::string& path) {
   size_t slash = path.find_last_of("/\\");
@@ -28,21 +33,28 @@ std::string ReadFirstLine(const std::string& file) {
   return line;
 }
 
+// The host path of the executable of PID (also when the file has since
+// been deleted or replaced); empty, with errno set, when it cannot be read.
+std::string ExecutablePath(uint32_t pid) {
+  char target[4096];
+  ssize_t size =
+      readlink(("/proc/" + std::to_string(pid) + "/exe").c_str(), target, sizeof(target) - 1);
+  if (size <= 0) return {};
+  std::string path(target, static_cast<size_t>(size));
+  constexpr std::string_view kDeleted = " (deleted)";
+  if (path.size() > kDeleted.size() && path.ends_with(kDeleted)) {
+    path.resize(path.size() - kDeleted.size());
+  }
+  return path;
+}
+
 }  // namespace
 
 std::string HostImageName(uint32_t pid) {
   std::string dir = "/proc/" + std::to_string(pid);
   // The executable's link names the file whole.
-  char target[4096];
-  ssize_t size = readlink((dir + "/exe").c_str(), target, sizeof(target) - 1);
-  if (size > 0) {
-    std::string path(target, static_cast<size_t>(size));
-    constexpr std::string_view kDeleted = " (deleted)";
-    if (path.size() > kDeleted.size() && path.ends_with(kDeleted)) {
-      path.resize(path.size() - kDeleted.size());
-    }
-    return BaseName(path);
-  }
+  std::string path = ExecutablePath(pid);
+  if (!path.empty()) return BaseName(path);
   // No executable at all: a kernel thread, or a process that is ending and
   // has let its program go. Neither is a program the setup could look for.
   if (errno == ENOENT) return {};
@@ -60,6 +72,13 @@ std::string HostImageName(uint32_t pid) {
 std::optional<std::vector<ProcessEntry>> HostProcesses::Snapshot() {
   std::unique_ptr<DIR, int (*)(DIR*)> proc(opendir("/proc"), closedir);
   if (!proc) return std::nullopt;
+  // The programs of this machine are the files below its root: a process
+  // run from elsewhere (another machine's installation, a program of the
+  // build) is not on this machine, and the setup neither finds nor ends it.
+  std::error_code error;
+  std::string below = fs::weakly_canonical(Machine::Current().Root(), error).string();
+  if (error) below = Machine::Current().Root().string();
+  if (!below.ends_with('/')) below += '/';
   std::vector<ProcessEntry> entries;
   while (struct dirent* item = readdir(proc.get())) {
     const char* name = item->d_name;
@@ -67,9 +86,10 @@ std::optional<std::vector<ProcessEntry>> HostProcesses::Snapshot() {
       continue;
     }
     uint32_t pid = static_cast<uint32_t>(std::strtoul(name, nullptr, 10));
-    std::string image = HostImageName(pid);
-    if (image.empty()) continue;  // ended meanwhile
-    entries.push_back({pid, image});
+    // Ended meanwhile, or a process whose program cannot be told.
+    const std::string path = ExecutablePath(pid);
+    if (path.empty() || !path.starts_with(below)) continue;
+    entries.push_back({pid, BaseName(path)});
   }
   std::sort(entries.begin(), entries.end(),
             [](const ProcessEntry& a, const ProcessEntry& b) { return a.pid < b.pid; });

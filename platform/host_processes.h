@@ -18,7 +18,8 @@ namespace kestrova::platform {
 /// thread, a process that is ending).
 std::string HostImageName(uint32_t pid);
 
-/// Processes of this host, read from /proc. Termination is SIGKILL: like
+/// Processes of this machine, read from /proc: those whose executable lies
+/// below the current machine's root. Termination is SIGKILL: like
 /// TerminateProcess it cannot be refused by the process itself.
 class HostProcesses : public Processes {
  public:

@@ -19,6 +19,7 @@
 #include "net/dataserver_process.h"
 #include "platform/text_encoding.h"
 #include "support/host_files.h"
+#include "support/program_runs.h"
 #include "support/temporary_folder.h"
 
 namespace kestrova::app {
@@ -42,26 +43,7 @@ bool ServiceRuns(const fs::path& root, const std::string& name) {
   return false;
 }
 
-// Runs Instalator with ARGUMENT on the machine ROOT against HOST; its exit code.
-int RunInstalator(const fs::path& root, const std::string& host, const std::string& argument) {
-  const std::string program = std::string(KESTROVA_BIN_DIR) + "/Instalator";
-  pid_t pid = fork();
-  if (pid == 0) {
-    setenv("KESTROVA_ROOT", root.c_str(), 1);
-    setenv("KESTROVA_ASSUME", "yes", 1);
-    setenv("KESTROVA_DATA_SERVER", host.c_str(), 1);
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    setenv("KESTROVA_TEST_FINISH_DELAY_MS", "200", 1);
-    // The thank-you page and the updater are not opened on a test machine.
-    setenv("BROWSER", "true", 1);
-    execl(program.c_str(), program.c_str(), argument.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  int status = 0;
-  // The run ends by itself; a hung run fails the test after the ctest limit.
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using testing_support::RunInstalator;
 
 std::string Cp1250File(const fs::path& path) {
   return platform::Cp1250ToUtf8(testing_support::ReadHostFile(path));

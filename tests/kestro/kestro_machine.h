@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "db/quote_test_archives.h"
+#include "tools/kestro/main_window.h"
 
 namespace kestrova::kestro::testing {
 
@@ -60,5 +61,19 @@ class KestroMachine {
 /// Runs COMMAND through the shell; its standard output, and its exit code
 /// in *EXIT_CODE.
 std::string RunCommand(const std::string& command, int* exitCode);
+
+/// The group names WINDOW lists, in its order.
+std::vector<std::string> ListedGroups(const KestroWindow& window);
+
+/// Checks, group by group of GROUPS, that WINDOW lists the instruments of
+/// the Indeks rows of SETTINGS_FILE with their figures, in the rows' order.
+void ExpectInstrumentListsOfSettings(KestroWindow& window, const fs::path& settingsFile,
+                                     const std::vector<std::string>& groups);
+
+/// Checks that WINDOW charts instrument NUMBER of GROUP with the quotes
+/// "kvdata dump" reads from QUOTE_FILE (and, for an EXTENDED group, the
+/// day's other values).
+void ExpectChartOfDump(KestroWindow& window, const fs::path& quoteFile, const std::string& group,
+                       int32_t number, bool extended);
 
 }  // namespace kestrova::kestro::testing

@@ -57,25 +57,10 @@ class KestroViewerTest : public ::testing::Test {
     return names;
   }
 
-  std::string Kvdata(const std::string& arguments) {
-    int code = -1;
-    std::string out = RunCommand(std::string(KESTROVA_BIN_DIR) + "/kvdata " + arguments, &code);
-    EXPECT_EQ(code, 0) << "kvdata " << arguments;
-    return out;
-  }
-
   kestrova::testing::TempDir dir_{"kestro"};
   std::unique_ptr<KestroMachine> machine_;
   std::unique_ptr<QuoteStore> store_;
 };
-
-std::vector<std::string> ListedGroups(const KestroWindow& window) {
-  std::vector<std::string> names;
-  for (int row = 0; row < window.Groups()->count(); ++row) {
-    names.push_back(window.Groups()->item(row)->data(Qt::UserRole).toString().toStdString());
-  }
-  return names;
-}
 
 TEST_F(KestroViewerTest, ListsTheGroupsOfSettingsThatHaveQuotesAndTheirInstruments) {
   auto window = OpenWindow();
@@ -85,39 +70,7 @@ TEST_F(KestroViewerTest, ListsTheGroupsOfSettingsThatHaveQuotesAndTheirInstrumen
   // The group's title (G3), Polish letters included.
   EXPECT_EQ(window->Groups()->item(0)->text().toStdString(), "Akcje – rynek główny GPW");
 
-  db::TDISQLite3Database settings;
-  ASSERT_TRUE(db::OtworzDoOdczytu(settings, machine_->SettingsFile().string(), ""));
-  for (const std::string& group : expected) {
-    ASSERT_TRUE(window->SelectGroup(group));
-    QTreeWidget* list = window->Instruments();
-    db::TSQLiteTable rows(settings,
-                          "SELECT PLK, FN, R7, R8, R9, R10 FROM Indeks WHERE GRP = ? ORDER BY Lp",
-                          {group});
-    ASSERT_EQ(static_cast<size_t>(list->topLevelItemCount()), rows.RowCount()) << group;
-    for (int i = 0; !rows.Eof(); rows.Next(), ++i) {
-      QTreeWidgetItem* item = list->topLevelItem(i);
-      EXPECT_EQ(item->text(kColumnName).toStdString(), rows.FieldAsString("FN"));
-      EXPECT_EQ(item->text(kColumnLast).toStdString(), rows.FieldAsString("R7"));
-      EXPECT_EQ(item->text(kColumnChange).toStdString(), rows.FieldAsString("R8"));
-      EXPECT_EQ(item->text(kColumnFirstDate).toStdString(), rows.FieldAsString("R9"));
-      EXPECT_EQ(item->text(kColumnLastDate).toStdString(), rows.FieldAsString("R10"));
-      EXPECT_EQ(std::to_string(item->data(kColumnName, Qt::UserRole).toInt()),
-                rows.FieldAsString("PLK"));
-    }
-  }
-}
-
-// "kvdata dump" lines: date, quote and, for an extended group, values 1, 2, 3, 5.
-std::vector<std::vector<std::string>> DumpLines(const std::string& dump) {
-  std::vector<std::vector<std::string>> lines;
-  std::istringstream in(dump);
-  for (std::string line; std::getline(in, line);) {
-    std::vector<std::string> fields;
-    std::istringstream f(line);
-    for (std::string field; std::getline(f, field, '\t');) fields.push_back(field);
-    lines.push_back(fields);
-  }
-  return lines;
+  ExpectInstrumentListsOfSettings(*window, machine_->SettingsFile(), expected);
 }
 
 struct ChartCase {
@@ -134,25 +87,7 @@ TEST_F(KestroViewerTest, ChartPointsAreTheQuotesKvdataDumpReads) {
                              {"Akcje", 1003, true}};
   for (const ChartCase& c : cases) {
     SCOPED_TRACE(std::string(c.group) + " " + std::to_string(c.number));
-    ASSERT_TRUE(window->SelectGroup(c.group));
-    ASSERT_TRUE(window->SelectInstrument(c.number));
-    const auto dump = DumpLines(
-        Kvdata("dump '" + machine_->QuoteFile(c.group).string() + "' " + std::to_string(c.number)));
-    const std::vector<QPointF> points = window->Chart()->QuotePoints();
-    ASSERT_FALSE(dump.empty());
-    ASSERT_EQ(points.size(), dump.size());
-    const QuoteSeries& series = window->Chart()->Series();
-    EXPECT_EQ(series.kind == db::RecordKind::Extended, c.extended);
-    for (size_t i = 0; i < points.size(); ++i) {
-      ASSERT_EQ(dump[i].size(), c.extended ? 6u : 2u);
-      EXPECT_EQ(install::DataNaTekst(points[i].x()), dump[i][0]);
-      EXPECT_EQ(QString::number(points[i].y(), 'f', 4).toStdString(), dump[i][1]);
-      if (c.extended) {
-        for (int v = 1; v < 5; ++v) {
-          EXPECT_EQ(std::to_string(series.days[i].values[v]), dump[i][1 + v]);
-        }
-      }
-    }
+    ExpectChartOfDump(*window, machine_->QuoteFile(c.group), c.group, c.number, c.extended);
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <filesystem>
 
 #include "platform/real_facilities.h"
 #include "support/scratch_machine.h"
@@ -34,6 +35,28 @@ TEST(HostProcessesTest, SnapshotNamesImagesWhole) {
     HostProcesses processes;
     EXPECT_TRUE(InSnapshot(processes, static_cast<uint32_t>(child.pid()), image));
   }
+}
+
+// Two machines on one host: the setup of the one must neither find nor end
+// the programs of the other, nor those of the build they came from.
+TEST(HostProcessesTest, SnapshotListsOnlyTheProgramsOfThisMachine) {
+  ScratchMachine other;
+  auto elsewhere = other.InstallSleep("C:\\Program Files\\Norvik\\Kestrova\\Kestro.exe");
+  ChildProcess theirs(elsewhere, {"30"});
+  ASSERT_TRUE(theirs.WaitUntilExecuted(elsewhere));
+  ChildProcess unrelated("/bin/sleep", {"30"});
+  ASSERT_TRUE(unrelated.WaitUntilExecuted(std::filesystem::canonical("/bin/sleep")));
+
+  ScratchMachine machine;  // the current machine from here on
+  auto program = machine.InstallSleep("C:\\Program Files\\Norvik\\Kestrova\\Kestro.exe");
+  ChildProcess ours(program, {"30"});
+  ASSERT_TRUE(ours.WaitUntilExecuted(program));
+  HostProcesses processes;
+  EXPECT_TRUE(InSnapshot(processes, static_cast<uint32_t>(ours.pid()), "Kestro.exe"));
+  EXPECT_FALSE(InSnapshot(processes, static_cast<uint32_t>(theirs.pid()), "Kestro.exe"));
+  EXPECT_FALSE(InSnapshot(processes, static_cast<uint32_t>(unrelated.pid()), "sleep"));
+  // Their image name is still told when asked for by id.
+  EXPECT_EQ(HostImageName(static_cast<uint32_t>(theirs.pid())), "Kestro.exe");
 }
 
 TEST(HostProcessesTest, TerminateEndsTheProcessAndRefusalsRaise) {
