@@ -101,13 +101,23 @@ void ZapiszIndexNew(db::TDISQLite3Database& db, const ArchiveMergeContext& conte
 
     db.StartTransaction();
     try {
+      // The instrument's rows are picked by "Lp LIKE number". The number
+      // is a whole number in decimal digits, so the rows it matches are
+      // those whose Lp (a whole-number column) equals it: "Lp = number"
+      // goes first, which lets the Lp index find them instead of reading
+      // every row of Indeks for each instrument, and the LIKE stays as the
+      // condition that decides.
       const std::string groupPattern = db::LikeLiteral(group);
-      const std::string byGroup = std::string("UPDATE Indeks SET R9 = ?, R10 = ?, R7 = ?, R8 = ? "
-                                              "WHERE GRP LIKE ?") +
-                                  db::kLikeEscapeClause + " AND Lp LIKE ?";
+      const std::string byGroup = std::string("UPDATE Indeks SET R9 = ?1, R10 = ?2, R7 = ?3, R8 = ?4 "
+                                              "WHERE Lp = ?6 AND GRP LIKE ?5") +
+                                  db::kLikeEscapeClause + " AND Lp LIKE ?6";
       const std::string linked =
-          "UPDATE Indeks SET R9 = ?, R10 = ?, R7 = ?, R8 = ? "
-          "WHERE G7 = (SELECT Lp FROM Indeks WHERE Lp LIKE ?)";
+          "UPDATE Indeks SET R9 = ?1, R10 = ?2, R7 = ?3, R8 = ?4 "
+          "WHERE G7 = (SELECT Lp FROM Indeks WHERE Lp = ?5 AND Lp LIKE ?5)";
+      // The linked rows are found by reading every row's G7; when no row
+      // has the instrument's Lp, G7 is compared with NULL, which no row
+      // matches, so that reading is spared.
+      const std::string instrumentRow = "SELECT Lp FROM Indeks WHERE Lp = ?1 AND Lp LIKE ?1 LIMIT 1";
       for (uint32_t k = 0; k < db::kIndexEntryCount; ++k) {
         const db::ArchiveIndexEntry entry = image.Entry(k);
         if (entry.number <= 0) break;
@@ -118,7 +128,9 @@ void ZapiszIndexNew(db::TDISQLite3Database& db, const ArchiveMergeContext& conte
           const std::string r10 = install::DataNaTekst(entry.lastDay);
           const std::string number = std::to_string(entry.number);
           db::downloader::WykonajSQL(db, byGroup, {r9, r10, r7, r8, groupPattern, number});
-          db::downloader::WykonajSQL(db, linked, {r9, r10, r7, r8, number});
+          if (!db::TSQLiteTable(db, instrumentRow, {number}).Eof()) {
+            db::downloader::WykonajSQL(db, linked, {r9, r10, r7, r8, number});
+          }
           if (log.DetailedLog()) {
             const std::string values =
                 "R9 = '" + r9 + "', R10 = '" + r10 + "', R7 = '" + r7 + "', R8 = '" + r8 + "'";

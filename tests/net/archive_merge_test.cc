@@ -326,6 +326,39 @@ TEST_F(ZapiszIndexNewTest, AGroupNameIsMatchedLiterallyButWithoutCase) {
   for (const char* other : {"50xxA", "50%xA", "50%_AB"}) EXPECT_EQ(Summary(other, 7), "|||") << other;
 }
 
+TEST_F(ZapiszIndexNewTest, TheInstrumentsRowsAreThoseWhoseLpIsLikeItsNumber) {
+  // Lp as the index reply may bring it; the column keeps whole numbers as
+  // numbers, so several spellings name instrument 300 and others do not.
+  const struct {
+    const char* lp;
+    bool updated;
+  } cases[] = {{"300", true},    {"0300", true},  {" 300", true},   {"300.0", true},
+               {"300.5", false}, {"3000", false}, {"30", false},    {"3_0", false},
+               {"30%", false},   {"", false},     {"trzysta", false}};
+  for (const auto& c : cases) {
+    ASSERT_TRUE(db::WykonajSQL(db_, "DELETE FROM Indeks"));
+    ASSERT_TRUE(db::WykonajSQL(db_, "INSERT INTO Indeks (GRP, Lp, G1, R9) VALUES ('Grupa', ?, 'w', '')",
+                               {std::string(c.lp)}));
+    ASSERT_TRUE(db::WykonajSQL(db_, "INSERT INTO Indeks (GRP, Lp, G1, G7, R9) "
+                                    "VALUES ('Inne', 900, 'p', '300', '')"));
+    ZapiszIndexNew(db_, context_, Image({{300, 32874, 32875, 10000, 10000, 32874, 0}}), "Grupa");
+    db::TSQLiteTable t(db_, "SELECT G1, R9, Lp LIKE '300' AS matched FROM Indeks ORDER BY G1");
+    std::string linked, own;
+    bool like = false;
+    for (; !t.Eof(); t.Next()) {
+      if (t.FieldAsString("G1") == "p") linked = t.FieldAsString("R9");
+      if (t.FieldAsString("G1") == "w") {
+        own = t.FieldAsString("R9");
+        like = t.FieldAsString("matched") == "1";
+      }
+    }
+    const std::string expected = c.updated ? "1990-01-01" : "";
+    EXPECT_EQ(own, expected) << "Lp \"" << c.lp << "\"";
+    EXPECT_EQ(linked, expected) << "Lp \"" << c.lp << "\"";
+    EXPECT_EQ(like, c.updated) << "Lp \"" << c.lp << "\"";
+  }
+}
+
 TEST_F(ZapiszIndexNewTest, AFullIndexWritesItsLastInstrumentToo) {
   db::ArchiveIndex image;
   for (uint32_t k = 0; k < db::kIndexEntryCount; ++k) {
