@@ -10,6 +10,10 @@
 #include <QImage>
 #include <chrono>
 #include <filesystem>
+#include <csignal>
+#include <optional>
+#include <memory>
+#include <fstream>
 #include <map>
 #include <set>
 #include <string>
@@ -40,13 +44,6 @@ using testing_support::ProcessesRunning;
 using testing_support::ProgramRun;
 using testing_support::WaitUntil;
 
-// Ends whatever still runs from the machine (the updater service the setup
-// registered, an updater left by a failed check) before its folder goes.
-struct EndProgramsOf {
-  fs::path root;
-  ~EndProgramsOf() { testing_support::ScratchMachine::EndProgramsBelow(root); }
-};
-
 std::vector<fs::path> UpdaterLogs(const fs::path& logFolder) {
   std::vector<fs::path> logs;
   for (const auto& entry : fs::directory_iterator(logFolder)) {
@@ -62,68 +59,121 @@ struct Group {
   fs::file_time_type time;
 };
 
-TEST(KestroInstalledTest, TheInstalledUpdaterRebuildsTheTickedGroupsAndTheViewerShowsThem) {
+// The demo data server publishing the real programs of build/bin.
+std::vector<std::string> ServerWithThePrograms(std::vector<std::string> args = {}) {
   const fs::path bin = KESTROVA_BIN_DIR;
-  net::testing::DataServerProcess server(
-      {"--groups", "3", "--instruments", "4", "--days", "30", "--component",
-       (bin / "AktKVSRV.exe").string(), "--component", (bin / "Aktualizator.exe").string(),
-       "--component", (bin / "Kestro.exe").string()});
-  testing_support::TemporaryFolder folder("kv-installed-");
-  const fs::path root = folder.Path() / "machine";
-  fs::create_directories(root);
-  EndProgramsOf cleanup{root};
-  ASSERT_EQ(testing_support::RunInstalator(root, server.Host(), "/Repair"), 0);
+  args.insert(args.begin(), {"--groups", "3", "--instruments", "4", "--days", "30"});
+  for (const char* program : {"AktKVSRV.exe", "Aktualizator.exe", "Kestro.exe"}) {
+    args.push_back("--component");
+    args.push_back((bin / program).string());
+  }
+  return args;
+}
 
-  const fs::path install = root / "drive_c/Program Files/Norvik/Kestrova";
-  const fs::path data = root / "drive_c/ProgramData/Kestrova";
-  const fs::path updater = install / "Aktualizator.exe";
+// A machine the setup installed unattended from SERVER; the updater the
+// finish page started is let finish, so that a run of the test is the only
+// copy, and a second passes so that the next updater's log is a new file
+// (its name counts seconds).
+class InstalledMachine {
+ public:
+  explicit InstalledMachine(const std::string& host) {
+    fs::create_directories(root_);
+    installed_ = testing_support::RunInstalator(root_, host, "/Repair") == 0 &&
+                 WaitUntil([&] { return !Logs().empty() && ProcessesRunning(Updater()).empty(); },
+                           120s);
+    logsBefore_ = Logs();
+    std::this_thread::sleep_for(1100ms);
+  }
+  ~InstalledMachine() { testing_support::ScratchMachine::EndProgramsBelow(root_); }
+
+  /// Whether the setup ended 0 and its updater ended in time.
+  bool Installed() const { return installed_; }
+  const fs::path& Root() const { return root_; }
+  fs::path Install() const { return root_ / "drive_c/Program Files/Norvik/Kestrova"; }
+  fs::path Data() const { return root_ / "drive_c/ProgramData/Kestrova"; }
+  fs::path Updater() const { return Install() / "Aktualizator.exe"; }
+  fs::path QuoteFile(const std::string& group) const { return Data() / "Data" / group / "data.db"; }
+  std::vector<fs::path> Logs() const { return UpdaterLogs(Data() / "Log"); }
+  /// The updater logs written since the installation.
+  std::vector<fs::path> NewLogs() const {
+    std::vector<fs::path> logs;
+    for (const fs::path& log : Logs()) {
+      if (std::find(logsBefore_.begin(), logsBefore_.end(), log) == logsBefore_.end()) {
+        logs.push_back(log);
+      }
+    }
+    return logs;
+  }
+  /// The groups of LstGrp with WL = 1.
+  std::vector<std::string> TickedGroups() const {
+    std::vector<std::string> names;
+    db::TDISQLite3Database settings;
+    if (!db::OtworzDoOdczytu(settings, (Data() / "Settings/settings.db").string(), "")) return names;
+    for (db::TSQLiteTable t(settings, "SELECT Name FROM LstGrp WHERE WL = 1 ORDER BY Lp");
+         !t.Eof(); t.Next()) {
+      names.push_back(t.FieldAsString("Name"));
+    }
+    return names;
+  }
+  /// The installed updater, headless, as the finish page runs it.
+  std::unique_ptr<ProgramRun> StartUpdater(const std::string& host) const {
+    return std::make_unique<ProgramRun>(Updater(), std::vector<std::string>{" SLEEP_OFF"},
+                                        std::map<std::string, std::string>{
+                                            {"KESTROVA_ROOT", root_.string()},
+                                            {"KESTROVA_DATA_SERVER", host},
+                                            {"KESTROVA_ASSUME", "yes"},
+                                            {"DISPLAY", ""},
+                                            {"WAYLAND_DISPLAY", ""},
+                                            {"QT_QPA_PLATFORM", ""}});
+  }
+
+ private:
+  testing_support::TemporaryFolder folder_{"kv-installed-"};
+  fs::path root_ = folder_.Path() / "machine";
+  bool installed_ = false;
+  std::vector<fs::path> logsBefore_;
+};
+
+std::string FileBytes(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+int KvdataCheck(const fs::path& quoteFile) {
+  int code = -1;
+  RunCommand((fs::path(KESTROVA_BIN_DIR) / "kvdata").string() + " check '" + quoteFile.string() +
+                 "'",
+             &code);
+  return code;
+}
+
+TEST(KestroInstalledTest, TheInstalledUpdaterRebuildsTheTickedGroupsAndTheViewerShowsThem) {
+  net::testing::DataServerProcess server(ServerWithThePrograms());
+  InstalledMachine machineFiles(server.Host());
+  ASSERT_TRUE(machineFiles.Installed());
+  const fs::path root = machineFiles.Root();
+  const fs::path install = machineFiles.Install();
+  const fs::path data = machineFiles.Data();
   for (const char* program : {"Aktualizator.exe", "Kestro.exe", "AktKVSRV.exe"}) {
     const fs::perms mode = fs::status(install / program).permissions();
     EXPECT_NE(mode & fs::perms::owner_exec, fs::perms::none) << program << " is not executable";
   }
 
-  // The finish page started the installed updater once; it is let finish,
-  // so that the run below is the only copy.
-  ASSERT_TRUE(WaitUntil(
-      [&] { return !UpdaterLogs(data / "Log").empty() && ProcessesRunning(updater).empty(); },
-      120s))
-      << "the updater the setup started has not ended";
-  const std::vector<fs::path> logsBefore = UpdaterLogs(data / "Log");
-  // The log's name counts seconds: the next run's log is a new file.
-  std::this_thread::sleep_for(1100ms);
-
   std::vector<Group> ticked;
-  {
-    db::TDISQLite3Database settings;
-    ASSERT_TRUE(db::OtworzDoOdczytu(settings, (data / "Settings/settings.db").string(), ""));
-    for (db::TSQLiteTable t(settings, "SELECT Name FROM LstGrp WHERE WL = 1 ORDER BY Lp");
-         !t.Eof(); t.Next()) {
-      Group group;
-      group.name = t.FieldAsString("Name");
-      struct stat info {};
-      ASSERT_EQ(stat((data / "Data" / group.name / "data.db").c_str(), &info), 0) << group.name;
-      group.inode = info.st_ino;
-      group.time = fs::last_write_time(data / "Data" / group.name / "data.db");
-      ticked.push_back(group);
-    }
+  for (const std::string& name : machineFiles.TickedGroups()) {
+    Group group;
+    group.name = name;
+    struct stat info {};
+    ASSERT_EQ(stat(machineFiles.QuoteFile(name).c_str(), &info), 0) << name;
+    group.inode = info.st_ino;
+    group.time = fs::last_write_time(machineFiles.QuoteFile(name));
+    ticked.push_back(group);
   }
   ASSERT_EQ(ticked.size(), 3u);
 
   // The installed file itself, headless, as the finish page runs it.
-  ProgramRun run(updater, {" SLEEP_OFF"},
-                 {{"KESTROVA_ROOT", root.string()},
-                  {"KESTROVA_DATA_SERVER", server.Host()},
-                  {"KESTROVA_ASSUME", "yes"},
-                  {"DISPLAY", ""},
-                  {"WAYLAND_DISPLAY", ""},
-                  {"QT_QPA_PLATFORM", ""}});
-  ASSERT_EQ(run.Wait(120s), 0);
-  std::vector<fs::path> newLogs;
-  for (const fs::path& log : UpdaterLogs(data / "Log")) {
-    if (std::find(logsBefore.begin(), logsBefore.end(), log) == logsBefore.end()) {
-      newLogs.push_back(log);
-    }
-  }
+  ASSERT_EQ(machineFiles.StartUpdater(server.Host())->Wait(120s), 0);
+  const std::vector<fs::path> newLogs = machineFiles.NewLogs();
   ASSERT_EQ(newLogs.size(), 1u);
   const std::vector<std::string> outcomes = aktualizator::OutcomesInLog(newLogs[0].string());
   ASSERT_EQ(outcomes.size(), ticked.size());
@@ -137,13 +187,11 @@ TEST(KestroInstalledTest, TheInstalledUpdaterRebuildsTheTickedGroupsAndTheViewer
     // Rebuilt whole: a new file took the old one's place.
     EXPECT_NE(info.st_ino, group.inode) << group.name;
     EXPECT_GT(fs::last_write_time(quoteFile), group.time) << group.name;
-    int code = -1;
-    RunCommand((bin / "kvdata").string() + " check '" + quoteFile.string() + "'", &code);
-    EXPECT_EQ(code, 0) << group.name;
+    EXPECT_EQ(KvdataCheck(quoteFile), 0) << group.name;
   }
 
   // The installed viewer renders its window on this machine.
-  const fs::path png = folder.Path() / "kestro.png";
+  const fs::path png = root / "kestro.png";
   ProgramRun viewer(install / "Kestro.exe", {"--screenshot", png.string()},
                     {{"KESTROVA_ROOT", root.string()}, {"QT_QPA_PLATFORM", "offscreen"}});
   EXPECT_EQ(viewer.Wait(60s), 0);
@@ -183,6 +231,45 @@ TEST(KestroInstalledTest, TheInstalledUpdaterRebuildsTheTickedGroupsAndTheViewer
     ExpectChartOfDump(window, data / "Data" / group / "data.db", group, number,
                       db::RecordKindOfGroup(group) == db::RecordKind::Extended);
   }
+}
+
+// While the installed updater waits for its first archive, a second copy
+// ends at once; killed there, the first leaves every quote file as it was,
+// and the next copy runs.
+TEST(KestroInstalledTest, ASecondInstalledUpdaterEndsAtOnceAndAKilledOneKeepsTheQuoteFiles) {
+  std::optional<InstalledMachine> machineFiles;
+  {
+    net::testing::DataServerProcess installServer(ServerWithThePrograms());
+    machineFiles.emplace(installServer.Host());
+  }
+  ASSERT_TRUE(machineFiles->Installed());
+  net::testing::DataServerProcess server(
+      ServerWithThePrograms({"--fault", "get_zip_dane_pro.php=delay:6000*1"}));
+  auto archiveRequests = [&] {
+    int n = 0;
+    for (const auto& request : server.Log()) {
+      if (request.Get("path") == "/Mody/PRO/get_zip_dane_pro.php") ++n;
+    }
+    return n;
+  };
+  const std::vector<std::string> ticked = machineFiles->TickedGroups();
+  ASSERT_EQ(ticked.size(), 3u);
+  std::map<std::string, std::string> before;
+  for (const std::string& group : ticked) before[group] = FileBytes(machineFiles->QuoteFile(group));
+
+  std::unique_ptr<ProgramRun> first = machineFiles->StartUpdater(server.Host());
+  ASSERT_TRUE(WaitUntil([&] { return archiveRequests() == 1; }, 60s));
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_EQ(machineFiles->StartUpdater(server.Host())->Wait(20s), 3);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+
+  kill(first->Pid(), SIGKILL);
+  EXPECT_EQ(first->Wait(10s), 128 + SIGKILL);
+  for (const std::string& group : ticked) {
+    EXPECT_EQ(FileBytes(machineFiles->QuoteFile(group)), before[group]) << group;
+    EXPECT_EQ(KvdataCheck(machineFiles->QuoteFile(group)), 0) << group;
+  }
+  EXPECT_EQ(machineFiles->StartUpdater(server.Host())->Wait(120s), 0);
 }
 
 }  // namespace
