@@ -23,6 +23,7 @@
 #include "platform/processes.h"
 #include "platform/real_facilities.h"
 #include "platform/text_encoding.h"
+#include "support/program_runs.h"
 #include "support/temporary_folder.h"
 #include "support/xvfb_display.h"
 #include "tools/aktualizator/run_mode.h"
@@ -37,49 +38,19 @@ using net::testing::DataServerProcess;
 
 // A program of build/bin run as a child with extra environment; headless
 // unless the environment names a display.
-class Child {
+class Child : public testing_support::ProgramRun {
  public:
   Child(const std::string& program, const std::vector<std::string>& args,
-        const std::map<std::string, std::string>& env) {
-    const std::string path = std::string(KESTROVA_BIN_DIR) + "/" + program;
-    pid_ = fork();
-    if (pid_ == 0) {
-      unsetenv("DISPLAY");
-      unsetenv("WAYLAND_DISPLAY");
-      unsetenv("QT_QPA_PLATFORM");
-      for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
-      std::vector<char*> argv{const_cast<char*>(program.c_str())};
-      for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-      argv.push_back(nullptr);
-      execv(path.c_str(), argv.data());
-      _exit(127);
-    }
-  }
-  ~Child() {
-    if (pid_ > 0 && !exited_) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  /// The exit code within TIMEOUT; nothing while it still runs.
-  std::optional<int> Wait(std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    do {
-      int status = 0;
-      if (waitpid(pid_, &status, WNOHANG) == pid_) {
-        exited_ = true;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      }
-      std::this_thread::sleep_for(10ms);
-    } while (std::chrono::steady_clock::now() < deadline);
-    return std::nullopt;
-  }
-  void Signal(int signal) { kill(pid_, signal); }
-  pid_t Pid() const { return pid_; }
+        const std::map<std::string, std::string>& env)
+      : ProgramRun(fs::path(KESTROVA_BIN_DIR) / program, args, Headless(env)) {}
+  void Signal(int signal) { kill(Pid(), signal); }
 
  private:
-  pid_t pid_ = -1;
-  bool exited_ = false;
+  static std::map<std::string, std::string> Headless(std::map<std::string, std::string> env) {
+    // An empty value removes the variable from the child's environment.
+    env.insert({{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"QT_QPA_PLATFORM", ""}});
+    return env;
+  }
 };
 
 std::string ReadFile(const fs::path& file) {
