@@ -9,12 +9,14 @@
 # the repository stay as they are), so a later run goes on from there; an
 # input that crashes is saved in <build>/artifacts/TARGET/. Ends 1 when any
 # target crashed, leaked or hung. KESTROVA_FUZZ_BUILD names the build folder
-# (default build-fuzz).
+# (default build-fuzz); KESTROVA_FUZZ_TIMEOUT the seconds one input may take
+# before it counts as a hang (default 25; raise it on a busy machine).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-60}"
 shift || true
 build="${KESTROVA_FUZZ_BUILD:-build-fuzz}"
+input_timeout="${KESTROVA_FUZZ_TIMEOUT:-25}"
 
 bash scripts/install-deps.sh
 launcher=()
@@ -44,7 +46,7 @@ for target in "${targets[@]}"; do
   log="$build/$target.log"
   echo "fuzz: $target for ${seconds} s"
   status=0
-  "$build/fuzz/$target" -max_total_time="$seconds" -timeout=25 -print_final_stats=1 \
+  "$build/fuzz/$target" -max_total_time="$seconds" -timeout="$input_timeout" -print_final_stats=1 \
     -artifact_prefix="$artifacts/" "$corpus" "${seeds[@]}" >"$log" 2>&1 || status=$?
   runs="$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)"
   if [ "$status" -ne 0 ]; then
