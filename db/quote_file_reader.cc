@@ -1,6 +1,8 @@
 #include "db/quote_file_reader.h"
 
+#include <cstdint>
 #include <cstring>
+#include <optional>
 #include <system_error>
 
 #include "platform/host_file.h"
@@ -27,7 +29,19 @@ bool QuoteFileReader::Open(const std::filesystem::path& file, std::string& error
             std::to_string(kArchiveIndexSize) + " bytes)";
     return false;
   }
-  std::memcpy(index_.Bytes(), view_.Data(), kArchiveIndexSize);
+  // The index is read from the same open file, not copied out of the
+  // mapping: a read copies cached pages at once, where the mapping would
+  // take a fault for every few of its 42 pages first.
+  size_t done = 0;
+  while (done < kArchiveIndexSize) {
+    const std::optional<size_t> n = host.Read(index_.Bytes() + done, kArchiveIndexSize - done, ec);
+    if (!n || *n == 0) {
+      view_ = platform::FileMappingView();
+      error = file.string() + ": " + (n ? std::string("shorter than its mapping") : ec.message());
+      return false;
+    }
+    done += *n;
+  }
   return true;
 }
 
@@ -68,6 +82,44 @@ bool QuoteFileReader::EmptyRecord(const uint8_t* record, uint32_t length) {
   return bits == 0;
 }
 
+const uint8_t* QuoteFileReader::FirstNonZeroByte(const uint8_t* begin, const uint8_t* end) {
+  // Bytes up to a word boundary, then blocks of eight words OR-ed together
+  // (a slot is mostly zeros: one test per 64 bytes), then the bytes left.
+  const uint8_t* p = begin;
+  while (p < end && reinterpret_cast<uintptr_t>(p) % sizeof(uint64_t) != 0) {
+    if (*p != 0) return p;
+    ++p;
+  }
+  constexpr size_t kBlock = 8 * sizeof(uint64_t);
+  while (static_cast<size_t>(end - p) >= kBlock) {
+    uint64_t bits = 0;
+    for (size_t i = 0; i < kBlock; i += sizeof(uint64_t)) {
+      uint64_t word;
+      std::memcpy(&word, p + i, sizeof word);
+      bits |= word;
+    }
+    if (bits != 0) break;  // the byte is inside this block
+    p += kBlock;
+  }
+  while (p < end && *p == 0) ++p;
+  return p;
+}
+
+uint32_t QuoteFileReader::NextRecordDay(RecordKind kind, uint32_t entry, uint32_t from,
+                                        uint32_t to) const {
+  if (from >= to) return to;
+  const uint32_t length = SlotRecordSize(kind);
+  const uint8_t* slot = Record(kind, entry, 0);
+  const uint8_t* end = slot + static_cast<uint64_t>(to) * length;
+  const uint8_t* found = FirstNonZeroByte(slot + static_cast<uint64_t>(from) * length, end);
+  // A record is not empty exactly when one of its bytes is not zero.
+  return found == end ? to : static_cast<uint32_t>((found - slot) / length);
+}
+
+void QuoteFileReader::PrefetchSlots() const {
+  view_.Prefetch(kArchiveIndexSize, view_.Length() - kArchiveIndexSize);
+}
+
 std::optional<uint32_t> QuoteFileReader::FindEntry(int32_t number) const {
   const uint32_t used = index_.UsedEntries();
   for (uint32_t k = 0; k < used; ++k) {
@@ -79,11 +131,11 @@ std::optional<uint32_t> QuoteFileReader::FindEntry(int32_t number) const {
 std::vector<DayRecord> QuoteFileReader::Days(RecordKind kind, uint32_t entry) const {
   std::vector<DayRecord> days;
   if (!view_.Valid() || entry >= SlotCount(kind)) return days;
-  const uint32_t length = SlotRecordSize(kind);
   const uint32_t values = ValuesPerRecord(kind);
-  for (uint32_t day = 0; day < kDaysPerSlot; ++day) {
+  view_.Prefetch(DaySlotOffset(kind, entry), DaySlotSize(kind));
+  for (uint32_t day = NextRecordDay(kind, entry, 0, kDaysPerSlot); day < kDaysPerSlot;
+       day = NextRecordDay(kind, entry, day + 1, kDaysPerSlot)) {
     const uint8_t* record = Record(kind, entry, day);
-    if (EmptyRecord(record, length)) continue;
     DayRecord r;
     r.dayNumber = ArchiveDayToDayNumber(day);
     for (uint32_t v = 0; v < values; ++v) r.values[v] = LoadLe32(record + 4 * v);

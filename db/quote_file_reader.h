@@ -46,6 +46,16 @@ class QuoteFileReader {
   const uint8_t* Record(RecordKind kind, uint32_t entry, uint32_t day) const;
   /// True when the LENGTH bytes at RECORD are all zero: a day without a quote.
   static bool EmptyRecord(const uint8_t* record, uint32_t length);
+  /// The first byte in [BEGIN, END) that is not zero, or END.
+  static const uint8_t* FirstNonZeroByte(const uint8_t* begin, const uint8_t* end);
+  /// The first archive day in [FROM, TO) whose record in the DaySlot of
+  /// ENTRY is not empty, or TO. Mostly empty slots are passed over a block
+  /// at a time, not a record at a time.
+  uint32_t NextRecordDay(RecordKind kind, uint32_t entry, uint32_t from, uint32_t to) const;
+
+  /// Brings the DaySlots of the file in at once, for a reader about to pass
+  /// over all of them.
+  void PrefetchSlots() const;
 
   /// The used index entry of instrument NUMBER.
   std::optional<uint32_t> FindEntry(int32_t number) const;

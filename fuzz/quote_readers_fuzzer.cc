@@ -14,6 +14,8 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "db/quote_file_layout.h"
 #include "tools/kvdata/commands.h"
@@ -44,12 +46,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   size_t fileSize = layoutSize + ((control & 0x10) != 0 ? 1 : 0);
   if ((control & 0x20) != 0) fileSize -= 1 + (control & 0x08) * 1000;
 
-  // The file is cut to nothing and set to its length again, so it reads as
-  // zeros without their being written; only the two given parts are.
+  // The file keeps its pages from input to input: it is set to its length,
+  // the pages it lacks are allocated at once (a read of a hole in a mapped
+  // memory file would allocate them one fault at a time), and only the
+  // bytes the previous input wrote are zeroed again. It reads as zeros
+  // everywhere but the two given parts.
   static const int fd = ::open(FilePath().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0 || ::ftruncate(fd, 0) != 0 || ::ftruncate(fd, static_cast<off_t>(fileSize)) != 0) {
-    std::abort();
-  }
+  static std::vector<std::pair<size_t, size_t>> written;  // offset, length
+  if (fd < 0 || ::ftruncate(fd, static_cast<off_t>(fileSize)) != 0) std::abort();
+  if (fileSize > 0 && ::posix_fallocate(fd, 0, static_cast<off_t>(fileSize)) != 0) std::abort();
+  static const std::vector<uint8_t> zeros(db::kArchiveIndexSize + 8 * db::DaySlotSize(db::RecordKind::Extended));
   auto put = [&](const uint8_t* bytes, size_t length, size_t offset) {
     if (offset >= fileSize) return;
     length = std::min(length, fileSize - offset);
@@ -57,6 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       std::abort();
     }
   };
+  for (const auto& [offset, length] : written) put(zeros.data(), length, offset);
+  written = {{0, indexPart}, {db::kArchiveIndexSize, slotPart}};
   put(data + 2, indexPart, 0);
   put(data + 2 + indexPart, slotPart, db::kArchiveIndexSize);
   uint8_t firstBytes[4] = {};

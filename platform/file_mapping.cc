@@ -182,6 +182,20 @@ void FileMappingView::Release() {
   object_.reset();
 }
 
+void FileMappingView::Prefetch(size_t offset, size_t length) const {
+  if (data_ == nullptr || offset >= length_) return;
+  length = std::min(length, length_ - offset);
+  // madvise wants a page-aligned start; the view itself starts on a page.
+  const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+  const size_t start = offset / page * page;
+  void* address = data_ + start;
+  const size_t span = length + (offset - start);
+#ifdef MADV_POPULATE_READ
+  if (::madvise(address, span, MADV_POPULATE_READ) == 0) return;
+#endif
+  ::madvise(address, span, MADV_WILLNEED);
+}
+
 FileMappingView FileMappingView::Map(const FileMappingHandle& object, uint32_t access,
                                      uint32_t* error) {
   FileMappingView view;

@@ -73,6 +73,12 @@ class FileMappingView {
   size_t Length() const { return length_; }
   bool Valid() const { return data_ != nullptr; }
 
+  /// Brings the pages of LENGTH bytes at OFFSET in at once, as the system's
+  /// PrefetchVirtualMemory does, so a reader about to pass over them does
+  /// not stop on a fault every few pages. Only a hint: the part outside the
+  /// view, or a system that cannot, is passed over.
+  void Prefetch(size_t offset, size_t length) const;
+
  private:
   void Release();
 

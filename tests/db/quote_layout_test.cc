@@ -1,6 +1,7 @@
 // The data.db layout: offsets, the entry encoding and the stored change.
 #include "db/quote_file_layout.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "db/quote_file_reader.h"
@@ -79,6 +80,35 @@ TEST(QuoteLayoutTest, ChangeIsRoundedHalfToEven) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(IndexChange(c.last, c.previous), c.change) << c.last << " / " << c.previous;
+  }
+}
+
+// The first set byte is found wherever it lies: before the first word
+// boundary, inside a block, in the bytes after the last block, on the last
+// byte, and a set byte just outside the range is not.
+TEST(QuoteLayoutTest, TheFirstNonZeroByteIsFoundWhereverItLies) {
+  std::vector<uint8_t> bytes(200 + 16, 0);
+  for (size_t start = 0; start < 9; ++start) {
+    for (const size_t length : {size_t{0}, size_t{1}, size_t{7}, size_t{63}, size_t{64},
+                                size_t{65}, size_t{130}, size_t{200}}) {
+      const uint8_t* begin = bytes.data() + start;
+      const uint8_t* end = begin + length;
+      bytes[start + length] = 0xFF;  // the byte after the range
+      if (start > 0) bytes[start - 1] = 0xFF;  // the byte before it
+      EXPECT_EQ(QuoteFileReader::FirstNonZeroByte(begin, end), end) << start << " " << length;
+      for (size_t i = 0; i < length; ++i) {
+        bytes[start + i] = 0x80;
+        EXPECT_EQ(QuoteFileReader::FirstNonZeroByte(begin, end), begin + i)
+            << start << " " << length << " " << i;
+        if (i + 1 < length) {
+          bytes[start + length - 1] = 1;  // a later set byte does not hide it
+          EXPECT_EQ(QuoteFileReader::FirstNonZeroByte(begin, end), begin + i);
+          bytes[start + length - 1] = 0;
+        }
+        bytes[start + i] = 0;
+      }
+      std::fill(bytes.begin(), bytes.end(), 0);
+    }
   }
 }
 

@@ -243,6 +243,47 @@ TEST_F(KvdataQuotesTest, CheckNamesEachProblem) {
   EXPECT_NE(check.out.find("shorter than the index"), std::string::npos) << check.out;
 }
 
+// The readers pass over empty days a block at a time: a record that has only
+// its first or only its last byte set, at either end of a slot or next to
+// an instrument's days, is still found, and the next slot's bytes are not.
+TEST_F(KvdataQuotesTest, RecordsAreFoundByAnyByteAtTheEdgesOfTheirSlot) {
+  fs::path archive = WriteArchive(
+      "akcje.zip", {{"Akcje/12.txt", Concat({ExtendedRecord(366, 1, 2, 3, 250000, 5),
+                                             ExtendedRecord(400, 1, 2, 3, 260000, 5)})},
+                    {"Akcje/13.txt", ExtendedRecord(366, 0, 0, 0, 1, 0)}});
+  fs::path out = dir_.Path() / "akcje.db";
+  ASSERT_EQ(Kvdata("build " + Q(archive) + " Akcje " + Q(out), dir_.Path()).exitCode, 0);
+  Bytes file = ReadAll(out);
+  const size_t slot = 172032, R = 20;
+  file[slot + 0 * R + 19] = 1;      // day 0, last byte
+  file[slot + 365 * R + 0] = 1;     // the day before the first, first byte
+  file[slot + 380 * R + 10] = 1;    // inside the instrument's days
+  file[slot + 401 * R + 19] = 1;    // the day after the last, last byte
+  file[slot + 14609 * R + 19] = 1;  // the slot's last byte
+  WriteAll(out, file);
+
+  Outcome check = Kvdata("check " + Q(out), dir_.Path());
+  EXPECT_EQ(check.exitCode, 1);
+  EXPECT_NE(check.out.find("index entry 0 (instrument 12): 4 records outside its days 1991-01-02 "
+                           "to 1991-02-05, the first on 1990-01-01"),
+            std::string::npos)
+      << check.out;
+  EXPECT_EQ(check.out.find("index entry 1"), std::string::npos) << check.out;
+
+  Outcome dump = Kvdata("dump " + Q(out) + " 12", dir_.Path());
+  EXPECT_EQ(dump.exitCode, 0);
+  EXPECT_EQ(dump.out,
+            "1990-01-01\t0.0000\t0\t0\t0\t16777216\n"
+            "1991-01-01\t0.0001\t0\t0\t0\t0\n"
+            "1991-01-02\t25.0000\t1\t2\t3\t5\n"
+            "1991-01-16\t0.0000\t0\t65536\t0\t0\n"
+            "1991-02-05\t26.0000\t1\t2\t3\t5\n"
+            "1991-02-06\t0.0000\t0\t0\t0\t16777216\n"
+            "2029-12-31\t0.0000\t0\t0\t0\t16777216\n");
+  Outcome next = Kvdata("dump " + Q(out) + " 13", dir_.Path());
+  EXPECT_EQ(next.out, "1991-01-02\t0.0001\t0\t0\t0\t0\n");
+}
+
 TEST_F(KvdataQuotesTest, WrongArgumentsShowTheUsage) {
   for (const char* args : {"build a b", "index", "dump x", "check a b"}) {
     Outcome run = Kvdata(args, dir_.Path());

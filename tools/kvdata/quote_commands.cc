@@ -2,6 +2,7 @@
 // staff and scripts. Output is plain text, one record per line, fields
 // separated by a tab; numbers use "." whatever the locale, so that scripts
 // can rely on them.
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -184,8 +185,8 @@ int KvdataCheck(const Arguments& args) {
                        std::to_string(db::QuoteFileSize(db::RecordKind::Extended, used)) +
                        " (Akcje, Indexy_GPW, NC)");
   } else {
-    const uint32_t R = db::SlotRecordSize(*kind);
     const uint32_t slots = file.SlotCount(*kind);
+    file.PrefetchSlots();  // every slot is read, front to back
     for (uint32_t k = 0; k < slots; ++k) {
       const db::ArchiveIndexEntry e = k < used ? index.Entry(k) : db::ArchiveIndexEntry{};
       // First day 0 is an instrument without records: its whole slot must be empty.
@@ -199,11 +200,18 @@ int KvdataCheck(const Arguments& args) {
         high = k == db::kMarkEntry ? db::kDaysPerSlot - 1 : std::max(first, last);
       }
       uint32_t outside = 0, firstOutside = 0;
-      for (uint32_t day = 0; day < db::kDaysPerSlot; ++day) {
-        if (holdsRecords && day >= low && day <= high) continue;
-        if (!QuoteFile::EmptyRecord(file.Record(*kind, k, day), R)) {
+      auto countRecords = [&](uint32_t from, uint32_t to) {
+        for (uint32_t day = file.NextRecordDay(*kind, k, from, to); day < to;
+             day = file.NextRecordDay(*kind, k, day + 1, to)) {
           if (outside++ == 0) firstOutside = day;
         }
+      };
+      if (holdsRecords) {
+        // The index's days may lie past the slot's end: the slot stops there.
+        countRecords(0, std::min(low, db::kDaysPerSlot));
+        countRecords(std::min(high + 1, db::kDaysPerSlot), db::kDaysPerSlot);
+      } else {
+        countRecords(0, db::kDaysPerSlot);
       }
       if (outside > 0) {
         problems.push_back("index entry " + std::to_string(k) + " (instrument " +
