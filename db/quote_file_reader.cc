@@ -116,8 +116,11 @@ uint32_t QuoteFileReader::NextRecordDay(RecordKind kind, uint32_t entry, uint32_
   return found == end ? to : static_cast<uint32_t>((found - slot) / length);
 }
 
-void QuoteFileReader::PrefetchSlots() const {
-  view_.Prefetch(kArchiveIndexSize, view_.Length() - kArchiveIndexSize);
+void QuoteFileReader::PrefetchDays(RecordKind kind, uint32_t entry, uint32_t from,
+                                   uint32_t to) const {
+  if (from >= to) return;
+  view_.Prefetch(DayRecordOffset(kind, entry, from),
+                 static_cast<size_t>(to - from) * SlotRecordSize(kind));
 }
 
 std::optional<uint32_t> QuoteFileReader::FindEntry(int32_t number) const {
@@ -132,7 +135,7 @@ std::vector<DayRecord> QuoteFileReader::Days(RecordKind kind, uint32_t entry) co
   std::vector<DayRecord> days;
   if (!view_.Valid() || entry >= SlotCount(kind)) return days;
   const uint32_t values = ValuesPerRecord(kind);
-  view_.Prefetch(DaySlotOffset(kind, entry), DaySlotSize(kind));
+  PrefetchDays(kind, entry, 0, kDaysPerSlot);
   for (uint32_t day = NextRecordDay(kind, entry, 0, kDaysPerSlot); day < kDaysPerSlot;
        day = NextRecordDay(kind, entry, day + 1, kDaysPerSlot)) {
     const uint8_t* record = Record(kind, entry, day);

@@ -53,9 +53,9 @@ class QuoteFileReader {
   /// at a time, not a record at a time.
   uint32_t NextRecordDay(RecordKind kind, uint32_t entry, uint32_t from, uint32_t to) const;
 
-  /// Brings the DaySlots of the file in at once, for a reader about to pass
-  /// over all of them.
-  void PrefetchSlots() const;
+  /// Brings the records of days [FROM, TO) of the DaySlot of ENTRY in at
+  /// once, for a reader about to pass over them.
+  void PrefetchDays(RecordKind kind, uint32_t entry, uint32_t from, uint32_t to) const;
 
   /// The used index entry of instrument NUMBER.
   std::optional<uint32_t> FindEntry(int32_t number) const;

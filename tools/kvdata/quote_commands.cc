@@ -186,7 +186,6 @@ int KvdataCheck(const Arguments& args) {
                        " (Akcje, Indexy_GPW, NC)");
   } else {
     const uint32_t slots = file.SlotCount(*kind);
-    file.PrefetchSlots();  // every slot is read, front to back
     for (uint32_t k = 0; k < slots; ++k) {
       const db::ArchiveIndexEntry e = k < used ? index.Entry(k) : db::ArchiveIndexEntry{};
       // First day 0 is an instrument without records: its whole slot must be empty.
@@ -200,7 +199,10 @@ int KvdataCheck(const Arguments& args) {
         high = k == db::kMarkEntry ? db::kDaysPerSlot - 1 : std::max(first, last);
       }
       uint32_t outside = 0, firstOutside = 0;
+      // Only the days outside the instrument's own are read, and only they
+      // are brought in: on a file not yet in memory the rest stays on disk.
       auto countRecords = [&](uint32_t from, uint32_t to) {
+        file.PrefetchDays(*kind, k, from, to);
         for (uint32_t day = file.NextRecordDay(*kind, k, from, to); day < to;
              day = file.NextRecordDay(*kind, k, day + 1, to)) {
           if (outside++ == 0) firstOutside = day;
