@@ -68,20 +68,6 @@ const uint8_t* QuoteFileReader::Record(RecordKind kind, uint32_t entry, uint32_t
   return view_.Data() + DayRecordOffset(kind, entry, day);
 }
 
-bool QuoteFileReader::EmptyRecord(const uint8_t* record, uint32_t length) {
-  // Records are 4 or 20 bytes: OR them together a word at a time and test
-  // once, since a reader passes over every day of every slot.
-  uint32_t bits = 0;
-  uint32_t i = 0;
-  for (; i + sizeof(uint32_t) <= length; i += sizeof(uint32_t)) {
-    uint32_t word;
-    std::memcpy(&word, record + i, sizeof word);
-    bits |= word;
-  }
-  for (; i < length; ++i) bits |= record[i];
-  return bits == 0;
-}
-
 const uint8_t* QuoteFileReader::FirstNonZeroByte(const uint8_t* begin, const uint8_t* end) {
   // Bytes up to a word boundary, then blocks of eight words OR-ed together
   // (a slot is mostly zeros: one test per 64 bytes), then the bytes left.

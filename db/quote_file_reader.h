@@ -44,8 +44,6 @@ class QuoteFileReader {
   /// The record of archive day DAY in the DaySlot of ENTRY (inside the file
   /// when ENTRY < SlotCount(KIND) and DAY < kDaysPerSlot).
   const uint8_t* Record(RecordKind kind, uint32_t entry, uint32_t day) const;
-  /// True when the LENGTH bytes at RECORD are all zero: a day without a quote.
-  static bool EmptyRecord(const uint8_t* record, uint32_t length);
   /// The first byte in [BEGIN, END) that is not zero, or END.
   static const uint8_t* FirstNonZeroByte(const uint8_t* begin, const uint8_t* end);
   /// The first archive day in [FROM, TO) whose record in the DaySlot of

@@ -112,23 +112,5 @@ TEST(QuoteLayoutTest, TheFirstNonZeroByteIsFoundWhereverItLies) {
   }
 }
 
-// A record is empty only when every one of its bytes is zero: a single set
-// bit anywhere, in the last byte of an odd length too, makes it a record.
-TEST(QuoteLayoutTest, ARecordIsEmptyOnlyWhenEveryByteIsZero) {
-  for (const uint32_t length : {SlotRecordSize(RecordKind::Ordinary),
-                                SlotRecordSize(RecordKind::Extended), 7u, 1u}) {
-    std::vector<uint8_t> record(length + 1, 0);
-    record[length] = 0xFF;  // the byte after the record is not part of it
-    EXPECT_TRUE(QuoteFileReader::EmptyRecord(record.data(), length)) << length;
-    for (uint32_t i = 0; i < length; ++i) {
-      for (const uint8_t bit : {uint8_t{0x01}, uint8_t{0x80}}) {
-        record[i] = bit;
-        EXPECT_FALSE(QuoteFileReader::EmptyRecord(record.data(), length)) << length << " " << i;
-        record[i] = 0;
-      }
-    }
-  }
-}
-
 }  // namespace
 }  // namespace kestrova::db
