@@ -16,8 +16,6 @@
 #include <QTimer>
 #include <QTreeWidget>
 
-#include <cstdlib>
-
 #include "app/fonts.h"
 #include "app/gradient.h"
 #include "app/pictures.h"
@@ -39,15 +37,6 @@ constexpr const char* kEditDisabled = "background: #c0c0c0;";
 constexpr const char* kEditEnabled = "background: white;";
 
 }  // namespace
-
-int FinishDelayMs() {
-  // A test of the whole program shortens the wait for the finish page.
-  if (const char* text = std::getenv("KESTROVA_TEST_FINISH_DELAY_MS")) {
-    const int ms = std::atoi(text);
-    if (ms > 0) return ms;
-  }
-  return kFinishDelayMs;
-}
 
 std::string KatalogForPickedFolder(const std::string& picked) {
   if (!picked.empty() && picked.back() == '\\') return picked + "Kestrova\\";
@@ -256,7 +245,13 @@ void TForm1::BuildControls() {
   QLabel* lblRun =
       MakeLabel("lblRun", QStringLiteral("uruchom program Kestrova PRO"), 142, 692, false, true);
   lblRun->setGeometry(142, 692, 220, 14);
-  finishGroup_ = {lbl1_, lbl2_, lbl3_, lbl4_, cbRun_, lblRun};
+  // What did not arrive, named under the thanks (empty and hidden otherwise).
+  lblBraki_ = MakeLabel("lblBraki", QString(), 102, 662, true);
+  lblBraki_->setStyleSheet(QStringLiteral("color: #ffff80; background: transparent;"));
+  lblBraki_->setWordWrap(true);
+  lblBraki_->setGeometry(102, 662, 490, 30);
+  lblBraki_->hide();
+  finishGroup_ = {lbl1_, lbl2_, lbl3_, lbl4_, cbRun_, lblRun, lblBraki_};
 
   // The install log view, shown over the pages by "Pokaz log".
   memo4_ = new QPlainTextEdit(this);
