@@ -49,6 +49,7 @@ TForm1::TForm1(InstallationSteps& steps, QWidget* parent)
   setWindowTitle(QStringLiteral("Setup"));
   setFixedSize(kClientWidth, kClientHeight);
   BuildControls();
+  BuildKeyboard();
   // The window sees every key before its controls (Ctrl+Alt+T, Enter).
   qApp->installEventFilter(this);
 }
@@ -305,11 +306,12 @@ QWidget* TForm1::Control(const char* name) const {
   return findChild<QWidget*>(QString::fromLatin1(name));
 }
 
-bool TForm1::InView(const char* name) const {
-  QWidget* control = Control(name);
+bool TForm1::InView(const char* name) const { return InView(Control(name)); }
+
+bool TForm1::InView(const QWidget* control) const {
   if (!control || control->isHidden()) return false;
   // An emptied label shows nothing.
-  if (auto* label = qobject_cast<QLabel*>(control)) {
+  if (auto* label = qobject_cast<const QLabel*>(control)) {
     if (label->text().isEmpty() && label->pixmap().isNull()) return false;
   }
   QRect onWindow(control->mapTo(this, QPoint(0, 0)), control->size());
@@ -330,7 +332,17 @@ void TForm1::resizeEvent(QResizeEvent* event) {
   update();
 }
 
+void TForm1::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  keyboardCheck_.start();
+}
+
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  // A key or a click may have changed the page: the focus is checked after it.
+  if (event->type() == QEvent::KeyRelease || event->type() == QEvent::MouseButtonRelease) {
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (widget && widget->window() == this) keyboardCheck_.start();
+  }
   if (event->type() == QEvent::MouseButtonRelease) {
     // A click on the label of a tick box toggles the box.
     if (watched == label1_) Label1Click();
@@ -353,6 +365,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     focusNextChild();
     return true;
   }
+  if (PressFocusedButton(watched, key)) return true;
   return QWidget::eventFilter(watched, event);
 }
 

@@ -6,6 +6,7 @@
 // names of the controls they serve.
 #pragma once
 
+#include <QTimer>
 #include <QWidget>
 
 #include <functional>
@@ -20,6 +21,7 @@
 #include "app/startup_pass.h"
 
 class QCheckBox;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -81,6 +83,7 @@ class TForm1 : public QWidget, public InstallationView {
   QWidget* Control(const char* name) const;
   /// True when NAME is visible and lies wholly inside the client area.
   bool InView(const char* name) const;
+  bool InView(const QWidget* control) const;
 
   // Event handlers, also pressed by the program itself.
   void InstallButonClick();
@@ -148,9 +151,20 @@ class TForm1 : public QWidget, public InstallationView {
   void resizeEvent(QResizeEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  /// Tab and Shift+Tab: the next control in view, top to bottom.
+  bool focusNextPrevChild(bool next) override;
 
  private:
   void BuildControls();
+  void BuildKeyboard();
+  /// The controls in view that take the focus, top to bottom, left to right.
+  std::vector<QWidget*> KeyboardOrder() const;
+  /// Moves the focus to the first control in view when it has left the view.
+  void KeepFocusInView();
+  void ShowFocusFrame(QWidget* control);
+  /// Enter on a focused button presses it; true when it did.
+  bool PressFocusedButton(QObject* watched, QKeyEvent* key);
   QLabel* MakeLabel(const char* name, const QString& text, int x, int y, bool bold = false,
                     bool italic = false);
   QCheckBox* MakeTick(const char* name, int x, int y, int w, int h, bool ticked);
@@ -211,6 +225,8 @@ class TForm1 : public QWidget, public InstallationView {
   QTimer* tmrdelay_ = nullptr;
   QTimer* tHide_ = nullptr;
   QtDownloadWindow* lists_ = nullptr;
+  QWidget* focusFrame_ = nullptr;
+  QTimer keyboardCheck_;
   bool failureMarked_ = false;
   bool closing_ = false;
 };
