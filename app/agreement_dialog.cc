@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTextBrowser>
 
 #include <cmath>
@@ -81,6 +82,21 @@ TForm2::TForm2(RunState& state, QWidget* parent)
   connect(dalej_, &QPushButton::clicked, this, [this] { Button1Click(); });
   connect(anuluj_, &QPushButton::clicked, this, [this] { Button2Click(); });
   connect(scroll_, &QScrollBar::valueChanged, this, [this](int at) { ScrollBar1Change(at); });
+  // The text scrolled by keys or the wheel moves the bar beside it too.
+  connect(html_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int at) {
+    const int maximum = html_->verticalScrollBar()->maximum();
+    const QSignalBlocker quiet(scroll_);
+    scroll_->setValue(maximum > 0 ? static_cast<int>(std::lround(static_cast<double>(at) *
+                                                                 kScrollRange / maximum))
+                                  : 0);
+  });
+}
+
+void TForm2::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  activateWindow();
+  raise();
+  html_->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 void TForm2::ShowModal() {

@@ -32,6 +32,10 @@ class TForm2 : public QDialog {
   void Button2Click();  // "Anuluj"
   void ScrollBar1Change(int position);
 
+ protected:
+  /// Shown, the dialog takes the keyboard from the wizard.
+  void showEvent(QShowEvent* event) override;
+
  private:
   RunState& state_;
   QTextBrowser* html_ = nullptr;

@@ -108,6 +108,13 @@ void FolderPicker::OpenAt(const std::string& start) {
   }
 }
 
+void FolderPicker::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  activateWindow();
+  raise();
+  tree_->setFocus(Qt::ActiveWindowFocusReason);
+}
+
 std::optional<std::string> FolderPicker::Choose() {
   if (exec() != QDialog::Accepted || !tree_->currentItem()) return std::nullopt;
   return PathOf(tree_->currentItem());

@@ -28,6 +28,9 @@ class FolderPicker : public QDialog {
   /// The Windows path of ITEM.
   static std::string PathOf(const QTreeWidgetItem* item);
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+
  private:
   void Fill(QTreeWidgetItem* item);
   void OpenAt(const std::string& start);

@@ -74,6 +74,12 @@ void TfrmUpdate::ShowModal() {
 
 void TfrmUpdate::Button1Click() { accept(); }
 
+void TfrmUpdate::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  activateWindow();
+  raise();
+}
+
 void TfrmUpdate::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   PaintGradient(painter, width(), height());

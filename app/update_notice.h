@@ -21,6 +21,8 @@ class TfrmUpdate : public QDialog {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  /// Shown, the notice takes the keyboard.
+  void showEvent(QShowEvent* event) override;
 
  private:
   int showings_ = 0;

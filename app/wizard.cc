@@ -386,9 +386,14 @@ void TForm1::CloseWizard() {
 
 void TForm1::MoveGroup(const std::vector<QWidget*>& group, int dy) {
   for (QWidget* control : group) control->move(control->x(), control->y() + dy);
+  // The page changed: the focus must not stay on a control out of view.
+  keyboardCheck_.start();
 }
 
-void TForm1::ToSlot(QPushButton* dalej) { dalej->move(kSlotLeft, kSlotTop); }
+void TForm1::ToSlot(QPushButton* dalej) {
+  dalej->move(kSlotLeft, kSlotTop);
+  keyboardCheck_.start();
+}
 
 void TForm1::BackToSlotTop(QPushButton* wstecz) { wstecz->move(wstecz->x(), kSlotTop); }
 

@@ -152,6 +152,7 @@ class TForm1 : public QWidget, public InstallationView {
   bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void changeEvent(QEvent* event) override;
   /// Tab and Shift+Tab: the next control in view, top to bottom.
   bool focusNextPrevChild(bool next) override;
 

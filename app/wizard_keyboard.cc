@@ -74,9 +74,11 @@ bool TForm1::focusNextPrevChild(bool next) {
 }
 
 void TForm1::KeepFocusInView() {
-  QWidget* focused = QApplication::focusWidget();
   if (memo4_->isVisible() || !isVisible()) return;
-  if (focused && focused->window() == this && (focused == memo4_ || InView(focused))) {
+  // The window's own focus control, also while another window is active.
+  QWidget* focused = focusWidget();
+  if (focused && focused->parentWidget() == surface_ && focused->isEnabled() &&
+      InView(focused)) {
     ShowFocusFrame(focused);
     return;
   }
@@ -106,6 +108,11 @@ bool TForm1::PressFocusedButton(QObject* watched, QKeyEvent* key) {
   if (!button || button->window() != this || !button->isEnabled()) return false;
   button->click();
   return true;
+}
+
+void TForm1::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::ActivationChange && isActiveWindow()) keyboardCheck_.start();
 }
 
 void TForm1::BuildKeyboard() {

@@ -14,7 +14,7 @@ packages=(
   libssl-dev
   libcpp-httplib-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libx11-dev xvfb
+  libx11-dev xvfb openbox xdotool x11-utils imagemagick
   liblnk-utils
   tinyproxy
   attr
