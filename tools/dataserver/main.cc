@@ -67,6 +67,10 @@ Options:
                       linked through G7 to the group's first)
   --days N            weekdays of quotes ending 2024-06-28 (default 60)
   --seed N            seed of the synthetic quotes (default 1)
+  --new-day GROUP:K   instrument K (from 1) of GROUP has one quote more, on
+                      the weekday after the last quote date (repeatable)
+  --remove GROUP:K    instrument K (from 1) of GROUP is no longer listed
+                      (repeatable)
   --components DIR    folder of program files published as component archives
   --component FILE    one more program file to publish, repeatable (for
                       example build/bin/Kestro.exe); each archive entry
@@ -476,6 +480,18 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& options) {
     else if (arg == "--instruments") { if (!number(0, 4096)) return 2; options.data.instrumentsPerGroup = static_cast<int>(n); }
     else if (arg == "--days") { if (!number(0, 14000)) return 2; options.data.days = static_cast<int>(n); }
     else if (arg == "--seed") { if (!number(0, 2147483647)) return 2; options.data.seed = static_cast<uint64_t>(n); }
+    else if (arg == "--new-day" || arg == "--remove") {
+      const std::string text = value;
+      const std::size_t colon = text.rfind(':');
+      long k = 0;
+      if (colon == std::string::npos || colon == 0 ||
+          !ParseNumber(text.c_str() + colon + 1, 1, 4096, &k)) {
+        std::cerr << "dataserver: " << arg << " takes GROUP:K (K from 1)\n";
+        return 2;
+      }
+      (arg == "--new-day" ? options.data.newDay : options.data.removed)
+          .emplace_back(text.substr(0, colon), static_cast<int>(k));
+    }
     else if (arg == "--components") options.components = value;
     else if (arg == "--component") options.componentFiles.push_back(value);
     else if (arg == "--work") options.work = value;

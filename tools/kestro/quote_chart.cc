@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "install/dates.h"
+#include "tools/kestro/chart_decimation.h"
 
 namespace kestrova::kestro {
 namespace {
@@ -171,22 +172,42 @@ void QuoteChart::paintEvent(QPaintEvent*) {
 
   // Value 5 as bars along the bottom; bars and lines stay inside the frame.
   p.setClipRect(plot.adjusted(1, 1, 0, 0));
+  // Each series is first reduced to its pixel columns, so that a repaint
+  // costs the same for sixty days as for forty years of them.
+  const int columns = plot.width() + 1;
   if (barHeight > 0) {
-    const double barWidth = std::max(1.0, plot.width() / double(series_.days.size()) * 0.8);
-    for (const db::DayRecord& day : series_.days) {
-      const double h = double(day.values[4]) / highestBar * (barHeight - 4);
-      p.fillRect(QRectF(x(day.dayNumber) - barWidth / 2, plot.bottom() - h, barWidth, h), kBarColor);
+    const std::vector<uint32_t> bars =
+        ColumnMaxima(series_.days, 4, firstDay, lastDay, columns);
+    const double barWidth =
+        std::clamp(plot.width() / double(series_.days.size()) * 0.8, 1.0, double(plot.width()));
+    for (int c = 0; c < columns; ++c) {
+      if (bars[c] == 0) continue;
+      const double h = double(bars[c]) / highestBar * (barHeight - 4);
+      p.fillRect(QRectF(plot.left() + c - barWidth / 2, plot.bottom() - h, barWidth, h), kBarColor);
     }
   }
 
-  // The lines, the quote last so that it lies on top.
+  // The lines, the quote last so that it lies on top: per column the value
+  // entering it, its low and high in the order they came, the value leaving.
+  paintedPoints_ = 0;
   for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
     QPainterPath path;
     bool first = true;
-    for (const db::DayRecord& day : series_.days) {
-      const QPointF point(x(day.dayNumber), y(Quote(day.values[it->value])));
+    const auto add = [&](double xx, double value) {
+      const QPointF point(xx, y(value));
       if (first) path.moveTo(point); else path.lineTo(point);
       first = false;
+      ++paintedPoints_;
+    };
+    for (const ColumnValues& c :
+         ReduceToColumns(series_.days, it->value, firstDay, lastDay, columns)) {
+      const double xx = plot.left() + c.column;
+      add(xx, c.first);
+      if (c.low != c.high) {
+        add(xx, c.lowFirst ? c.low : c.high);
+        add(xx, c.lowFirst ? c.high : c.low);
+      }
+      if (c.last != c.first || c.low != c.high) add(xx, c.last);
     }
     p.setPen(QPen(it->color, it->width));
     p.drawPath(path);
