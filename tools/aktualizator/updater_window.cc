@@ -3,11 +3,14 @@
 #include <QDateTime>
 #include <QHeaderView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "net/update_rule.h"
 
 namespace kestrova::aktualizator {
 namespace {
+
+constexpr int kMinimumWidth = 420;
 
 QString NowText() { return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
 
@@ -50,7 +53,20 @@ UpdaterWindow::UpdaterWindow() {
   layout->addWidget(last_);
   layout->addWidget(next_);
   resize(520, 340);
-  setMinimumSize(minimumSizeHint());
+  KeepLinesWhole();
+}
+
+void UpdaterWindow::KeepLinesWhole() {
+  // The wrapped lines need more height the narrower the window is: the
+  // least height follows the width, so that nothing at the bottom is cut off.
+  setMinimumWidth(kMinimumWidth);
+  const int needed = layout()->totalHeightForWidth(std::max(width(), kMinimumWidth));
+  if (needed > 0 && needed != minimumHeight()) setMinimumHeight(needed);
+}
+
+void UpdaterWindow::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  KeepLinesWhole();
 }
 
 void UpdaterWindow::ShowBusy() {
@@ -89,6 +105,7 @@ void UpdaterWindow::ShowLines() {
     }
   }
   bytes_->setVisible(downloading);
+  KeepLinesWhole();
 }
 
 void UpdaterWindow::ShowResult(const RoundResult& result, long long nextMs) {
@@ -106,6 +123,7 @@ void UpdaterWindow::ShowResult(const RoundResult& result, long long nextMs) {
     next_->clear();
   }
   bytes_->setVisible(false);
+  KeepLinesWhole();
 }
 
 void UpdaterWindow::ShowWaiting(long long ms) {
@@ -113,6 +131,7 @@ void UpdaterWindow::ShowWaiting(long long ms) {
   const QDateTime at = QDateTime::currentDateTime().addMSecs(ms);
   next_->setText(QStringLiteral("Następna aktualizacja: %1").arg(at.toString(QStringLiteral("HH:mm:ss"))));
   bytes_->setVisible(false);
+  KeepLinesWhole();
 }
 
 }  // namespace kestrova::aktualizator

@@ -34,8 +34,18 @@ class UpdaterWindow : public QWidget {
   /// Waiting for the first update.
   void ShowWaiting(long long ms);
 
+  // What the window shows, for the tests.
+  QTreeWidget* GroupList() const { return groups_; }
+  QString LastRoundText() const { return last_->text(); }
+  QString NextRoundText() const { return next_->text(); }
+  QProgressBar* BytesBar() const { return bytes_; }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
  private:
   void ShowLines();
+  void KeepLinesWhole();
 
   GroupBoard board_;
   int shownVersion_ = -1;
