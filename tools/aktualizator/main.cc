@@ -8,8 +8,8 @@
 // a display it shows a small window of class "TAktualizatorKV"; without one it
 // runs headless. KESTROVA_UPDATER_PICTURES=DIR saves the window as
 // DIR/aktualizator-w-trakcie.png while the first archive arrives and as
-// DIR/aktualizator-po-aktualizacji.png after each update (pictures for the
-// manual).
+// DIR/aktualizator-po-aktualizacji.png after the first update (pictures for
+// the manual).
 #include <QApplication>
 #include <QCoreApplication>
 #include <QPixmap>
@@ -86,7 +86,7 @@ class Updater {
     const auto wait = EffectiveWait(std::chrono::milliseconds(result.reCheckInterval));
     if (window_) {
       window_->ShowResult(result, wait.count());
-      Picture("aktualizator-po-aktualizacji.png");
+      if (!picturedAfter_) picturedAfter_ = Picture("aktualizator-po-aktualizacji.png");
     }
     QTimer::singleShot(wait, [this] { StartRound(); });
   }
@@ -113,6 +113,7 @@ class Updater {
   std::unique_ptr<UpdateRound> round_;
   QTimer poll_;
   bool pictured_ = false;
+  bool picturedAfter_ = false;
 };
 
 }  // namespace
