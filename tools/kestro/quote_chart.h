@@ -28,6 +28,8 @@ class QuoteChart : public QWidget {
   std::vector<QPointF> QuotePoints() const;
   const QuoteSeries& Series() const { return series_; }
   const QString& Title() const { return title_; }
+  /// The text shown instead of a chart; empty while one is shown.
+  const QString& EmptyText() const { return emptyText_; }
 
   QSize sizeHint() const override { return {640, 360}; }
   /// The points the last repaint drew for all its lines together: at most
