@@ -22,8 +22,10 @@ using kestrova::db::DayRecord;
 using kestrova::kestro::QuoteChart;
 using kestrova::kestro::QuoteSeries;
 
-// A walk over every day of the slot, with the day's high, low, open and volume.
-QuoteSeries FullSlot() {
+// Every day of the slot: a walk with the day's high, low, open and volume,
+// or (DAMAGED) values anywhere in their range from day to day, as a damaged
+// file reads.
+QuoteSeries FullSlot(bool damaged) {
   QuoteSeries series;
   series.kind = kestrova::db::RecordKind::Extended;
   uint32_t state = 12345;
@@ -34,7 +36,7 @@ QuoteSeries FullSlot() {
     if (close < 100) close = 100;
     DayRecord r;
     r.dayNumber = static_cast<uint16_t>(32874 + d);
-    const uint32_t c = static_cast<uint32_t>(close);
+    const uint32_t c = damaged ? 100 + (state >> 4) % 5000000 : static_cast<uint32_t>(close);
     r.values = {c, c - c / 100, c + c / 50, c - c / 40, (state >> 8) % 900000};
     series.days.push_back(r);
   }
@@ -46,7 +48,7 @@ constexpr int kWidth = 1000, kHeight = 420;
 void BM_ChartRepaint(benchmark::State& state) {
   QuoteChart chart;
   chart.resize(kWidth, kHeight);
-  chart.SetSeries(QStringLiteral("Instrument"), FullSlot());
+  chart.SetSeries(QStringLiteral("Instrument"), FullSlot(state.range(0) != 0));
   QImage image(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
   for (auto _ : state) {
     chart.render(&image);
@@ -58,7 +60,7 @@ void BM_ChartRepaint(benchmark::State& state) {
 // The drawing before: each of the four lines one antialiased path through
 // every day, the bars one rectangle a day.
 void BM_EveryDayPathsBaseline(benchmark::State& state) {
-  const QuoteSeries series = FullSlot();
+  const QuoteSeries series = FullSlot(state.range(0) != 0);
   QImage image(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
   const double first = series.days.front().dayNumber, last = series.days.back().dayNumber;
   for (auto _ : state) {
@@ -76,7 +78,7 @@ void BM_EveryDayPathsBaseline(benchmark::State& state) {
       bool start = true;
       for (const DayRecord& day : series.days) {
         const QPointF point((day.dayNumber - first) / (last - first) * kWidth,
-                            kHeight - day.values[line] / 20000.0 * kHeight / 100.0);
+                            kHeight - day.values[line] / 5100000.0 * (kHeight - 40));
         if (start) path.moveTo(point); else path.lineTo(point);
         start = false;
       }
@@ -87,8 +89,9 @@ void BM_EveryDayPathsBaseline(benchmark::State& state) {
   }
 }
 
-BENCHMARK(BM_ChartRepaint)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EveryDayPathsBaseline)->Unit(benchmark::kMillisecond)->Iterations(1);
+// Argument 0: a walk; 1: a damaged file's values.
+BENCHMARK(BM_ChartRepaint)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EveryDayPathsBaseline)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

@@ -1,7 +1,6 @@
 #include "tools/kestro/quote_chart.h"
 
 #include <QPainter>
-#include <QPainterPath>
 #include <algorithm>
 #include <cmath>
 
@@ -187,30 +186,53 @@ void QuoteChart::paintEvent(QPaintEvent*) {
     }
   }
 
-  // The lines, the quote last so that it lies on top: per column the value
-  // entering it, its low and high in the order they came, the value leaving.
+  // The lines, the quote last so that it lies on top. Where the days lie
+  // closer than a pixel, each column is one upright bar of the line's width
+  // from its lowest to its highest value, stretched to the value the line
+  // left the column before at; where columns with days lie apart, they are
+  // joined by antialiased strokes. A path of thousands of full-height
+  // zigzags (a damaged file) would cost the painter seconds to fill.
   paintedPoints_ = 0;
+  std::vector<QLineF> strokes;
+  std::vector<QRectF> bars;
   for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
-    QPainterPath path;
+    strokes.clear();
+    bars.clear();
+    const double w = it->width;
     bool first = true;
-    const auto add = [&](double xx, double value) {
-      const QPointF point(xx, y(value));
-      if (first) path.moveTo(point); else path.lineTo(point);
-      first = false;
-      ++paintedPoints_;
-    };
-    for (const ColumnValues& c :
-         ReduceToColumns(series_.days, it->value, firstDay, lastDay, columns)) {
+    int previousColumn = 0;
+    double previousLast = 0;
+    const std::vector<ColumnValues> reduced =
+        ReduceToColumns(series_.days, it->value, firstDay, lastDay, columns);
+    for (const ColumnValues& c : reduced) {
       const double xx = plot.left() + c.column;
-      add(xx, c.first);
-      if (c.low != c.high) {
-        add(xx, c.lowFirst ? c.low : c.high);
-        add(xx, c.lowFirst ? c.high : c.low);
+      const bool adjacent = !first && c.column == previousColumn + 1;
+      double spanLow = c.low, spanHigh = c.high;
+      if (adjacent) {
+        spanLow = std::min(spanLow, previousLast);
+        spanHigh = std::max(spanHigh, previousLast);
+      } else if (!first) {
+        strokes.emplace_back(QPointF(plot.left() + previousColumn, y(previousLast)),
+                             QPointF(xx, y(c.first)));
+        paintedPoints_ += 2;
       }
-      if (c.last != c.first || c.low != c.high) add(xx, c.last);
+      if (adjacent || spanLow != spanHigh || reduced.size() == 1) {
+        const double upper = y(spanHigh), lower = y(spanLow);
+        bars.emplace_back(xx - w / 2, upper - w / 2, w, lower - upper + w);
+        paintedPoints_ += 2;
+      }
+      previousColumn = c.column;
+      previousLast = c.last;
+      first = false;
     }
-    p.setPen(QPen(it->color, it->width));
-    p.drawPath(path);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setPen(Qt::NoPen);
+    p.setBrush(it->color);
+    p.drawRects(bars.data(), static_cast<int>(bars.size()));
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setPen(QPen(it->color, w, Qt::SolidLine, Qt::RoundCap));
+    p.setBrush(Qt::NoBrush);
+    p.drawLines(strokes.data(), static_cast<int>(strokes.size()));
   }
 }
 
