@@ -15,7 +15,10 @@
 #   - one changed instrument: only its group's archive fetched, every data.db
 #     byte-identical to a full round's.
 #
-#   bash bench/updater_round.sh [BUILD_DIR] [GROUPS] [INSTRUMENTS] [DAYS] [RUNS]
+# RATE_KB > 0 has the server send every reply at most that many kB a second,
+# as a real link would; 0 (the default) is loopback at full speed.
+#
+#   bash bench/updater_round.sh [BUILD_DIR] [GROUPS] [INSTRUMENTS] [DAYS] [RUNS] [RATE_KB]
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 build="${1:-$here/../build}"
@@ -23,6 +26,7 @@ groups=${2:-6}
 instruments=${3:-1000}
 days=${4:-4000}
 runs=${5:-3}
+rate=${6:-0}
 bin=$build/bin
 for program in dataserver kvdata Aktualizator.exe; do
   [[ -x $bin/$program ]] || { echo "build $bin/$program first" >&2; exit 1; }
@@ -46,7 +50,7 @@ start_server() {
   shift
   : > "$log"
   "$bin/dataserver" --port 0 --groups "$groups" --instruments "$instruments" --days "$days" \
-    --log "$log" "$@" > "$work/server.out" &
+    --log "$log" --rate "$rate" "$@" > "$work/server.out" &
   server_pid=$!
   host=
   for _ in $(seq 1200); do
@@ -149,7 +153,7 @@ goal() {  # goal TEXT MEDIAN LIMIT
   if awk "BEGIN { exit !($2 <= $3) }"; then echo "  met:     $1 (median $2 <= $3)"; else echo "  NOT MET: $1 (median $2 > $3)"; fi
 }
 largest=$(sort -t$'\t' -k3,3n "$work/sizes.txt" | grep get_zip_dane | tail -1 | cut -f2,3)
-echo "groups $groups, instruments $instruments, days $days; $runs runs; load average $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "groups $groups, instruments $instruments, days $days; $runs runs; link ${rate} kB/s (0: loopback); load average $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "largest archive: ${largest%%$'\t'*} $(( ${largest##*$'\t'} / 1024 )) kB"
 printf '  %-36s %12s %12s %12s\n' "" min median max
 printf '  %-36s %12s %12s %12s\n' "full round, ms" $(cut -d' ' -f1 "$work/full.t" | median)
