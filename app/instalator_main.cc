@@ -1,7 +1,12 @@
 // Instalator: the setup program of Kestrova PRO. The first argument chooses
 // the run mode: "UNINSTALL", "SERVICE", "/Repair" or the interactive wizard.
-// Exit code 0; in repair mode 1 when the installation stopped while laying
-// out its files and 2 when the group list could not be fetched.
+// The wizard ends with 0; the other modes with the codes of
+// RunWithoutWizard (repair: 1 stopped, 2 no group list, 3 some groups or
+// program files did not arrive).
+//
+// Only the wizard needs a window system. The other modes run without one
+// when KESTROVA_ASSUME answers for the person; otherwise Qt shows their
+// boxes and the update notice.
 #include <QApplication>
 #include <QTimer>
 
@@ -13,10 +18,12 @@
 #include "app/agreement_dialog.h"
 #include "app/event_pump.h"
 #include "app/fonts.h"
-#include "app/qt/qt_main_thread.h"
 #include "app/landed_steps.h"
+#include "app/qt/qt_main_thread.h"
 #include "app/qt_download_window.h"
+#include "app/qt_translations.h"
 #include "app/qt_user_interaction.h"
+#include "app/unattended_run.h"
 #include "app/update_notice.h"
 #include "app/wizard.h"
 #include "platform/facilities.h"
@@ -24,29 +31,21 @@
 
 namespace {
 
-using kestrova::app::TForm1;
+namespace app = kestrova::app;
+namespace pf = kestrova::platform;
 
-int ExitCodeOf(const TForm1& wizard) {
-  if (!wizard.State().RepairMode) return 0;
-  if (wizard.InstallationStopped()) return 1;
-  if (wizard.FailureMarked()) return 2;
-  return 0;
-}
-
-}  // namespace
-
-int main(int argc, char** argv) {
-  namespace app = kestrova::app;
-  namespace pf = kestrova::platform;
-
-  // The user's locale decides the date and time formats of the log stamps.
-  std::setlocale(LC_ALL, "");
-  QApplication application(argc, argv);
+void NameTheApplication() {
+  // No display name: the window manager shows each caption exactly as the
+  // program sets it ("Setup", "Umowa Licencyjna.", "Aktualizacja").
   QApplication::setApplicationName(QStringLiteral("Instalator"));
-  QApplication::setApplicationDisplayName(QStringLiteral("Instalator"));
   QApplication::setQuitOnLastWindowClosed(false);
   app::LoadFonts();
+  app::LoadPolishTranslations();
+}
 
+int RunWizard(int argc, char** argv, const std::vector<std::string>& arguments) {
+  QApplication application(argc, argv);
+  NameTheApplication();
   // Boxes are Qt dialogs unless KESTROVA_ASSUME answers them.
   std::unique_ptr<app::QtUserInteraction> boxes;
   pf::Facilities replacements;
@@ -58,30 +57,40 @@ int main(int argc, char** argv) {
   // The wizard's requests keep its window painted.
   app::ScopedQtEventPump eventPump;
 
-  std::vector<std::string> arguments;
-  const QStringList all = QCoreApplication::arguments();
-  for (qsizetype i = 1; i < all.size(); ++i) arguments.push_back(all[i].toUtf8().toStdString());
-
   app::QtMainThread mainThread;
   app::LandedInstallationSteps steps(mainThread);
-  TForm1 wizard(steps);
+  app::TForm1 wizard(steps);
   steps.Attach(&wizard.Lists(), &wizard.State());
-  int exitCode = 0;
-  wizard.onClosed = [&] {
-    exitCode = ExitCodeOf(wizard);
-    QTimer::singleShot(0, [&] { QCoreApplication::exit(exitCode); });
-  };
+  wizard.onClosed = [] { QTimer::singleShot(0, [] { QCoreApplication::exit(0); }); };
   // The dialogs come after the wizard, whose creation runs the start-up pass.
-  std::unique_ptr<app::TForm2> agreement;
-  std::unique_ptr<app::TfrmUpdate> notice;
-  wizard.SetDialogs(nullptr, nullptr);
-  agreement = std::make_unique<app::TForm2>(wizard.State());
-  notice = std::make_unique<app::TfrmUpdate>();
+  auto agreement = std::make_unique<app::TForm2>(wizard.State());
+  auto notice = std::make_unique<app::TfrmUpdate>();
   wizard.SetDialogs(agreement.get(), notice.get());
 
   app::StartupOutcome outcome = wizard.FormCreate(arguments);
   if (outcome.quitRequested) return 0;
-  if (!outcome.hideTaskbar) wizard.show();
-  const int result = QApplication::exec();
-  return result == 0 ? exitCode : result;
+  wizard.show();
+  return QApplication::exec();
+}
+
+int RunWithBoxes(int argc, char** argv, const std::vector<std::string>& arguments) {
+  QApplication application(argc, argv);
+  NameTheApplication();
+  app::QtUserInteraction boxes;
+  pf::Facilities replacements;
+  replacements.user = &boxes;
+  pf::ScopedFacilities facilities(replacements);
+  app::TfrmUpdate notice;
+  return app::RunWithoutWizard(arguments, [&notice] { notice.ShowModal(); });
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // The user's locale decides the date and time formats of the log stamps.
+  std::setlocale(LC_ALL, "");
+  std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+  if (!app::RunsWithoutWizard(arguments)) return RunWizard(argc, argv, arguments);
+  if (pf::AssumedAnswerFromEnvironment() >= 0) return app::RunWithoutWizard(arguments, {});
+  return RunWithBoxes(argc, argv, arguments);
 }

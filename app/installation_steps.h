@@ -12,6 +12,14 @@
 
 namespace kestrova::app {
 
+/// What did not arrive by the end of the download: the earlier version's
+/// copies (or nothing) stand in their place.
+struct MissingParts {
+  std::vector<std::string> groups;
+  std::vector<std::string> programFiles;
+  bool Empty() const { return groups.empty() && programFiles.empty(); }
+};
+
 class InstallationSteps {
  public:
   virtual ~InstallationSteps() = default;
@@ -53,6 +61,9 @@ class InstallationSteps {
   /// settings database, enters the installation directory and starts or
   /// registers the updater service.
   virtual void StartUpdaterService() = 0;
+  /// After the download: the ticked groups whose data did not arrive and
+  /// the listed program files not in place.
+  virtual MissingParts NotArrived() { return {}; }
 };
 
 }  // namespace kestrova::app

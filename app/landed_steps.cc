@@ -1,7 +1,5 @@
 #include "app/landed_steps.h"
 
-#include <QCoreApplication>
-
 #include "db/settings_location.h"
 #include "install/install_layout.h"
 #include "install/installation_choices.h"
@@ -16,7 +14,10 @@
 #include "net/download_window.h"
 #include "net/downloader.h"
 #include "net/group_list.h"
+#include "net/group_loop.h"
 #include "net/program_files.h"
+#include "net/program_files_check.h"
+#include "net/request_settings.h"
 #include "net/wizard_context.h"
 
 namespace kestrova::app {
@@ -52,7 +53,7 @@ net::WizardContext LandedInstallationSteps::Context() {
     };
     context.connection.progress.work = [window](int64_t received) {
       window->SetProgressPosition(static_cast<int32_t>(received));
-      QCoreApplication::processEvents();
+      net::PumpEvents();
     };
   }
   context.window = window_;
@@ -105,7 +106,30 @@ bool LandedInstallationSteps::PobierzLstInw() { return net::PobierzLstInw(Contex
 
 void LandedInstallationSteps::StartDownload(const std::function<void()>& onEnd) {
   const bool fullInstall = state_ ? state_->FullInstall : true;
+  downloadStarted_ = fullInstall;
   worker_ = net::RozpocznijPobieranie(Context(), fullInstall, mainThread_, onEnd);
+  // A start that failed (written to the install log) downloads nothing; the
+  // download is over at once rather than never.
+  if (fullInstall && !worker_ && onEnd) onEnd();
+}
+
+MissingParts LandedInstallationSteps::NotArrived() {
+  MissingParts missing;
+  if (downloadStarted_ && window_) {
+    const std::map<std::string, std::string> none;
+    const auto& outcomes = worker_ ? worker_->Outcomes() : none;
+    for (int row = 0; row < window_->GroupCount(); ++row) {
+      if (window_->GroupIcon(row) != net::kIconDone) continue;
+      const std::string name = window_->GroupName(row);
+      const auto outcome = outcomes.find(name);
+      if (outcome == outcomes.end() || (outcome->second != net::kOutcomeFull &&
+                                        outcome->second != net::kOutcomeAll)) {
+        missing.groups.push_back(name);
+      }
+    }
+  }
+  if (db::Baza().Connected()) missing.programFiles = net::ProgramFilesNotInPlace(Context());
+  return missing;
 }
 
 void LandedInstallationSteps::CopyLinkedDates() {

@@ -48,6 +48,7 @@ class LandedInstallationSteps : public InstallationSteps {
   void StartDownload(const std::function<void()>& onEnd) override;
   void CopyLinkedDates() override;
   void StartUpdaterService() override;
+  MissingParts NotArrived() override;
 
  private:
   /// The data routines' view of the wizard, as the choices stand now.
@@ -57,6 +58,7 @@ class LandedInstallationSteps : public InstallationSteps {
   net::DownloadWindow* window_ = nullptr;
   const RunState* state_ = nullptr;
   std::unique_ptr<net::TPobieracz> worker_;
+  bool downloadStarted_ = false;
 };
 
 }  // namespace kestrova::app

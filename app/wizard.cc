@@ -16,8 +16,6 @@
 #include <QTimer>
 #include <QTreeWidget>
 
-#include <cstdlib>
-
 #include "app/fonts.h"
 #include "app/gradient.h"
 #include "app/pictures.h"
@@ -40,15 +38,6 @@ constexpr const char* kEditEnabled = "background: white;";
 
 }  // namespace
 
-int FinishDelayMs() {
-  // A test of the whole program shortens the wait for the finish page.
-  if (const char* text = std::getenv("KESTROVA_TEST_FINISH_DELAY_MS")) {
-    const int ms = std::atoi(text);
-    if (ms > 0) return ms;
-  }
-  return kFinishDelayMs;
-}
-
 std::string KatalogForPickedFolder(const std::string& picked) {
   if (!picked.empty() && picked.back() == '\\') return picked + "Kestrova\\";
   return picked + "\\Kestrova\\";
@@ -60,6 +49,7 @@ TForm1::TForm1(InstallationSteps& steps, QWidget* parent)
   setWindowTitle(QStringLiteral("Setup"));
   setFixedSize(kClientWidth, kClientHeight);
   BuildControls();
+  BuildKeyboard();
   // The window sees every key before its controls (Ctrl+Alt+T, Enter).
   qApp->installEventFilter(this);
 }
@@ -256,7 +246,13 @@ void TForm1::BuildControls() {
   QLabel* lblRun =
       MakeLabel("lblRun", QStringLiteral("uruchom program Kestrova PRO"), 142, 692, false, true);
   lblRun->setGeometry(142, 692, 220, 14);
-  finishGroup_ = {lbl1_, lbl2_, lbl3_, lbl4_, cbRun_, lblRun};
+  // What did not arrive, named under the thanks (empty and hidden otherwise).
+  lblBraki_ = MakeLabel("lblBraki", QString(), 102, 662, true);
+  lblBraki_->setStyleSheet(QStringLiteral("color: #ffff80; background: transparent;"));
+  lblBraki_->setWordWrap(true);
+  lblBraki_->setGeometry(102, 662, 490, 30);
+  lblBraki_->hide();
+  finishGroup_ = {lbl1_, lbl2_, lbl3_, lbl4_, cbRun_, lblRun, lblBraki_};
 
   // The install log view, shown over the pages by "Pokaz log".
   memo4_ = new QPlainTextEdit(this);
@@ -310,11 +306,12 @@ QWidget* TForm1::Control(const char* name) const {
   return findChild<QWidget*>(QString::fromLatin1(name));
 }
 
-bool TForm1::InView(const char* name) const {
-  QWidget* control = Control(name);
+bool TForm1::InView(const char* name) const { return InView(Control(name)); }
+
+bool TForm1::InView(const QWidget* control) const {
   if (!control || control->isHidden()) return false;
   // An emptied label shows nothing.
-  if (auto* label = qobject_cast<QLabel*>(control)) {
+  if (auto* label = qobject_cast<const QLabel*>(control)) {
     if (label->text().isEmpty() && label->pixmap().isNull()) return false;
   }
   QRect onWindow(control->mapTo(this, QPoint(0, 0)), control->size());
@@ -335,7 +332,17 @@ void TForm1::resizeEvent(QResizeEvent* event) {
   update();
 }
 
+void TForm1::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  keyboardCheck_.start();
+}
+
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  // A key or a click may have changed the page: the focus is checked after it.
+  if (event->type() == QEvent::KeyRelease || event->type() == QEvent::MouseButtonRelease) {
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (widget && widget->window() == this) keyboardCheck_.start();
+  }
   if (event->type() == QEvent::MouseButtonRelease) {
     // A click on the label of a tick box toggles the box.
     if (watched == label1_) Label1Click();
@@ -358,6 +365,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     focusNextChild();
     return true;
   }
+  if (PressFocusedButton(watched, key)) return true;
   return QWidget::eventFilter(watched, event);
 }
 

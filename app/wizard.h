@@ -6,6 +6,7 @@
 // names of the controls they serve.
 #pragma once
 
+#include <QTimer>
 #include <QWidget>
 
 #include <functional>
@@ -13,11 +14,14 @@
 #include <string>
 #include <vector>
 
+#include "app/installation_driver.h"
 #include "app/installation_steps.h"
+#include "app/installation_view.h"
 #include "app/run_state.h"
 #include "app/startup_pass.h"
 
 class QCheckBox;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -52,17 +56,11 @@ inline constexpr int kFinishDistance = 450;
 inline constexpr int kSlotLeft = 526;
 inline constexpr int kSlotTop = 271;
 
-/// The delay of the finish page after the end of the download.
-inline constexpr int kFinishDelayMs = 20000;
-/// kFinishDelayMs, or KESTROVA_TEST_FINISH_DELAY_MS when a test of the whole
-/// program sets it.
-int FinishDelayMs();
-
 /// The installation directory for a folder P picked in the folder picker:
 /// P + "Kestrova\" when P ends with "\", otherwise P + "\Kestrova\".
 std::string KatalogForPickedFolder(const std::string& picked);
 
-class TForm1 : public QWidget {
+class TForm1 : public QWidget, public InstallationView {
   Q_OBJECT
 
  public:
@@ -85,6 +83,7 @@ class TForm1 : public QWidget {
   QWidget* Control(const char* name) const;
   /// True when NAME is visible and lies wholly inside the client area.
   bool InView(const char* name) const;
+  bool InView(const QWidget* control) const;
 
   // Event handlers, also pressed by the program itself.
   void InstallButonClick();
@@ -108,6 +107,24 @@ class TForm1 : public QWidget {
   void KoniecPobierania();
   void MarkFailure();
 
+  // The view of the installation driver.
+  install::InstallationChoices Choices() const override;
+  bool Advanced() const override;
+  net::DownloadWindow& DownloadLists() override;
+  void InstallationBegins() override;
+  void ServiceWaitBegins() override;
+  void ServiceWaitTick() override;
+  void ServiceWaitEnds() override;
+  void ProgramsNotEnded(const std::string& message) override;
+  void FilesBegin() override;
+  void InstallationStopped() override;
+  void GroupListFailed() override;
+  void ShowGroupChoice() override;
+  void InstallationEnds() override;
+  void DownloadBegins() override;
+  void DownloadEnded() override;
+  void ShowFinish(const MissingParts& missing) override;
+
   // Timer handlers; tests call them instead of waiting for the timers.
   void prgTimer();
   void TimerPobierzTimer();
@@ -124,8 +141,8 @@ class TForm1 : public QWidget {
   /// Ran when the wizard closes (the program then ends).
   std::function<void()> onClosed;
 
-  /// The installation stopped in the steps that lay out the files.
-  bool InstallationStopped() const { return installationStopped_; }
+  /// The installation driver behind the pages.
+  const InstallationDriver& Driver() const { return driver_; }
   /// The failure marking is shown (stopped installation or no group list).
   bool FailureMarked() const { return failureMarked_; }
 
@@ -134,9 +151,20 @@ class TForm1 : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  /// Tab and Shift+Tab: the next control in view, top to bottom.
+  bool focusNextPrevChild(bool next) override;
 
  private:
   void BuildControls();
+  void BuildKeyboard();
+  /// The controls in view that take the focus, top to bottom, left to right.
+  std::vector<QWidget*> KeyboardOrder() const;
+  /// Moves the focus to the first control in view when it has left the view.
+  void KeepFocusInView();
+  void ShowFocusFrame(QWidget* control);
+  /// Enter on a focused button presses it; true when it did.
+  bool PressFocusedButton(QObject* watched, QKeyEvent* key);
   QLabel* MakeLabel(const char* name, const QString& text, int x, int y, bool bold = false,
                     bool italic = false);
   QCheckBox* MakeTick(const char* name, int x, int y, int w, int h, bool ticked);
@@ -150,12 +178,12 @@ class TForm1 : public QWidget {
   void SetProgressPosition(int position);
   void ShowLists(QTreeWidget* list);
   void CloseWizard();
-  bool InstallFiles();
   void SaveLog(const std::string& hostPath);
   void SyncLogFromView();
 
   InstallationSteps& steps_;
   RunState state_;
+  InstallationDriver driver_{steps_, state_, *this};
   TForm2* agreement_ = nullptr;
   TfrmUpdate* notice_ = nullptr;
   QWidget* surface_ = nullptr;
@@ -189,6 +217,7 @@ class TForm1 : public QWidget {
   QLabel* lbl2_ = nullptr;
   QLabel* lbl3_ = nullptr;
   QLabel* lbl4_ = nullptr;
+  QLabel* lblBraki_ = nullptr;
   QCheckBox* cbRun_ = nullptr;
   QPlainTextEdit* memo4_ = nullptr;
   QTimer* prg_ = nullptr;
@@ -196,7 +225,8 @@ class TForm1 : public QWidget {
   QTimer* tmrdelay_ = nullptr;
   QTimer* tHide_ = nullptr;
   QtDownloadWindow* lists_ = nullptr;
-  bool installationStopped_ = false;
+  QWidget* focusFrame_ = nullptr;
+  QTimer keyboardCheck_;
   bool failureMarked_ = false;
   bool closing_ = false;
 };

@@ -1,7 +1,6 @@
 // The wizard's pages 1 to 3 and 5: the buttons that move between them, the
 // tick boxes, the folder picker, the proxy box and the group list.
 #include <QCheckBox>
-#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -11,6 +10,7 @@
 #include <exception>
 
 #include "app/agreement_dialog.h"
+#include "app/folder_picker.h"
 #include "app/qt_download_window.h"
 #include "app/wizard.h"
 #include "install/installation_settings.h"
@@ -19,7 +19,6 @@
 #include "net/download_window.h"
 #include "net/system_proxy.h"
 #include "platform/facilities.h"
-#include "platform/machine.h"
 #include "platform/user_interaction.h"
 
 namespace kestrova::app {
@@ -139,10 +138,8 @@ void TForm1::Image3Click() {
   if (pickFolder) {
     picked = pickFolder();
   } else {
-    QString host = QFileDialog::getExistingDirectory(this, QStringLiteral("Select a directory"));
-    if (!host.isEmpty()) {
-      picked = platform::Machine::Current().WindowsPath(host.toUtf8().toStdString());
-    }
+    FolderPicker picker(katalogExe_->text().toUtf8().toStdString(), this);
+    picked = picker.Choose();
   }
   if (!picked) return;
   katalogExe_->setText(Text(KatalogForPickedFolder(*picked)));

@@ -70,6 +70,8 @@ std::unique_ptr<TPobieracz> RozpocznijPobieranie(const WizardContext& context, b
                                                  std::function<void()> endHandler) {
   try {
     ZapiszWybraneGrupy(context);
+    // The bar and its label show the program files' bytes as they come.
+    if (!context.repairMode && context.window) context.window->ShowProgress(true);
     PobierzBrakujacePliki(context);
     if (!fullInstall) {
       CopyLinkedDates(*context.db);

@@ -28,7 +28,8 @@ void PobierzBrakujacePliki(const WizardContext& context);
 /// SectionLog = DiagnosticMode, LogFileName for now.
 PobieraczSettings SettingsFromWizard(const WizardContext& context);
 
-/// Steps 1 and 3 to 7. Without FULL_INSTALL no worker is made:
+/// Steps 1 to 7 (step 2 shows the progress label and bar unless in
+/// repair mode). Without FULL_INSTALL no worker is made:
 /// CopyLinkedDates and END_HANDLER run at once and the result is null.
 /// Otherwise the worker is started with END_HANDLER (KoniecPobierania) and
 /// returned; the caller keeps it until it has ended. A failure is written

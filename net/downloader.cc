@@ -52,6 +52,10 @@ TPobieracz::~TPobieracz() {
   if (thread_.joinable()) thread_.join();
 }
 
+void TPobieracz::RecordOutcome(const std::string& group, const std::string& outcome) {
+  outcomes_[group] = outcome;
+}
+
 void TPobieracz::Start() {
   if (thread_.joinable()) return;
   thread_ = std::thread([this] {

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -102,6 +103,11 @@ class TPobieracz {
 
   int32_t reCheckInterval = kReCheckIdle;  // ReCheckInterval
 
+  /// Notes GROUP's outcome line (worker thread); read once the worker ended.
+  void RecordOutcome(const std::string& group, const std::string& outcome);
+  /// Each handled group with the outcome of its last download, by name.
+  const std::map<std::string, std::string>& Outcomes() const { return outcomes_; }
+
   /// Wczytaj_Grupy: GroupNames from LstGrp in NRID order.
   void Wczytaj_Grupy();
 
@@ -119,6 +125,7 @@ class TPobieracz {
   logs::DownloadLog logWriter_;
   logs::WorkerLog log_;
   std::vector<std::string> groupNames_;
+  std::map<std::string, std::string> outcomes_;
   std::function<void()> endHandler_;
   std::thread thread_;
   std::atomic<bool> ended_{false};

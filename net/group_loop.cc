@@ -200,6 +200,7 @@ bool PobierzDaneNew(TPobieracz& worker, const std::string& g3, const std::string
     outcome = e.what();
   }
   log.Failure(kOutcomePrefix + outcome);
+  worker.RecordOutcome(name, outcome);
   worker.reCheckInterval = kReCheckAfterGroup;
   log.Section("</P>Pobierz Dane New : " + std::to_string(Ticks() - start) + "ms " + name +
               " NewZIP : True");
@@ -228,6 +229,7 @@ void PobierzLstInw(TPobieracz& worker) {
       if (!IsSafeGroupName(group.name)) {
         // A name from the server that would lead out of the Data folder.
         log.Failure(kOutcomePrefix + std::string(kOutcomeBadName) + " : " + group.name);
+        worker.RecordOutcome(group.name, kOutcomeBadName);
         continue;
       }
       const fs::path dir = platform::HostPath(GroupDirectory(worker.Settings().dataDir, group.name));

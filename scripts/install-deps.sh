@@ -7,14 +7,13 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   clang libfuzzer-14-dev
-  qt6-base-dev fonts-dejavu-core fonts-wine
+  qt6-base-dev qt6-translations-l10n fonts-dejavu-core fonts-wine
   libsqlcipher-dev sqlcipher sqlite3
   libcurl4-openssl-dev curl
   libzip-dev zip unzip libdeflate-dev
   libssl-dev
   libcpp-httplib-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  clang libfuzzer-14-dev
   libx11-dev xvfb
   liblnk-utils
   tinyproxy

@@ -127,5 +127,25 @@ TEST(InstalatorEndToEndTest, RepairInstallsRepairAgainKeepsAndUninstallRemoves) 
   EXPECT_EQ(afterHive.find("Uninstall\\Kestrova]"), std::string::npos);
 }
 
+TEST(InstalatorEndToEndTest, RepairEndsThreeAndNamesTheGroupsAndFilesThatDidNotArrive) {
+  // Two archives answered with an error; no program file is published.
+  net::testing::DataServerProcess server({"--groups", "3", "--instruments", "4", "--days", "30",
+                                          "--fault", "get_zip_dane_pro.php=status:500*2"});
+  testing_support::TemporaryFolder machine("kv_instalator_");
+  ASSERT_EQ(RunInstalator(machine.Path(), server.Host(), "/Repair"), 3);
+  const std::string log = Cp1250File(machine.Path() / kDataDir / "install.log");
+  EXPECT_NE(log.find("Nie pobrano danych grup: Akcje, Fundusze_Inwestycyjne. "
+                     "Nie pobrano plików programu: Kestro.exe."),
+            std::string::npos)
+      << log;
+  // The group that arrived is whole, the installation itself is in place.
+  EXPECT_TRUE(fs::exists(machine.Path() / kDataDir / "Data/Indexy_GPW/data.db"));
+  EXPECT_NE(testing_support::ReadHostFile(machine.Path() / "registry/machine.reg")
+                .find("Uninstall\\Kestrova]"),
+            std::string::npos);
+  // The updater service the run started goes with the product.
+  EXPECT_EQ(RunInstalator(machine.Path(), server.Host(), "UNINSTALL"), 0);
+}
+
 }  // namespace
 }  // namespace kestrova::app

@@ -566,7 +566,7 @@ TEST_F(WizardTest, StoppedInstallationOffersTheFailureMarkingAndZamknij) {
       dialog.Button1Click();
     });
     form.InstallButonClick();
-    EXPECT_TRUE(form.InstallationStopped());
+    EXPECT_TRUE(form.Driver().Stopped());
     EXPECT_EQ(local.calls.back(), failDirectories ? "UtworzKatalogi" : "UsunStarePliki");
     EXPECT_FALSE(local.Called("ZapiszPortfele"));
     EXPECT_TRUE(form.InView("Dalej4"));

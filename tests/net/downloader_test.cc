@@ -66,6 +66,30 @@ TEST_F(DownloaderTest, AFirstDownloadBuildsEveryGroupAndASecondOneRebuildsIt) {
   EXPECT_EQ(Value("Select count(*) From Pobrane Where Plik='NCfull'"), "1");
 }
 
+TEST_F(DownloaderTest, TheStartSequenceShowsTheBarUnlessRepairingAndTheWorkerKeepsEachOutcome) {
+  // The first archive is answered with an error, the second arrives.
+  StartServer({"--groups", "2", "--fault", "get_zip_dane_pro.php=status:500"});
+  SyncAndTickAll();
+  for (bool repair : {true, false}) {
+    SCOPED_TRACE(repair);
+    window_.progressVisible = false;
+    WizardContext context = Context();
+    context.repairMode = repair;
+    bool ended = false;
+    std::unique_ptr<TPobieracz> worker =
+        RozpocznijPobieranie(context, true, main_, [&] { ended = true; });
+    ASSERT_NE(worker, nullptr);
+    // The bar is in view from the start of the sequence, before any group.
+    EXPECT_EQ(window_.progressVisible, !repair);
+    main_.RunUntil([&] { return ended; });
+    if (!repair) continue;
+    const std::map<std::string, std::string>& outcomes = worker->Outcomes();
+    ASSERT_EQ(outcomes.size(), 2u);
+    EXPECT_EQ(outcomes.at("Akcje"), kOutcomeAllFailed);
+    EXPECT_EQ(outcomes.at("Fundusze_Inwestycyjne"), kOutcomeAll);
+  }
+}
+
 TEST_F(DownloaderTest, WithoutTheDetailedLogOnlyFailureLinesAreWritten) {
   StartServer();
   SyncAndTickAll();

@@ -77,8 +77,9 @@ class ProgramRun {
 };
 
 /// Runs the setup of build/bin with ARGUMENT on the machine ROOT against the
-/// data server HOST, unattended and offscreen, with ENV added; its exit
-/// code, or -1 when it has not ended within TIMEOUT (it is then killed).
+/// data server HOST, unattended and without any window system (no display,
+/// no Qt platform), with ENV added; its exit code, or -1 when it has not
+/// ended within TIMEOUT (it is then killed).
 inline int RunInstalator(const std::filesystem::path& root, const std::string& host,
                          const std::string& argument,
                          std::map<std::string, std::string> env = {},
@@ -86,7 +87,9 @@ inline int RunInstalator(const std::filesystem::path& root, const std::string& h
   env.insert({{"KESTROVA_ROOT", root.string()},
               {"KESTROVA_ASSUME", "yes"},
               {"KESTROVA_DATA_SERVER", host},
-              {"QT_QPA_PLATFORM", "offscreen"},
+              {"QT_QPA_PLATFORM", ""},
+              {"DISPLAY", ""},
+              {"WAYLAND_DISPLAY", ""},
               {"KESTROVA_TEST_FINISH_DELAY_MS", "200"},
               // The thank-you page is not opened on a test machine.
               {"BROWSER", "true"}});

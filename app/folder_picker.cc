@@ -1,0 +1,116 @@
+#include "app/folder_picker.h"
+
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "platform/case_fold.h"
+#include "platform/machine_folders.h"
+
+namespace kestrova::app {
+
+namespace {
+
+constexpr int kPathRole = Qt::UserRole;
+constexpr int kFilledRole = Qt::UserRole + 1;
+
+QString Text(const std::string& utf8) { return QString::fromUtf8(utf8.data(), utf8.size()); }
+
+QTreeWidgetItem* MakeItem(const std::string& label, const std::string& path) {
+  auto* item = new QTreeWidgetItem({Text(label)});
+  item->setData(0, kPathRole, Text(path));
+  // Every folder may hold others; the mark goes once it is looked into.
+  item->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+  return item;
+}
+
+// "C:\a\b" split into "C:\", "a", "b".
+std::vector<std::string> PathParts(const std::string& path) {
+  std::vector<std::string> parts;
+  if (path.size() < 2 || path[1] != ':') return parts;
+  parts.push_back(path.substr(0, 2) + "\\");
+  std::string part;
+  for (std::size_t i = 2; i < path.size(); ++i) {
+    if (path[i] == '\\' || path[i] == '/') {
+      if (!part.empty()) parts.push_back(part);
+      part.clear();
+    } else {
+      part += path[i];
+    }
+  }
+  if (!part.empty()) parts.push_back(part);
+  return parts;
+}
+
+}  // namespace
+
+FolderPicker::FolderPicker(const std::string& start, QWidget* parent) : QDialog(parent) {
+  setObjectName(QStringLiteral("FolderPicker"));
+  setWindowTitle(QStringLiteral("Select a directory"));
+  resize(360, 400);
+  tree_ = new QTreeWidget(this);
+  tree_->setObjectName(QStringLiteral("Folders"));
+  tree_->setHeaderHidden(true);
+  for (const std::string& drive : platform::MachineDrives()) {
+    tree_->addTopLevelItem(MakeItem(drive, drive));
+  }
+  connect(tree_, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) { Fill(item); });
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+  buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("Wybierz"));
+  buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Anuluj"));
+  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  connect(tree_, &QTreeWidget::itemDoubleClicked, this, [this] { accept(); });
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(tree_);
+  layout->addWidget(buttons);
+  OpenAt(start);
+}
+
+std::string FolderPicker::PathOf(const QTreeWidgetItem* item) {
+  return item->data(0, kPathRole).toString().toUtf8().toStdString();
+}
+
+void FolderPicker::Fill(QTreeWidgetItem* item) {
+  if (item->data(0, kFilledRole).toBool()) return;
+  item->setData(0, kFilledRole, true);
+  std::string base = PathOf(item);
+  if (base.back() != '\\') base += '\\';
+  for (const std::string& name : platform::SubfolderNames(base)) {
+    item->addChild(MakeItem(name, base + name));
+  }
+  if (item->childCount() == 0) {
+    item->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
+  }
+}
+
+void FolderPicker::OpenAt(const std::string& start) {
+  QTreeWidgetItem* current = nullptr;
+  std::vector<std::string> parts = PathParts(start);
+  for (std::size_t depth = 0; depth < parts.size(); ++depth) {
+    QTreeWidgetItem* found = nullptr;
+    const int count = current ? current->childCount() : tree_->topLevelItemCount();
+    for (int i = 0; i < count && !found; ++i) {
+      QTreeWidgetItem* child = current ? current->child(i) : tree_->topLevelItem(i);
+      const std::string label = child->text(0).toUtf8().toStdString();
+      if (platform::FoldCase(label) == platform::FoldCase(parts[depth])) found = child;
+    }
+    if (!found) break;
+    current = found;
+    Fill(current);
+    if (depth + 1 < parts.size()) current->setExpanded(true);
+  }
+  if (!current && tree_->topLevelItemCount() > 0) current = tree_->topLevelItem(0);
+  if (current) {
+    tree_->setCurrentItem(current);
+    tree_->scrollToItem(current);
+  }
+}
+
+std::optional<std::string> FolderPicker::Choose() {
+  if (exec() != QDialog::Accepted || !tree_->currentItem()) return std::nullopt;
+  return PathOf(tree_->currentItem());
+}
+
+}  // namespace kestrova::app

@@ -1,0 +1,280 @@
+#include "app/installation_driver.h"
+
+#include <cstdlib>
+#include <exception>
+#include <optional>
+
+#include "install/installation_settings.h"
+#include "install/messages.h"
+#include "install/process_utils.h"
+#include "install/registry_settings.h"
+#include "logs/install_log.h"
+#include "net/download_window.h"
+#include "platform/environment.h"
+#include "platform/facilities.h"
+#include "platform/processes.h"
+#include "platform/program_runner.h"
+#include "platform/system_clock.h"
+#include "platform/user_interaction.h"
+
+namespace kestrova::app {
+
+namespace pf = kestrova::platform;
+
+namespace {
+
+constexpr const char* kServiceExe = "AktKVSRV.exe";
+/// How long the driver waits for the updater service's process to go.
+constexpr uint32_t kServiceWaitMs = 10000;
+
+// Ends the program's process when it runs; the platform's refusal is raised.
+void EndIfRunning(const char* exeName) {
+  if (std::optional<uint32_t> pid = install::ZnajdzProces(exeName)) install::ZakonczProces(*pid);
+}
+
+// The product site without a closing "/", so that a path can follow it.
+std::string SiteWithoutSlash(std::string site) {
+  while (!site.empty() && site.back() == '/') site.pop_back();
+  return site;
+}
+
+std::string JoinNames(const std::vector<std::string>& names) {
+  std::string text;
+  for (const std::string& name : names) text += (text.empty() ? "" : ", ") + name;
+  return text;
+}
+
+// A step that cannot fail by its result (its failures are raised or its own).
+std::function<bool()> Always(std::function<void()> step) {
+  return [step = std::move(step)] {
+    step();
+    return true;
+  };
+}
+
+}  // namespace
+
+int FinishDelayMs() {
+  // A test of the whole program shortens the wait for the finish page.
+  if (std::optional<std::string> text = pf::EnvironmentValue("KESTROVA_TEST_FINISH_DELAY_MS")) {
+    const int ms = std::atoi(text->c_str());
+    if (ms > 0) return ms;
+  }
+  return kFinishDelayMs;
+}
+
+std::string MissingPartsText(const MissingParts& missing) {
+  std::string text;
+  if (!missing.groups.empty()) {
+    text += "Nie pobrano danych grup: " + JoinNames(missing.groups) + ".";
+  }
+  if (!missing.programFiles.empty()) {
+    if (!text.empty()) text += ' ';
+    text += "Nie pobrano plików programu: " + JoinNames(missing.programFiles) + ".";
+  }
+  return text;
+}
+
+InstallationDriver::InstallationDriver(InstallationSteps& steps, RunState& state,
+                                       InstallationView& view)
+    : steps_(steps), state_(state), view_(view) {}
+
+std::vector<DriverStep> InstallationDriver::Plan() {
+  using F = OnFailure;
+  return {
+      {"AktKVSRV.exe", [this] { return EndServiceProcess(); }, F::kEndPress},
+      {"ZamknijOkno TAktualizator", [this] { return CloseUpdaterWindows(); }, F::kEndPress},
+      {"Oczekiwanie na zamknięcie usługi", [this] { return WaitForService(); }, F::kEndPress},
+      {"Kestro.exe", [this] { return EndPrograms(); }, F::kEndPress},
+      {"Deinstall", [this] { return RemoveEarlierVersion(); }, F::kStopInstallation},
+      {"Proszę czekać...", Always([this] { view_.FilesBegin(); }), F::kStopInstallation},
+      {"UtworzKatalogi", [this] { return StoreChoices() && steps_.UtworzKatalogi(); },
+       F::kStopInstallation},
+      {"ZapiszUstawienie", [this] { return StoreConnection(); }, F::kStopInstallation},
+      {"UsunStarePliki", [this] { return steps_.UsunStarePliki(); }, F::kStopInstallation},
+      {"ZapiszPortfele", Always([this] { steps_.ZapiszPortfele(); }), F::kStopInstallation},
+      {"ZapiszPlikiZasobow", Always([this] { steps_.ZapiszPlikiZasobow(); }),
+       F::kStopInstallation},
+      {"TworzWpisy", Always([this] { steps_.TworzWpisy(); }), F::kStopInstallation},
+      {"RejestrujRozszerzenie", Always([this] { steps_.RejestrujRozszerzenie(); }),
+       F::kStopInstallation},
+      {"PrzygotujBaze", Always([this] { steps_.PrzygotujBaze(); }), F::kToTheEnd},
+      {"PobierzListePlikow", Always([this] { steps_.PobierzListePlikow(); }), F::kToTheEnd},
+      {"SprawdzPliki", Always([this] { steps_.SprawdzPliki(false, components_); }),
+       F::kToTheEnd},
+      {"Pobieram", Always([this] {
+         for (const std::string& name : components_) {
+           view_.DownloadLists().AddDownloadRow(name, install::ExpandLineBreaks("Oczekuję..."));
+         }
+       }),
+       F::kToTheEnd},
+      {"PobierzLstInw", [this] { return FetchGroupList(); }, F::kToTheEnd},
+      {"ListaInwestycji", [this] { return PlaceGroupChoice(); }, F::kToTheEnd},
+  };
+}
+
+void InstallationDriver::Install() {
+  view_.InstallationBegins();
+  components_.clear();
+  for (const DriverStep& step : Plan()) {
+    bool ok = false;
+    std::string failure;
+    try {
+      ok = step.run();
+    } catch (const std::exception& error) {
+      failure = error.what();
+      // The platform's refusal to end a program is shown, not logged.
+      if (step.onFailure != OnFailure::kEndPress) logs::DopiszLog(failure);
+    }
+    if (ok) continue;
+    switch (step.onFailure) {
+      case OnFailure::kEndPress:
+        view_.ProgramsNotEnded(failure);
+        return;
+      case OnFailure::kStopInstallation:
+        stopped_ = true;
+        view_.InstallationStopped();
+        return;
+      case OnFailure::kToTheEnd:
+        EndOfInstallation();
+        return;
+    }
+  }
+  EndOfInstallation();
+}
+
+bool InstallationDriver::EndServiceProcess() {
+  EndIfRunning(kServiceExe);
+  return true;
+}
+
+bool InstallationDriver::CloseUpdaterWindows() {
+  install::ZamknijOkno("TAktualizator");
+  install::ZamknijOkno("TAktualizatorKV");
+  return true;
+}
+
+bool InstallationDriver::WaitForService() {
+  pf::SystemClock& clock = *pf::Os().clock;
+  const uint32_t t0 = clock.TickCount();
+  view_.DownloadLists().SetProgressLabel("Oczekiwanie na zamknięcie usługi");
+  view_.ServiceWaitBegins();
+  // The elapsed time is counted modulo 2^32, so a tick count that wraps
+  // during the wait does not end or lengthen it.
+  while (clock.TickCount() - t0 < kServiceWaitMs) {
+    view_.ServiceWaitTick();
+    clock.Sleep(10);
+    if (!install::ZnajdzProces(kServiceExe)) break;
+  }
+  view_.ServiceWaitEnds();
+  return true;
+}
+
+bool InstallationDriver::EndPrograms() {
+  install::ZamknijOkno("TKESTROGL");
+  EndIfRunning("Aktualizator.exe");
+  EndIfRunning("Kestro.exe");
+  return true;
+}
+
+bool InstallationDriver::RemoveEarlierVersion() {
+  // A repair over a version above the threshold keeps the earlier version.
+  if (!(state_.RepairMode && !state_.FullInstall)) steps_.Deinstall(false);
+  return true;
+}
+
+bool InstallationDriver::StoreChoices() {
+  choices_ = view_.Choices();
+  choices_.repairMode = state_.RepairMode;
+  choices_.diagnosticMode = state_.DiagnosticMode;
+  install::TheInstallationChoices() = choices_;
+  return true;
+}
+
+bool InstallationDriver::StoreConnection() {
+  if (state_.DiagnosticMode) install::ZapiszUstawienie("Admin", "1");
+  if (choices_.cbProxy) {
+    install::ZapiszUstawienie("Proxy", "1");
+    install::ZapiszUstawienie("PA", choices_.edtProxy);
+    install::ZapiszUstawienie("PP", choices_.edtPort);
+  } else {
+    install::ZapiszUstawienie("Proxy", "0");
+  }
+  return true;
+}
+
+bool InstallationDriver::FetchGroupList() {
+  if (steps_.PobierzLstInw()) return true;
+  pf::Os().user->ShowMessage(
+      pf::MessageKind::Error, "Instalator",
+      install::ExpandLineBreaks("Wystąpiły problemy w połączeniu internetowym.\rOdwiedź stronę " +
+                                install::Settings().productSite +
+                                ", pobierz najnowszą wersję programu i spróbuj ponownie."));
+  groupListFailed_ = true;
+  view_.GroupListFailed();
+  return true;
+}
+
+bool InstallationDriver::PlaceGroupChoice() {
+  if (view_.Advanced()) view_.ShowGroupChoice();
+  return true;
+}
+
+void InstallationDriver::EndOfInstallation() {
+  components_.clear();
+  view_.DownloadLists().SetProgressLabel("");
+  view_.InstallationEnds();
+  net::DownloadWindow& lists = view_.DownloadLists();
+  for (int row = 0; row < lists.GroupCount(); ++row) lists.SetGroupIcon(row, net::kIconDone);
+  if (!view_.Advanced()) StartDownload();
+}
+
+void InstallationDriver::StartDownload() {
+  view_.DownloadBegins();
+  steps_.StartDownload([this] { DownloadEnded(); });
+  steps_.CopyLinkedDates();
+}
+
+void InstallationDriver::DownloadEnded() {
+  // Looked at while the wizard's settings.db connection is still open.
+  missing_ = steps_.NotArrived();
+  steps_.StartUpdaterService();
+  downloadOver_ = true;
+  net::DownloadWindow& lists = view_.DownloadLists();
+  lists.SetProgressLabel("Weryfikacja instalacji");
+  lists.ShowProgress(true);
+  view_.DownloadEnded();
+}
+
+void InstallationDriver::Finish() {
+  if (pf::ProgramRunner* programs = pf::Os().programs) {
+    programs->ShellOpen(choices_.katalogExe + "Aktualizator.exe", " SLEEP_OFF", "",
+                        pf::ShowState::Normal);
+    programs->ShellChangeNotify();
+  }
+  if (const std::string text = MissingPartsText(missing_); !text.empty()) logs::DopiszLog(text);
+  state_.InstallCompleted = true;
+  // An unattended run leaves its install log too.
+  if (state_.RepairMode) logs::TheInstallLog().SaveTo(steps_.DataDir() + "install.log");
+  view_.ShowFinish(missing_);
+}
+
+void InstallationDriver::Close(bool runProgram) {
+  logs::TheInstallLog().SaveTo(steps_.DataDir() + "install.log");
+  pf::ProgramRunner* programs = pf::Os().programs;
+  if (!programs) return;
+  if (runProgram && state_.InstallCompleted) {
+    programs->ShellOpen(choices_.katalogExe + "Kestro.exe", "", "", pf::ShowState::Normal);
+  }
+  programs->ShellOpen(SiteWithoutSlash(install::Settings().productSite) + "/dziekujemy.html", "",
+                      "", pf::ShowState::Normal);
+}
+
+RunResult InstallationDriver::Result() const {
+  if (stopped_) return RunResult::kStopped;
+  if (groupListFailed_) return RunResult::kNoGroupList;
+  if (!missing_.Empty()) return RunResult::kIncomplete;
+  return RunResult::kInstalled;
+}
+
+}  // namespace kestrova::app

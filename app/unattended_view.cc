@@ -1,0 +1,37 @@
+#include "app/unattended_view.h"
+
+#include "install/registry_settings.h"
+#include "net/system_proxy.h"
+#include "platform/facilities.h"
+#include "platform/user_interaction.h"
+
+namespace kestrova::app {
+
+void OfferStoredConnection(install::InstallationChoices& choices) {
+  if (install::CzytajUstawienie(install::kKluczProduktu, "PE") != "1") return;
+  choices.cbProxy = true;
+  choices.edtProxy = install::CzytajUstawienie(install::kKluczProduktu, "PA");
+  choices.edtPort = install::CzytajUstawienie(install::kKluczProduktu, "PP");
+  const net::SystemProxy system = net::ProxySystemu();
+  if (system.enabled) {
+    choices.edtProxy = system.host;
+    choices.edtPort = std::to_string(system.port);
+  }
+}
+
+UnattendedView::UnattendedView(InstallationSteps& steps, std::function<void()> showNotice)
+    : showNotice_(std::move(showNotice)) {
+  choices_.katalogExe = steps.ProgramFilesDir() + "\\Norvik\\Kestrova\\";
+  OfferStoredConnection(choices_);
+}
+
+void UnattendedView::ProgramsNotEnded(const std::string& message) {
+  programsStillRunning_ = true;
+  platform::Os().user->ShowMessage(platform::MessageKind::Error, "Instalator", message);
+}
+
+void UnattendedView::ShowFinish(const MissingParts&) {
+  if (showNotice_) showNotice_();
+}
+
+}  // namespace kestrova::app

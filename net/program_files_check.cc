@@ -1,0 +1,58 @@
+#include "net/program_files_check.h"
+
+#include <algorithm>
+#include <exception>
+#include <filesystem>
+
+#include "db/query_table.h"
+#include "net/archive_merge.h"
+#include "net/component_unpack.h"
+#include "net/program_files.h"
+#include "platform/case_fold.h"
+#include "platform/machine.h"
+
+namespace kestrova::net {
+
+namespace {
+
+constexpr const char* kMainProgram = "Kestro.exe";
+
+// True when the listed file is where it goes and has the listed MD5. A file
+// that cannot be read counts as in place, as the walk that fetches them
+// counts it.
+bool InPlace(const WizardContext& context, const std::string& nazwa, const std::string& md) {
+  const std::string md5 = MD5Pliku(TargetDirectory(context, nazwa) + nazwa);
+  if (md5 == "1") return false;
+  return md5.empty() || platform::EqualsIgnoreCase(md5, md);
+}
+
+}  // namespace
+
+std::vector<std::string> ProgramFilesNotInPlace(const WizardContext& context) {
+  std::vector<std::string> missing;
+  try {
+    db::TSQLiteTable rows(*context.db, "Select * From FileVer");
+    for (; !rows.Eof(); rows.Next()) {
+      const std::string nazwa = rows.FieldAsString("Nazwa");
+      const std::string md = rows.FieldAsString("MD");
+      if (md == "0" || !IsSafeEntryName(nazwa) || !IsSafeGroupName(rows.FieldAsString("ZIP"))) {
+        continue;
+      }
+      // In diagnostic mode the updater is left as it is on purpose.
+      if (context.diagnosticMode && nazwa == "Aktualizator.exe") continue;
+      if (!InPlace(context, nazwa, md)) missing.push_back(nazwa);
+    }
+  } catch (const std::exception&) {
+    // Without a file list only the main program can be looked for.
+  }
+  const bool named = std::any_of(missing.begin(), missing.end(), [](const std::string& name) {
+    return platform::EqualsIgnoreCase(name, kMainProgram);
+  });
+  std::error_code ec;
+  if (!named && !std::filesystem::exists(platform::HostPath(context.installDir + kMainProgram), ec)) {
+    missing.push_back(kMainProgram);
+  }
+  return missing;
+}
+
+}  // namespace kestrova::net

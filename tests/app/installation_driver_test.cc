@@ -1,0 +1,245 @@
+// The installation driver without a window: its table of steps, what each
+// kind of failure does, and what the run reports at its end.
+#include "app/installation_driver.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "app/unattended_view.h"
+#include "app_test_support.h"
+#include "logs/install_log.h"
+#include "net/download_window.h"
+
+namespace kestrova::app {
+namespace {
+
+using testing_support::FakeMachine;
+using testing_support::RecordingSteps;
+
+// A view that records what the driver showed, in order.
+class RecordingView : public InstallationView {
+ public:
+  install::InstallationChoices Choices() const override { return choices; }
+  bool Advanced() const override { return advanced; }
+  net::DownloadWindow& DownloadLists() override { return lists; }
+  void InstallationBegins() override { shown.push_back("InstallationBegins"); }
+  void ServiceWaitBegins() override { shown.push_back("ServiceWaitBegins"); }
+  void ServiceWaitTick() override {}
+  void ServiceWaitEnds() override { shown.push_back("ServiceWaitEnds"); }
+  void ProgramsNotEnded(const std::string& message) override {
+    shown.push_back("ProgramsNotEnded " + message);
+  }
+  void FilesBegin() override { shown.push_back("FilesBegin"); }
+  void InstallationStopped() override { shown.push_back("InstallationStopped"); }
+  void GroupListFailed() override { shown.push_back("GroupListFailed"); }
+  void ShowGroupChoice() override { shown.push_back("ShowGroupChoice"); }
+  void InstallationEnds() override { shown.push_back("InstallationEnds"); }
+  void DownloadBegins() override { shown.push_back("DownloadBegins"); }
+  void DownloadEnded() override { shown.push_back("DownloadEnded"); }
+  void ShowFinish(const MissingParts& missing) override {
+    shown.push_back("ShowFinish " + MissingPartsText(missing));
+  }
+
+  install::InstallationChoices choices;
+  bool advanced = false;
+  net::MemoryDownloadWindow lists;
+  std::vector<std::string> shown;
+};
+
+// Steps whose chosen step raises an error instead of answering.
+class ThrowingSteps : public RecordingSteps {
+ public:
+  std::string throwIn;
+  void PrzygotujBaze() override {
+    RecordingSteps::PrzygotujBaze();
+    if (throwIn == "PrzygotujBaze") throw std::runtime_error("baza zablokowana");
+  }
+  void ZapiszPortfele() override {
+    RecordingSteps::ZapiszPortfele();
+    if (throwIn == "ZapiszPortfele") throw std::runtime_error("dysk pełny");
+  }
+  MissingParts NotArrived() override { return missing; }
+  MissingParts missing;
+};
+
+class InstallationDriverTest : public ::testing::Test {
+ protected:
+  InstallationDriverTest() {
+    logs::TheInstallLog().SetLines({"Instalacja Kestrova PRO", ""});
+    view.choices.katalogExe = "C:\\Program Files\\Norvik\\Kestrova\\";
+    steps.endAtOnce = true;
+  }
+
+  std::vector<std::string> StepCalls() const {
+    std::vector<std::string> calls;
+    for (const std::string& call : steps.calls) {
+      if (call.rfind("StanUslugi", 0) != 0) calls.push_back(call);
+    }
+    return calls;
+  }
+
+  FakeMachine machine;
+  ThrowingSteps steps;
+  RecordingView view;
+  RunState state;
+  InstallationDriver driver{steps, state, view};
+};
+
+TEST_F(InstallationDriverTest, ThePlanIsTheInstallationInItsOrderWithWhatEachFailureDoes) {
+  struct Expected {
+    const char* name;
+    OnFailure onFailure;
+  };
+  const Expected expected[] = {
+      {"AktKVSRV.exe", OnFailure::kEndPress},
+      {"ZamknijOkno TAktualizator", OnFailure::kEndPress},
+      {"Oczekiwanie na zamknięcie usługi", OnFailure::kEndPress},
+      {"Kestro.exe", OnFailure::kEndPress},
+      {"Deinstall", OnFailure::kStopInstallation},
+      {"Proszę czekać...", OnFailure::kStopInstallation},
+      {"UtworzKatalogi", OnFailure::kStopInstallation},
+      {"ZapiszUstawienie", OnFailure::kStopInstallation},
+      {"UsunStarePliki", OnFailure::kStopInstallation},
+      {"ZapiszPortfele", OnFailure::kStopInstallation},
+      {"ZapiszPlikiZasobow", OnFailure::kStopInstallation},
+      {"TworzWpisy", OnFailure::kStopInstallation},
+      {"RejestrujRozszerzenie", OnFailure::kStopInstallation},
+      {"PrzygotujBaze", OnFailure::kToTheEnd},
+      {"PobierzListePlikow", OnFailure::kToTheEnd},
+      {"SprawdzPliki", OnFailure::kToTheEnd},
+      {"Pobieram", OnFailure::kToTheEnd},
+      {"PobierzLstInw", OnFailure::kToTheEnd},
+      {"ListaInwestycji", OnFailure::kToTheEnd},
+  };
+  const std::vector<DriverStep> plan = driver.Plan();
+  ASSERT_EQ(plan.size(), std::size(expected));
+  for (std::size_t i = 0; i < plan.size(); ++i) {
+    EXPECT_EQ(std::string(plan[i].name), expected[i].name) << i;
+    EXPECT_EQ(plan[i].onFailure, expected[i].onFailure) << plan[i].name;
+  }
+  // Making the plan runs nothing.
+  EXPECT_TRUE(steps.calls.empty());
+  EXPECT_TRUE(view.shown.empty());
+}
+
+TEST_F(InstallationDriverTest, AWholeRunGoesFromTheFirstStepToTheFinish) {
+  steps.components = {"Kestro.zip"};
+  steps.groupList = [this] { view.lists.AddGroup("Akcje", "Akcje GPW"); };
+  driver.Install();
+  EXPECT_EQ(StepCalls(), (std::vector<std::string>{
+                             "Deinstall", "UtworzKatalogi", "UsunStarePliki", "ZapiszPortfele",
+                             "ZapiszPlikiZasobow", "TworzWpisy", "RejestrujRozszerzenie",
+                             "PrzygotujBaze", "PobierzListePlikow", "SprawdzPliki",
+                             "PobierzLstInw", "StartDownload", "StartUpdaterService",
+                             "CopyLinkedDates"}));
+  EXPECT_EQ(view.shown, (std::vector<std::string>{
+                            "InstallationBegins", "ServiceWaitBegins", "ServiceWaitEnds",
+                            "FilesBegin", "InstallationEnds", "DownloadBegins", "DownloadEnded"}));
+  // The component row, and every group ticked for the download.
+  ASSERT_EQ(view.lists.downloads.size(), 1u);
+  EXPECT_EQ(view.lists.downloads[0].caption, "Kestro.zip");
+  EXPECT_EQ(view.lists.groups.at(0).icon, net::kIconDone);
+  EXPECT_TRUE(driver.DownloadOver());
+
+  driver.Finish();
+  EXPECT_TRUE(state.InstallCompleted);
+  EXPECT_EQ(view.shown.back(), "ShowFinish ");
+  EXPECT_EQ(driver.Result(), RunResult::kInstalled);
+  ASSERT_FALSE(machine.programs.calls.empty());
+  EXPECT_EQ(machine.programs.calls[0].commandOrTarget,
+            "C:\\Program Files\\Norvik\\Kestrova\\Aktualizator.exe");
+}
+
+TEST_F(InstallationDriverTest, EachKindOfFailureEndsWhereItsPolicySays) {
+  struct Case {
+    const char* what;
+    std::function<void(ThrowingSteps&)> fail;
+    const char* lastStep;
+    bool stopped;
+    bool downloaded;
+    RunResult result;
+  };
+  const Case cases[] = {
+      {"directories", [](ThrowingSteps& s) { s.utworzKatalogi = false; }, "UtworzKatalogi", true,
+       false, RunResult::kStopped},
+      {"old files", [](ThrowingSteps& s) { s.usunStarePliki = false; }, "UsunStarePliki", true,
+       false, RunResult::kStopped},
+      {"payload raised", [](ThrowingSteps& s) { s.throwIn = "ZapiszPortfele"; }, "ZapiszPortfele",
+       true, false, RunResult::kStopped},
+      // Preparing the data fails: the rest of it is passed over and the
+      // download still starts.
+      {"database raised", [](ThrowingSteps& s) { s.throwIn = "PrzygotujBaze"; },
+       "CopyLinkedDates", false, true, RunResult::kInstalled},
+      {"no group list", [](ThrowingSteps& s) { s.pobierzLstInw = false; }, "CopyLinkedDates",
+       false, true, RunResult::kNoGroupList},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeMachine local;
+    ThrowingSteps localSteps;
+    localSteps.endAtOnce = true;
+    c.fail(localSteps);
+    RecordingView localView;
+    RunState localState;
+    InstallationDriver localDriver(localSteps, localState, localView);
+    localDriver.Install();
+    EXPECT_EQ(localSteps.calls.back(), c.lastStep);
+    EXPECT_EQ(localDriver.Stopped(), c.stopped);
+    EXPECT_EQ(localSteps.Called("StartDownload"), c.downloaded);
+    EXPECT_EQ(localDriver.Result(), c.result);
+    if (c.stopped) {
+      EXPECT_EQ(localView.shown.back(), "InstallationStopped");
+    }
+  }
+  // A raised error is written to the install log where it is caught.
+  const auto& lines = logs::TheInstallLog().Lines();
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "dysk pełny"), lines.end());
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "baza zablokowana"), lines.end());
+}
+
+TEST_F(InstallationDriverTest, WhatDidNotArriveIsNamedOnTheFinishAndInTheLog) {
+  steps.missing.groups = {"Akcje", "Złoto"};
+  steps.missing.programFiles = {"Kestro.exe"};
+  driver.Install();
+  driver.Finish();
+  const std::string text =
+      "Nie pobrano danych grup: Akcje, Złoto. Nie pobrano plików programu: Kestro.exe.";
+  EXPECT_EQ(view.shown.back(), "ShowFinish " + text);
+  EXPECT_EQ(logs::TheInstallLog().Lines().back(), text);
+  EXPECT_EQ(driver.Result(), RunResult::kIncomplete);
+
+  // Only one kind missing, and nothing.
+  EXPECT_EQ(MissingPartsText({{"NC"}, {}}), "Nie pobrano danych grup: NC.");
+  EXPECT_EQ(MissingPartsText({{}, {"Aktualizator.exe", "Licencja.txt"}}),
+            "Nie pobrano plików programu: Aktualizator.exe, Licencja.txt.");
+  EXPECT_EQ(MissingPartsText({}), "");
+}
+
+TEST_F(InstallationDriverTest, TheUnattendedViewOffersTheStoredProxyOrTheSystemsOne) {
+  EXPECT_EQ(UnattendedView(steps, {}).Choices().katalogExe,
+            "C:\\Program Files\\Norvik\\Kestrova\\");
+  EXPECT_FALSE(UnattendedView(steps, {}).Choices().cbProxy);
+  machine.SetProduct("PE", "1");
+  machine.SetProduct("PA", "proxy.firma.pl");
+  machine.SetProduct("PP", "3128");
+  install::InstallationChoices stored = UnattendedView(steps, {}).Choices();
+  EXPECT_TRUE(stored.cbProxy);
+  EXPECT_EQ(stored.edtProxy, "proxy.firma.pl");
+  EXPECT_EQ(stored.edtPort, "3128");
+  const char* const kInternet =
+      "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Internet Settings";
+  machine.registry.WriteValue(platform::RootKey::CurrentUser, kInternet, "ProxyEnable",
+                              platform::RegistryValue::Dword(1));
+  machine.registry.WriteValue(platform::RootKey::CurrentUser, kInternet, "ProxyServer",
+                              platform::RegistryValue::String("system.lan:8888"));
+  install::InstallationChoices system = UnattendedView(steps, {}).Choices();
+  EXPECT_EQ(system.edtProxy, "system.lan");
+  EXPECT_EQ(system.edtPort, "8888");
+}
+
+}  // namespace
+}  // namespace kestrova::app
