@@ -40,6 +40,10 @@ struct PobieraczSettings {
   bool sectionLog = false;      // SectionLog
   CookieStore* cookieManager = &TheCookieStore();  // CookieManager
   std::string host;             // DataServerHost
+  /// The updater's rule: a group's complete archive is fetched only when the
+  /// server has something newer for it (net/update_rule.h); the setup leaves
+  /// it off and always fetches.
+  bool onlyWhenChanged = false;
 };
 
 /// ReCheckInterval before any group was handled, and after one.

@@ -11,6 +11,7 @@
 #include "net/group_download.h"
 #include "net/index_downloads.h"
 #include "net/index_save.h"
+#include "net/update_rule.h"
 #include "platform/facilities.h"
 #include "platform/machine.h"
 #include "platform/system_clock.h"
@@ -85,6 +86,7 @@ void ReadLocalDates(TPobieracz& worker, const db::ArchiveIndex& image, DaneState
 std::string UpdateGroup(TPobieracz& worker, const std::string& g3, const std::string& name) {
   DaneState state;
   if (!GetZIPIdx(worker, name, state)) return kOutcomeIndexFailed;
+  const std::size_t indexed = state.records.size();  // the index's instruments come first
   const std::string list = PobierzDAT(worker, "0", name);
   if (list == "ERR") {
     worker.Log().Detail("CRC Error - Pobieranie DAT");
@@ -97,6 +99,9 @@ std::string UpdateGroup(TPobieracz& worker, const std::string& g3, const std::st
     ZapiszIndexNew(worker.Db(), MergeContextOf(worker), *image, name);
     ReadLocalDates(worker, *image, state);
     ComparisonReport(worker, state);
+    if (worker.Settings().onlyWhenChanged && !PobierzCalosc(worker, state, indexed, *image, name)) {
+      return kOutcomeUnchanged;  // data.db stays as it is, not even rewritten
+    }
     return PobierzWszystkieDaneNew(worker, "full", name) ? kOutcomeFull : kOutcomeFullFailed;
   }
   worker.Log().Detail("Pobieram wszystkie dane do : " + g3);
@@ -146,8 +151,9 @@ bool GetZIPIdx(TPobieracz& worker, const std::string& name, DaneState& state) {
 }
 
 void ComparisonReport(TPobieracz& worker, DaneState& state) {
+  // The lines are detailed lines; the download list is built in any case,
+  // for the updater's rule.
   logs::WorkerLog& log = worker.Log();
-  if (!log.DetailedLog()) return;  // its lines are detailed lines alone
   const auto& records = state.records;
   for (std::size_t i = 0; i < records.size(); ++i) {
     const DaneRecord& r = records[i];

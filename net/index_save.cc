@@ -1,6 +1,7 @@
 #include "net/index_save.h"
 
 #include <algorithm>
+#include <set>
 
 #include "db/like_pattern.h"
 #include "db/query_table.h"
@@ -84,6 +85,36 @@ std::string IndexValueText(int64_t value, int decimals) {
   return RemoveSpaces(text);
 }
 
+namespace {
+
+// The G7 values of Indeks, when every one is a plain whole number (then an
+// instrument has linked rows only when its number is among them); otherwise
+// nothing is known and every instrument may have some.
+struct LinkedParents {
+  bool known = false;
+  std::set<int32_t> numbers;
+  bool MayHaveLinked(int32_t number) const { return !known || numbers.contains(number); }
+};
+
+LinkedParents ReadLinkedParents(db::TDISQLite3Database& db) {
+  LinkedParents parents;
+  try {
+    db::TSQLiteTable rows(db, "SELECT DISTINCT G7 FROM Indeks WHERE G7 IS NOT NULL AND G7 <> ''");
+    for (; !rows.Eof(); rows.Next()) {
+      const std::string text = rows.FieldAsString("G7");
+      const int32_t number = db::InstrumentNumber(text);
+      if (number == 0 || std::to_string(number) != text) return parents;  // compared as SQL does
+      parents.numbers.insert(number);
+    }
+    parents.known = true;
+  } catch (const std::exception&) {
+    parents.known = false;
+  }
+  return parents;
+}
+
+}  // namespace
+
 void ZapiszIndexNew(db::TDISQLite3Database& db, const ArchiveMergeContext& context,
                     const db::ArchiveIndex& image, const std::string& group) {
   static logs::WorkerLog silent(nullptr, false, false);
@@ -118,6 +149,9 @@ void ZapiszIndexNew(db::TDISQLite3Database& db, const ArchiveMergeContext& conte
       // has the instrument's Lp, G7 is compared with NULL, which no row
       // matches, so that reading is spared.
       const std::string instrumentRow = "SELECT Lp FROM Indeks WHERE Lp = ?1 AND Lp LIKE ?1 LIMIT 1";
+      // Reading every row's G7 once names the instruments that have linked
+      // rows at all; the others are spared the reading of every row.
+      const LinkedParents parents = ReadLinkedParents(db);
       for (uint32_t k = 0; k < db::kIndexEntryCount; ++k) {
         const db::ArchiveIndexEntry entry = image.Entry(k);
         if (entry.number <= 0) break;
@@ -128,7 +162,8 @@ void ZapiszIndexNew(db::TDISQLite3Database& db, const ArchiveMergeContext& conte
           const std::string r10 = install::DataNaTekst(entry.lastDay);
           const std::string number = std::to_string(entry.number);
           db::downloader::WykonajSQL(db, byGroup, {r9, r10, r7, r8, groupPattern, number});
-          if (!db::TSQLiteTable(db, instrumentRow, {number}).Eof()) {
+          if (parents.MayHaveLinked(entry.number) &&
+              !db::TSQLiteTable(db, instrumentRow, {number}).Eof()) {
             db::downloader::WykonajSQL(db, linked, {r9, r10, r7, r8, number});
           }
           if (log.DetailedLog()) {

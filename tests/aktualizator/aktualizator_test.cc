@@ -1,12 +1,15 @@
 // Aktualizator.exe run as the setup and the autostart entry run it, on a
 // machine prepared with "kvdata sync" and "kvdata update" against the demo
-// data server: one update and its exit code, the repeating mode, one copy
-// at a time, and a copy killed in the middle of a group.
+// data server: one update and its exit code, the rule that fetches a group's
+// archive only when the server has something newer for it, the repeating
+// mode, one copy at a time, and a copy killed in the middle of a group.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -18,8 +21,10 @@
 #include <thread>
 #include <vector>
 
+#include "aktualizator/downloads_of_yesterday.h"
 #include "dataserver_process.h"
 #include "net/group_loop.h"
+#include "net/update_rule.h"
 #include "platform/processes.h"
 #include "platform/real_facilities.h"
 #include "platform/text_encoding.h"
@@ -71,9 +76,16 @@ bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds timeou
 
 class AktualizatorTest : public ::testing::Test {
  protected:
+  // The demo server of these tests with EXTRA options.
+  static std::vector<std::string> ServerArgs(const std::vector<std::string>& extra = {}) {
+    std::vector<std::string> args = {"--groups", "3", "--instruments", "4", "--days", "30"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return args;
+  }
+
   // A machine whose groups were synchronised and downloaded once.
   void Prepare(const std::vector<std::string>& faults = {}) {
-    std::vector<std::string> args = {"--groups", "3", "--instruments", "4", "--days", "30"};
+    std::vector<std::string> args = ServerArgs();
     for (const std::string& f : faults) {
       args.push_back("--fault");
       args.push_back(f);
@@ -109,12 +121,82 @@ class AktualizatorTest : public ::testing::Test {
     return extra;
   }
 
-  int GetZipRequests() const {
-    int n = 0;
+  int GetZipRequests() const { return static_cast<int>(ArchiveRequests().size()); }
+
+  // The groups whose complete archive was asked for, in order.
+  std::vector<std::string> ArchiveRequests() const {
+    std::vector<std::string> groups;
     for (const auto& request : server_->Log()) {
-      if (request.Get("path") == "/Mody/PRO/get_zip_dane_pro.php") ++n;
+      if (request.Get("path") == "/Mody/PRO/get_zip_dane_pro.php") {
+        groups.push_back(request.Get("field.DIR"));
+      }
     }
-    return n;
+    return groups;
+  }
+
+  // From now on the machine talks to a server started with EXTRA options.
+  void RestartServer(const std::vector<std::string>& extra) {
+    server_.reset();
+    server_ = std::make_unique<DataServerProcess>(ServerArgs(extra));
+    env_["KESTROVA_DATA_SERVER"] = server_->Host();
+  }
+
+  fs::path SettingsFile() const { return dataDir_ / "Settings" / "settings.db"; }
+
+  // What a quote file is on disk: its bytes, its time and its inode (a
+  // rebuilt file is a new one put in the old one's place).
+  struct FileState {
+    std::string bytes;
+    fs::file_time_type time;
+    ino_t inode = 0;
+    bool operator==(const FileState&) const = default;
+  };
+  FileState StateOf(const std::string& group) const {
+    struct stat info {};
+    stat(QuoteFile(group).c_str(), &info);
+    return {ReadFile(QuoteFile(group)), fs::last_write_time(QuoteFile(group)), info.st_ino};
+  }
+  std::map<std::string, FileState> States() const {
+    std::map<std::string, FileState> states;
+    for (const std::string& g : groups_) states[g] = StateOf(g);
+    return states;
+  }
+
+  // The quote files a full download builds on a new machine from the
+  // current server (the setup's download: every group fetched).
+  std::map<std::string, std::string> FullRoundFiles() {
+    testing_support::TemporaryFolder other{"kv-aktualizator-full-"};
+    std::map<std::string, std::string> env = env_;
+    env["KESTROVA_ROOT"] = (other.Path() / "machine").string();
+    for (const char* command : {"sync", "update"}) {
+      Child kvdata("kvdata", {command}, env);
+      EXPECT_EQ(kvdata.Wait(120s), 0) << "kvdata " << command;
+    }
+    std::map<std::string, std::string> files;
+    for (const std::string& g : groups_) {
+      files[g] = ReadFile(other.Path() / "machine/drive_c/ProgramData/Kestrova/Data" / g / "data.db");
+    }
+    return files;
+  }
+
+  // Runs the updater once; its outcomes by group.
+  std::map<std::string, std::string> UpdateOnce() {
+    std::this_thread::sleep_for(1100ms);  // a log of its own: the log's name counts seconds
+    const std::size_t logsBefore = UpdaterLogs().size();
+    Child updater("Aktualizator.exe", {" SLEEP_OFF"}, Env());
+    EXPECT_EQ(updater.Wait(120s), 0);
+    const std::vector<fs::path> logs = UpdaterLogs();
+    std::map<std::string, std::string> byGroup;
+    if (logs.size() != logsBefore + 1) {
+      ADD_FAILURE() << "the updater wrote " << logs.size() - logsBefore << " logs";
+      return byGroup;
+    }
+    const std::vector<std::string> outcomes = OutcomesInLog(logs.back().string());
+    std::vector<std::string> sorted = groups_;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(outcomes.size(), sorted.size());
+    for (std::size_t i = 0; i < outcomes.size() && i < sorted.size(); ++i) byGroup[sorted[i]] = outcomes[i];
+    return byGroup;
   }
 
   testing_support::TemporaryFolder folder_{"kv-aktualizator-"};
@@ -126,6 +208,7 @@ class AktualizatorTest : public ::testing::Test {
 
 TEST_F(AktualizatorTest, SleepOffUpdatesEveryTickedGroupOnceAndEndsWithZero) {
   Prepare();
+  testing_support::DownloadedYesterday(SettingsFile(), groups_);
   std::map<std::string, fs::file_time_type> before;
   for (const std::string& g : groups_) before[g] = fs::last_write_time(QuoteFile(g));
   std::this_thread::sleep_for(20ms);  // a rebuilt file gets a later time
@@ -152,6 +235,7 @@ TEST_F(AktualizatorTest, AFailedGroupMakesTheExitCodeOneAndKeepsItsData) {
       "--groups", "3", "--instruments", "4", "--days", "30", "--fault",
       "get_zip_dane_pro.php=status:500*1000"});
   env_["KESTROVA_DATA_SERVER"] = server_->Host();
+  testing_support::DownloadedYesterday(SettingsFile(), groups_);
   std::map<std::string, std::string> before;
   for (const std::string& g : groups_) before[g] = ReadFile(QuoteFile(g));
 
@@ -173,6 +257,7 @@ TEST_F(AktualizatorTest, ASecondCopyEndsAtOnceAndAKilledCopyKeepsTheOldQuoteFile
       "--groups", "3", "--instruments", "4", "--days", "30", "--fault",
       "get_zip_dane_pro.php=delay:6000*1"});
   env_["KESTROVA_DATA_SERVER"] = server_->Host();
+  testing_support::DownloadedYesterday(SettingsFile(), groups_);
   std::map<std::string, std::string> before;
   for (const std::string& g : groups_) before[g] = ReadFile(QuoteFile(g));
 
@@ -201,6 +286,7 @@ TEST_F(AktualizatorTest, ASecondCopyEndsAtOnceAndAKilledCopyKeepsTheOldQuoteFile
 
 TEST_F(AktualizatorTest, SleepRepeatsTheUpdateUntilEnded) {
   Prepare();
+  testing_support::DownloadedYesterday(SettingsFile(), groups_);
   // Rounds more than a second apart, so that each writes a log of its own
   // (the log's name counts seconds).
   Child updater("Aktualizator.exe", {"SLEEP"}, Env({{kWaitOverride, "1100"}}));
@@ -214,15 +300,92 @@ TEST_F(AktualizatorTest, SleepRepeatsTheUpdateUntilEnded) {
   EXPECT_FALSE(updater.Wait(0ms));  // still running
   updater.Signal(SIGTERM);
   EXPECT_TRUE(updater.Wait(10s));
-  for (const fs::path& log : UpdaterLogs()) {
-    const auto outcomes = OutcomesInLog(log.string());
+  // The first round fetches the groups last fetched yesterday; the later
+  // ones find the server unchanged.
+  const std::vector<fs::path> logs = UpdaterLogs();
+  for (std::size_t i = 0; i < logs.size(); ++i) {
+    const auto outcomes = OutcomesInLog(logs[i].string());
     if (outcomes.size() < groups_.size()) continue;  // the round that was ended
-    EXPECT_EQ(outcomes, std::vector<std::string>(groups_.size(), net::kOutcomeFull));
+    EXPECT_EQ(outcomes, std::vector<std::string>(groups_.size(), i == 0 ? net::kOutcomeFull
+                                                                        : net::kOutcomeUnchanged));
   }
 }
 
-// With a display the updater shows a window of class "TAktualizator"; the
-// setup finds it by that class and closes it, which ends the updater.
+// Right after the setup the server has nothing newer: no archive is asked
+// for, and every quote file stays as it was, not even rewritten.
+TEST_F(AktualizatorTest, AnUnchangedServerRightAfterTheSetupFetchesNoArchive) {
+  Prepare();
+  const int archivesBefore = GetZipRequests();
+  const auto before = States();
+  std::this_thread::sleep_for(20ms);  // a rewritten file would get a later time
+
+  const auto outcomes = UpdateOnce();
+  for (const std::string& g : groups_) EXPECT_EQ(outcomes.at(g), net::kOutcomeUnchanged) << g;
+  EXPECT_EQ(GetZipRequests(), archivesBefore);
+  EXPECT_TRUE(States() == before);
+}
+
+// One instrument of one group gained a day: that group alone is fetched, and
+// every quote file is what a full download from this server builds.
+TEST_F(AktualizatorTest, ANewDayOfOneInstrumentFetchesItsGroupAloneAsAFullRoundBuildsIt) {
+  Prepare();
+  RestartServer({"--new-day", "Fundusze_Inwestycyjne:2"});
+  const auto before = States();
+
+  const auto outcomes = UpdateOnce();
+  EXPECT_EQ(ArchiveRequests(), std::vector<std::string>{"Fundusze_Inwestycyjne"});
+  EXPECT_EQ(outcomes.at("Fundusze_Inwestycyjne"), net::kOutcomeFull);
+  const auto full = FullRoundFiles();
+  for (const std::string& g : groups_) {
+    EXPECT_EQ(ReadFile(QuoteFile(g)), full.at(g)) << g << " differs from a full round's";
+    if (g == "Fundusze_Inwestycyjne") continue;
+    EXPECT_EQ(outcomes.at(g), net::kOutcomeUnchanged) << g;
+    EXPECT_TRUE(StateOf(g) == before.at(g)) << g << " was rewritten";
+  }
+  EXPECT_NE(ReadFile(QuoteFile("Fundusze_Inwestycyjne")), before.at("Fundusze_Inwestycyjne").bytes);
+}
+
+// An instrument the index no longer lists, and a group whose last complete
+// download is from yesterday: each of those groups is fetched whole.
+TEST_F(AktualizatorTest, ARemovedInstrumentOrYesterdaysDownloadFetchesThatGroupWhole) {
+  struct Case {
+    const char* label;
+    std::vector<std::string> server;  // options of the server after the setup
+    const char* yesterday;            // a group last fetched yesterday, or ""
+    const char* fetched;
+  };
+  const Case cases[] = {
+      {"removed instrument", {"--remove", "Indexy_GPW:2"}, "", "Indexy_GPW"},
+      {"yesterday's download", {}, "Akcje", "Akcje"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    groups_.clear();
+    Prepare();
+    RestartServer(c.server);
+    if (*c.yesterday) testing_support::DownloadedYesterday(SettingsFile(), {c.yesterday});
+    const auto before = States();
+
+    const auto outcomes = UpdateOnce();
+    EXPECT_EQ(ArchiveRequests(), std::vector<std::string>{c.fetched});
+    for (const std::string& g : groups_) {
+      if (g == c.fetched) {
+        EXPECT_EQ(outcomes.at(g), net::kOutcomeFull);
+        EXPECT_NE(StateOf(g).inode, before.at(g).inode) << g << " was not rebuilt";
+      } else {
+        EXPECT_EQ(outcomes.at(g), net::kOutcomeUnchanged) << g;
+        EXPECT_TRUE(StateOf(g) == before.at(g)) << g << " was rewritten";
+      }
+    }
+    const auto full = FullRoundFiles();
+    EXPECT_EQ(ReadFile(QuoteFile(c.fetched)), full.at(c.fetched));
+    // The next round finds the group current.
+    EXPECT_EQ(UpdateOnce().at(c.fetched), net::kOutcomeUnchanged);
+  }
+}
+
+// With a display the updater shows a window of class "TAktualizatorKV" (the
+// class both the setup and the removal close); closing it ends the updater.
 TEST_F(AktualizatorTest, OnADisplayTheSetupFindsTheUpdatersWindowAndClosesIt) {
   testing_support::XvfbDisplay server;
   if (server.Display().empty()) GTEST_SKIP() << "no Xvfb to run a display";
@@ -238,7 +401,7 @@ TEST_F(AktualizatorTest, OnADisplayTheSetupFindsTheUpdatersWindowAndClosesIt) {
   ASSERT_TRUE(windows);
   std::optional<platform::WindowHandle> window;
   ASSERT_TRUE(WaitFor(
-      [&] { return (window = windows->FindWindowByClass("TAktualizator")).has_value(); }, 20s));
+      [&] { return (window = windows->FindWindowByClass("TAktualizatorKV")).has_value(); }, 20s));
   EXPECT_EQ(windows->WindowProcessId(*window), static_cast<uint32_t>(updater.Pid()));
   windows->SendCloseRequest(*window, 5000);
   EXPECT_EQ(updater.Wait(10s), 0);

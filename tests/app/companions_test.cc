@@ -103,7 +103,7 @@ TEST(CompanionsTest, RepairClosesTheRunningProgramsReplacesThemAndUninstallLeave
   ProgramRun repeating(updater, {"SLEEP"}, env);
   std::unique_ptr<platform::WindowSystem> windows = WindowsOn(x.Display());
   if (windows) {
-    for (const char* windowClass : {"TKESTROGL", "TAktualizator"}) {
+    for (const char* windowClass : {"TKESTROGL", "TAktualizatorKV"}) {
       EXPECT_TRUE(WaitUntil([&] { return windows->FindWindowByClass(windowClass).has_value(); }, 30s))
           << "no window of class " << windowClass;
     }

@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "aktualizator/downloads_of_yesterday.h"
 #include "dataserver_process.h"
 #include "db/query_table.h"
 #include "db/quote_file_layout.h"
@@ -27,6 +28,7 @@
 #include "db/sqlite_connection.h"
 #include "kestro/kestro_machine.h"
 #include "net/group_loop.h"
+#include "net/update_rule.h"
 #include "platform/machine.h"
 #include "support/program_runs.h"
 #include "support/scratch_machine.h"
@@ -171,14 +173,20 @@ TEST(KestroInstalledTest, TheInstalledUpdaterRebuildsTheTickedGroupsAndTheViewer
   }
   ASSERT_EQ(ticked.size(), 3u);
 
-  // The installed file itself, headless, as the finish page runs it.
+  // The installed file itself, headless, as the finish page runs it, the
+  // morning after: the groups last fetched whole yesterday are fetched again.
+  {
+    std::vector<std::string> names;
+    for (const Group& group : ticked) names.push_back(group.name);
+    testing_support::DownloadedYesterday(data / "Settings/settings.db", names);
+  }
   ASSERT_EQ(machineFiles.StartUpdater(server.Host())->Wait(120s), 0);
   const std::vector<fs::path> newLogs = machineFiles.NewLogs();
   ASSERT_EQ(newLogs.size(), 1u);
   const std::vector<std::string> outcomes = aktualizator::OutcomesInLog(newLogs[0].string());
   ASSERT_EQ(outcomes.size(), ticked.size());
   for (const std::string& outcome : outcomes) {
-    EXPECT_TRUE(outcome == net::kOutcomeFull || outcome == net::kOutcomeAll) << outcome;
+    EXPECT_EQ(outcome, net::kOutcomeFull);
   }
   for (const Group& group : ticked) {
     const fs::path quoteFile = data / "Data" / group.name / "data.db";
@@ -233,6 +241,25 @@ TEST(KestroInstalledTest, TheInstalledUpdaterRebuildsTheTickedGroupsAndTheViewer
   }
 }
 
+// Right after the setup the updater its finish page starts finds every
+// group as the setup just fetched it: no archive is asked for a second time.
+TEST(KestroInstalledTest, TheUpdaterTheFinishPageStartsFetchesNothingTheSetupJustFetched) {
+  net::testing::DataServerProcess server(ServerWithThePrograms());
+  InstalledMachine machineFiles(server.Host());
+  ASSERT_TRUE(machineFiles.Installed());
+  const std::vector<std::string> ticked = machineFiles.TickedGroups();
+  ASSERT_EQ(ticked.size(), 3u);
+  std::multiset<std::string> archives;
+  for (const auto& request : server.Log()) {
+    if (request.Get("path") == "/Mody/PRO/get_zip_dane_pro.php") archives.insert(request.Get("field.DIR"));
+  }
+  EXPECT_EQ(archives, std::multiset<std::string>(ticked.begin(), ticked.end()));
+  const std::vector<fs::path> logs = machineFiles.Logs();
+  ASSERT_EQ(logs.size(), 1u) << "the finish page's updater wrote no log";
+  EXPECT_EQ(aktualizator::OutcomesInLog(logs[0].string()),
+            std::vector<std::string>(ticked.size(), net::kOutcomeUnchanged));
+}
+
 // While the installed updater waits for its first archive, a second copy
 // ends at once; killed there, the first leaves every quote file as it was,
 // and the next copy runs.
@@ -254,6 +281,8 @@ TEST(KestroInstalledTest, ASecondInstalledUpdaterEndsAtOnceAndAKilledOneKeepsThe
   };
   const std::vector<std::string> ticked = machineFiles->TickedGroups();
   ASSERT_EQ(ticked.size(), 3u);
+  // Fetched whole yesterday: the updater asks for the archives again.
+  testing_support::DownloadedYesterday(machineFiles->Data() / "Settings/settings.db", ticked);
   std::map<std::string, std::string> before;
   for (const std::string& group : ticked) before[group] = FileBytes(machineFiles->QuoteFile(group));
 

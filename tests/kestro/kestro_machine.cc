@@ -68,8 +68,16 @@ std::vector<uint32_t> Walk(uint32_t start, size_t count, uint32_t seed) {
   return values;
 }
 
+// The days of INSTRUMENT's quotes.
+std::vector<uint16_t> QuoteDays(const TestInstrument& instrument) {
+  if (!instrument.everyDay) return Weekdays(instrument.days);
+  std::vector<uint16_t> days(db::kDaysPerSlot);
+  for (uint32_t d = 0; d < db::kDaysPerSlot; ++d) days[d] = static_cast<uint16_t>(d);
+  return days;
+}
+
 Bytes InstrumentRecords(const TestInstrument& instrument, bool extended) {
-  const std::vector<uint16_t> days = Weekdays(instrument.days);
+  const std::vector<uint16_t> days = QuoteDays(instrument);
   const std::vector<uint32_t> closes =
       Walk(instrument.start, days.size(), static_cast<uint32_t>(instrument.number));
   Bytes records;
@@ -139,8 +147,8 @@ void KestroMachine::WriteSettings(const std::vector<TestGroup>& groups) {
                    {std::to_string(++lp), group.name, group.title});
     for (const TestInstrument& instrument : group.instruments) {
       std::string last, first, lastDate, change;
-      if (instrument.days > 0) {
-        const std::vector<uint16_t> days = Weekdays(instrument.days);
+      if (instrument.days > 0 || instrument.everyDay) {
+        const std::vector<uint16_t> days = QuoteDays(instrument);
         const std::vector<uint32_t> closes =
             Walk(instrument.start, days.size(), static_cast<uint32_t>(instrument.number));
         last = Decimal2(closes.back());
@@ -155,10 +163,11 @@ void KestroMachine::WriteSettings(const std::vector<TestGroup>& groups) {
         change = text;
       }
       db::WykonajSQL(settings,
-                     "INSERT INTO Indeks (Lp, GRP, PLK, FN, R7, R8, R9, R10) "
-                     "VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+                     "INSERT INTO Indeks (Lp, GRP, PLK, FN, R7, R8, R9, R10, G7) "
+                     "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
                      {std::to_string(instrument.lp), group.name, std::to_string(instrument.number),
-                      instrument.name, last, change, first, lastDate});
+                      instrument.name, last, change, first, lastDate,
+                      instrument.parentLp ? std::to_string(instrument.parentLp) : std::string()});
     }
   }
   settings.Close();
@@ -168,6 +177,9 @@ void KestroMachine::BuildQuoteFile(const fs::path& work, const TestGroup& group)
   const bool extended = db::RecordKindOfGroup(group.name) == db::RecordKind::Extended;
   std::vector<kestrova::testing::ArchiveEntry> entries;
   for (const TestInstrument& instrument : group.instruments) {
+    // A linked instrument without quotes of its own has no entry, as the
+    // server sends none for it.
+    if (instrument.parentLp != 0 && instrument.days == 0) continue;
     entries.push_back({group.name + "/" + std::to_string(instrument.number) + ".txt",
                        InstrumentRecords(instrument, extended)});
   }

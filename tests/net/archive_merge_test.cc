@@ -301,6 +301,27 @@ TEST_F(ZapiszIndexNewTest, CopiesTheSummaryIntoTheGroupsRowsAndTheLinkedOnes) {
   EXPECT_EQ(db_.TransactionDepth(), 0);
 }
 
+// The linked rows are those whose G7 equals the instrument's Lp as SQL
+// compares them, whatever form the number has in G7; an instrument that no
+// G7 names leaves every other row alone.
+TEST_F(ZapiszIndexNewTest, LinkedRowsAreFoundWhateverFormTheirG7Has) {
+  for (const char* g7 : {"300", "0300", "300.0", "300 "}) {
+    SCOPED_TRACE(std::string("G7 '") + g7 + "'");
+    ASSERT_TRUE(db::WykonajSQL(db_, "DELETE FROM Indeks"));
+    AddIndexRow("Fundusze", 300);
+    AddIndexRow("Fundusze", 301);
+    AddIndexRow("Inne", 900, g7);
+    AddIndexRow("Inne", 901, "302");
+    ZapiszIndexNew(db_, context_,
+                   Image({{300, 32877, 43831, 1234567, 1000000, 43830, 2345670},
+                          {301, 32877, 32878, 10000, 10000, 32877, 0}}),
+                   "Fundusze");
+    EXPECT_EQ(Summary("Inne", 900), "1990-01-04|2020-01-01|123,46|234,57");
+    EXPECT_EQ(Summary("Inne", 901), "|||");
+    EXPECT_EQ(Summary("Fundusze", 301), "1990-01-04|1990-01-05|1,00|0,00");
+  }
+}
+
 TEST_F(ZapiszIndexNewTest, LastValuesGetTwoDecimalsUnlessTheGroupsG7IsANumber) {
   struct Case {
     const char* g7;

@@ -5,10 +5,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 
 #include "dataserver_process.h"
+#include "db/query_table.h"
+#include "db/settings_database.h"
+#include "db/sqlite_connection.h"
 
 namespace kestrova::net {
 namespace {
@@ -77,7 +81,10 @@ TEST_F(KvdataDownloadTest, UpdateDownloadsTheNamedGroupsAndRefusesUnknownOnes) {
 
   Outcome update = Run(server, "update Akcje Indexy_GPW");
   EXPECT_EQ(update.exitCode, 0) << update.err;
-  EXPECT_EQ(update.out.rfind("Pobrałem Wszystkie\nPobrałem Wszystkie\nlog: ", 0), 0u)
+  EXPECT_EQ(update.out.rfind("Akcje\tPobrałem Wszystkie\nIndexy_GPW\tPobrałem Wszystkie\n"
+                             "2 of 2 groups succeeded\nlog: ",
+                             0),
+            0u)
       << update.out;
   EXPECT_TRUE(fs::exists(DataDb("Akcje")));
   EXPECT_TRUE(fs::exists(DataDb("Indexy_GPW")));
@@ -85,8 +92,10 @@ TEST_F(KvdataDownloadTest, UpdateDownloadsTheNamedGroupsAndRefusesUnknownOnes) {
 
   Outcome all = Run(server, "update --detailed");
   EXPECT_EQ(all.exitCode, 0) << all.err;
-  EXPECT_NE(all.out.find("pobrałem Full\n"), std::string::npos);
-  EXPECT_NE(all.out.find("Pobrałem Wszystkie\n"), std::string::npos);
+  EXPECT_NE(all.out.find("Akcje\tpobrałem Full\n"), std::string::npos) << all.out;
+  EXPECT_NE(all.out.find("Fundusze_Inwestycyjne\tPobrałem Wszystkie\n"), std::string::npos)
+      << all.out;
+  EXPECT_NE(all.out.find("\n3 of 3 groups succeeded\n"), std::string::npos) << all.out;
   const std::string logPath = all.out.substr(all.out.find("log: ") + 5);
   EXPECT_NE(ReadHostFile(logPath.substr(0, logPath.size() - 1)).find("<P>Thread"),
             std::string::npos);
@@ -97,7 +106,84 @@ TEST_F(KvdataDownloadTest, UpdateFailsWhenAGroupFails) {
   ASSERT_EQ(Run(server, "sync").exitCode, 0);
   Outcome update = Run(server, "update");
   EXPECT_EQ(update.exitCode, 1);
-  EXPECT_NE(update.out.find("Nie pobrałem wszystkich danych\n"), std::string::npos) << update.out;
+  EXPECT_NE(update.out.find("Akcje\tNie pobrałem wszystkich danych\n"), std::string::npos)
+      << update.out;
+  EXPECT_NE(update.out.find("\n1 of 2 groups succeeded\n"), std::string::npos) << update.out;
+}
+
+// --changed-only applies the updater's rule; without it every group is
+// fetched again, as the setup fetches.
+TEST_F(KvdataDownloadTest, UpdateChangedOnlyFetchesOnlyWhatTheServerChanged) {
+  {
+    DataServerProcess server({"--groups", "3"});
+    ASSERT_EQ(Run(server, "sync").exitCode, 0);
+    ASSERT_EQ(Run(server, "update").exitCode, 0);
+  }
+  DataServerProcess server({"--groups", "3", "--new-day", "Akcje:3"});
+  Outcome changed = Run(server, "update --changed-only");
+  EXPECT_EQ(changed.exitCode, 0) << changed.err;
+  EXPECT_EQ(changed.out.rfind("Akcje\tpobrałem Full\n"
+                              "Fundusze_Inwestycyjne\tDane aktualne, nie pobierałem\n"
+                              "Indexy_GPW\tDane aktualne, nie pobierałem\n"
+                              "3 of 3 groups succeeded\n",
+                              0),
+            0u)
+      << changed.out;
+  EXPECT_EQ(Requests(server, "get_zip_dane_pro.php"), 1);
+
+  Outcome again = Run(server, "update --changed-only");
+  EXPECT_EQ(again.exitCode, 0) << again.err;
+  EXPECT_EQ(Requests(server, "get_zip_dane_pro.php"), 1);
+  Outcome always = Run(server, "update");
+  EXPECT_EQ(always.exitCode, 0) << always.err;
+  EXPECT_EQ(Requests(server, "get_zip_dane_pro.php"), 4);
+  EXPECT_EQ(Run(server, "update --changed-only --bogus").exitCode, 2);
+}
+
+// The demo data name an instrument in the archive by its Lp, so that the
+// summary of each archive entry reaches the instrument's Indeks row: R9 and
+// R10 its first and last day, R7 its last value, R8 its change; a linked
+// instrument shows its parent's.
+TEST_F(KvdataDownloadTest, EveryInstrumentsSummaryComesFromItsArchiveEntry) {
+  DataServerProcess server({"--groups", "4", "--instruments", "5"});
+  ASSERT_EQ(Run(server, "sync").exitCode, 0);
+  ASSERT_EQ(Run(server, "update").exitCode, 0);
+  db::TDISQLite3Database settings;
+  ASSERT_TRUE(db::OtworzDoOdczytu(
+      settings, (Machine() / "drive_c/ProgramData/Kestrova/Settings/settings.db").string(), ""));
+  int checked = 0, linked = 0;
+  for (const char* group : {"Akcje", "Fundusze_Inwestycyjne", "Indexy_GPW", "NC"}) {
+    // kvdata index: position, number, first, last, previous day, last value,
+    // previous value, change.
+    std::map<std::string, std::vector<std::string>> entries;
+    std::istringstream lines(Run(server, "index '" + DataDb(group).string() + "'").out);
+    for (std::string line; std::getline(lines, line);) {
+      std::vector<std::string> f;
+      std::istringstream fields(line);
+      for (std::string field; std::getline(fields, field, '\t');) f.push_back(field);
+      ASSERT_EQ(f.size(), 8u) << line;
+      entries[f[1]] = f;
+    }
+    ASSERT_FALSE(entries.empty()) << group;
+    db::TSQLiteTable rows(settings, "Select Lp, G7, R7, R8, R9, R10 From Indeks Where GRP=?1",
+                          {group});
+    for (; !rows.Eof(); rows.Next()) {
+      const std::string lp = rows.FieldAsString("Lp");
+      const std::string g7 = rows.FieldAsString("G7");
+      SCOPED_TRACE(std::string(group) + " " + lp);
+      const auto entry = entries.find(g7.empty() ? lp : g7);
+      ASSERT_NE(entry, entries.end()) << "no archive entry for the instrument or its parent";
+      const std::vector<std::string>& e = entry->second;
+      EXPECT_EQ(rows.FieldAsString("R9"), e[2]);
+      EXPECT_EQ(rows.FieldAsString("R10"), e[3]);
+      EXPECT_NEAR(std::stod(rows.FieldAsString("R7")), std::stod(e[5]), 0.005);
+      EXPECT_NEAR(std::stod(rows.FieldAsString("R8")), std::stod(e[7]), 0.005);
+      ++checked;
+      linked += !g7.empty();
+    }
+  }
+  EXPECT_EQ(checked, 20);
+  EXPECT_EQ(linked, 4);
 }
 
 TEST_F(KvdataDownloadTest, FilesBringsTheProgramFiles) {

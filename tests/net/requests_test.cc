@@ -165,7 +165,7 @@ TEST_F(RequestTest, DateListCheckedInWindows1250) {
   ASSERT_TRUE(SprawdzMD5(kept, 5)) << reply;
   std::string list = kept.substr(kept.find('\r') + 1);
   EXPECT_EQ(list.substr(0, 12), "2024-04-08\r\n");
-  EXPECT_NE(list.find("2003.txt;2024-06-28;\r\n"), std::string::npos) << list;
+  EXPECT_NE(list.find("101002.txt;2024-06-28;\r\n"), std::string::npos) << list;
 }
 
 TEST_F(RequestTest, QuoteArchiveToMemoryWithRecordsOfTheGroupKind) {

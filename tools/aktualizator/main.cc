@@ -5,10 +5,14 @@
 //   Aktualizator.exe SLEEP          wait, update, and repeat every
 //                                   ReCheckInterval until ended
 // One copy runs at a time: a second one ends at once with exit code 3. With
-// a display it shows a small window of class "TAktualizator"; without one it
-// runs headless.
+// a display it shows a small window of class "TAktualizatorKV"; without one it
+// runs headless. KESTROVA_UPDATER_PICTURES=DIR saves the window as
+// DIR/aktualizator-w-trakcie.png while the first archive arrives and as
+// DIR/aktualizator-po-aktualizacji.png after the first update (pictures for
+// the manual).
 #include <QApplication>
 #include <QCoreApplication>
+#include <QPixmap>
 #include <QTimer>
 #include <chrono>
 #include <cstdlib>
@@ -56,13 +60,22 @@ class Updater {
 
  private:
   void StartRound() {
-    if (window_) window_->ShowBusy();
-    round_ = std::make_unique<UpdateRound>(dataDir_, mainThread_);
+    round_ = std::make_unique<UpdateRound>(dataDir_, mainThread_,
+                                           window_ ? &window_->Board() : nullptr);
     round_->Start();
+    if (window_) window_->ShowBusy();
   }
 
   void Poll() {
-    if (!round_ || !round_->Poll()) return;
+    if (!round_) return;
+    const bool ended = round_->Poll();
+    if (window_) {
+      window_->Refresh();
+      if (!pictured_ && Downloading()) {
+        pictured_ = Picture("aktualizator-w-trakcie.png");
+      }
+    }
+    if (!ended) return;
     const RoundResult result = round_->Result();
     round_.reset();
     std::cout << ResultText(result) << std::endl;
@@ -71,8 +84,26 @@ class Updater {
       return;
     }
     const auto wait = EffectiveWait(std::chrono::milliseconds(result.reCheckInterval));
-    if (window_) window_->ShowResult(result, wait.count());
+    if (window_) {
+      window_->ShowResult(result, wait.count());
+      if (!picturedAfter_) picturedAfter_ = Picture("aktualizator-po-aktualizacji.png");
+    }
     QTimer::singleShot(wait, [this] { StartRound(); });
+  }
+
+  // Some group's archive is arriving and part of it is in.
+  bool Downloading() const {
+    for (const GroupLine& line : window_->Board().Lines()) {
+      if (line.state == GroupState::Downloading && line.received > 0) return true;
+    }
+    return false;
+  }
+
+  bool Picture(const char* name) {
+    const char* dir = std::getenv("KESTROVA_UPDATER_PICTURES");
+    if (!dir || !*dir) return true;
+    QCoreApplication::processEvents();
+    return window_->grab().save(QString::fromUtf8(dir) + "/" + name, "PNG");
   }
 
   RunMode mode_;
@@ -81,6 +112,8 @@ class Updater {
   kestrova::platform::QueuedMainThread mainThread_;
   std::unique_ptr<UpdateRound> round_;
   QTimer poll_;
+  bool pictured_ = false;
+  bool picturedAfter_ = false;
 };
 
 }  // namespace
@@ -110,7 +143,7 @@ int main(int argc, char** argv) {
   std::unique_ptr<UpdaterWindow> window;
   if (withWindow) {
     // The class part of the window's WM_CLASS, by which the setup closes it.
-    QCoreApplication::setApplicationName(QStringLiteral("TAktualizator"));
+    QCoreApplication::setApplicationName(QString::fromLatin1(kUpdaterWindowClass));
     auto gui = std::make_unique<QApplication>(argc, argv);
     gui->setQuitOnLastWindowClosed(true);
     app = std::move(gui);

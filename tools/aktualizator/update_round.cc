@@ -10,6 +10,7 @@
 #include "install/installation_settings.h"
 #include "install/registry_settings.h"
 #include "net/group_loop.h"
+#include "net/update_rule.h"
 #include "net/request_settings.h"
 #include "platform/machine.h"
 #include "platform/special_folders.h"
@@ -19,8 +20,9 @@
 namespace kestrova::aktualizator {
 namespace {
 
-// The groups the update will handle, read before the worker starts.
-int TickedGroups(const std::string& dataDir) {
+// The groups the update will handle, read before the worker starts, in the
+// order of the worker's group loop.
+std::vector<std::string> TickedGroups(const std::string& dataDir) {
   db::TDISQLite3Database settings;
   std::string key;
   try {
@@ -29,9 +31,11 @@ int TickedGroups(const std::string& dataDir) {
     key.clear();
   }
   const std::string file = platform::HostPath(db::DownloaderSettingsPath(dataDir)).string();
-  if (!db::OtworzDoOdczytu(settings, file, key)) return 0;
-  db::TSQLiteTable rows(settings, "Select Count(*) AS Ile From LstGrp Where (WL=1)");
-  return rows.Eof() ? 0 : std::stoi("0" + rows.FieldAsString("Ile"));
+  std::vector<std::string> names;
+  if (!db::OtworzDoOdczytu(settings, file, key)) return names;
+  db::TSQLiteTable rows(settings, "Select Name From LstGrp Where (WL=1) order by Name");
+  for (; !rows.Eof(); rows.Next()) names.push_back(rows.FieldAsString("Name"));
+  return names;
 }
 
 }  // namespace
@@ -39,7 +43,7 @@ int TickedGroups(const std::string& dataDir) {
 bool RoundResult::Succeeded() const {
   if (static_cast<int>(outcomes.size()) != ticked) return false;
   for (const std::string& outcome : outcomes) {
-    if (outcome != net::kOutcomeFull && outcome != net::kOutcomeAll) return false;
+    if (!net::IsGoodOutcome(outcome)) return false;
   }
   return true;
 }
@@ -62,6 +66,7 @@ net::PobieraczSettings UpdaterSettings(const std::string& dataDir) {
   settings.autoUpdate = true;
   settings.logFileName = UpdaterLogFileName();
   settings.host = install::Settings().dataServerHost;
+  settings.onlyWhenChanged = true;
   try {
     settings.useProxy = install::CzytajUstawienie(install::kKluczProduktu, "PE") == "1";
     if (settings.useProxy) {
@@ -74,8 +79,9 @@ net::PobieraczSettings UpdaterSettings(const std::string& dataDir) {
   return settings;
 }
 
-UpdateRound::UpdateRound(std::string dataDir, platform::QueuedMainThread& mainThread)
-    : dataDir_(std::move(dataDir)), mainThread_(mainThread) {}
+UpdateRound::UpdateRound(std::string dataDir, platform::QueuedMainThread& mainThread,
+                         GroupBoard* board)
+    : dataDir_(std::move(dataDir)), mainThread_(mainThread), board_(board) {}
 
 UpdateRound::~UpdateRound() {
   // The worker's thread may still hand steps over: serve them until it ends.
@@ -84,9 +90,14 @@ UpdateRound::~UpdateRound() {
 
 void UpdateRound::Start() {
   result_ = RoundResult();
-  result_.ticked = TickedGroups(dataDir_);
-  worker_ = std::make_unique<net::TPobieracz>(UpdaterSettings(dataDir_), mainThread_, nullptr,
-                                              nullptr);
+  result_.groups = TickedGroups(dataDir_);
+  result_.ticked = static_cast<int>(result_.groups.size());
+  net::PobieraczSettings settings = UpdaterSettings(dataDir_);
+  if (board_) {
+    board_->Begin(result_.groups);
+    settings.silent = false;  // the window steps fill the board
+  }
+  worker_ = std::make_unique<net::TPobieracz>(settings, mainThread_, board_, nullptr);
   result_.logPath = worker_->LogPath();
   worker_->Start();
 }
@@ -94,10 +105,12 @@ void UpdateRound::Start() {
 bool UpdateRound::Poll() {
   if (!worker_) return true;
   mainThread_.ProcessPending();
+  if (board_) board_->SetOutcomes(OutcomesInLog(platform::HostPath(result_.logPath).string()));
   if (!worker_->Ended()) return false;
   result_.reCheckInterval = worker_->reCheckInterval;
   worker_.reset();
   result_.outcomes = OutcomesInLog(platform::HostPath(result_.logPath).string());
+  if (board_) board_->SetOutcomes(result_.outcomes);
   return true;
 }
 

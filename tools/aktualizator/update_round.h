@@ -11,12 +11,14 @@
 
 #include "net/downloader.h"
 #include "platform/main_thread.h"
+#include "tools/aktualizator/group_board.h"
 
 namespace kestrova::aktualizator {
 
 /// What one update did.
 struct RoundResult {
   int ticked = 0;                     // groups with WL = 1 when it started
+  std::vector<std::string> groups;    // their names, in the order they are handled
   std::vector<std::string> outcomes;  // one per handled group, from the download log
   int32_t reCheckInterval = net::kReCheckIdle;  // the worker's ReCheckInterval
   std::string logPath;                // Windows path of the download log
@@ -29,14 +31,18 @@ struct RoundResult {
 std::string UpdaterLogFileName();
 
 /// The worker's settings for the updater on DATA_DIR: no window steps, the
-/// data server of the installation settings and the proxy the setup stored
-/// in the product key ("PE", "PA", "PP").
+/// data server of the installation settings, the proxy the setup stored in
+/// the product key ("PE", "PA", "PP"), and a group's complete archive fetched
+/// only when the server has something newer for it.
 net::PobieraczSettings UpdaterSettings(const std::string& dataDir);
 
 class UpdateRound {
  public:
   /// MAIN_THREAD serves the worker's log lines; its owner calls Poll().
-  UpdateRound(std::string dataDir, platform::QueuedMainThread& mainThread);
+  /// BOARD, when given, receives the worker's window steps and each group's
+  /// outcome as it is written.
+  UpdateRound(std::string dataDir, platform::QueuedMainThread& mainThread,
+              GroupBoard* board = nullptr);
   ~UpdateRound();
 
   /// Counts the ticked groups and starts the worker.
@@ -49,6 +55,7 @@ class UpdateRound {
  private:
   std::string dataDir_;
   platform::QueuedMainThread& mainThread_;
+  GroupBoard* board_;
   std::unique_ptr<net::TPobieracz> worker_;
   RoundResult result_;
 };

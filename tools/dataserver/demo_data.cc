@@ -2,6 +2,7 @@
 
 #include <zip.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <stdexcept>
@@ -67,6 +68,14 @@ void PutLe(std::string& out, uint64_t value, int bytes) {
   for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
 }
 
+// The weekday after archive day DAY.
+uint16_t NextWeekday(uint16_t day) {
+  do {
+    ++day;
+  } while ((day + 1) % 7 == 6 || (day + 1) % 7 == 0);
+  return day;
+}
+
 }  // namespace
 
 std::string ArchiveDayText(uint16_t archiveDay) {
@@ -103,13 +112,15 @@ DemoData::DemoData(const DemoOptions& options) {
                     static_cast<uint64_t>(i));
       DemoInstrument instrument;
       instrument.lp = 100000 + g * 1000 + i + 1;
-      instrument.plk = 1000 * (g + 1) + i + 2;
+      // The archive entry and the date list name an instrument by its Lp,
+      // so that the summary of the quote file reaches its Indeks row.
+      instrument.plk = instrument.lp;
       instrument.name = std::string(kNameWords[(g * 3 + i) % std::size(kNameWords)]) + " " +
                         std::to_string(i + 1);
       instrument.ticker = "KV" + std::to_string(instrument.plk);
       // Every fourth instrument is linked to the group's first one and has
       // no quotes of its own.
-      if (i % 4 == 3) {
+      if (i % 4 == 3 && !group.instruments.empty()) {
         instrument.parentLp = group.instruments.front().lp;
       } else {
         int64_t close = random.Between(50000, 5000000);
@@ -127,7 +138,18 @@ DemoData::DemoData(const DemoOptions& options) {
           instrument.quotes.push_back(q);
         }
       }
-      group.instruments.push_back(std::move(instrument));
+      const std::pair<std::string, int> position{group.name, i + 1};
+      if (!instrument.quotes.empty() &&
+          std::find(options.newDay.begin(), options.newDay.end(), position) != options.newDay.end()) {
+        Quote next = instrument.quotes.back();
+        next.archiveDay = NextWeekday(next.archiveDay);
+        for (uint32_t& v : next.values) v += v / 200;
+        instrument.quotes.push_back(next);
+      }
+      if (std::find(options.removed.begin(), options.removed.end(), position) ==
+          options.removed.end()) {
+        group.instruments.push_back(std::move(instrument));
+      }
     }
     groups_.push_back(std::move(group));
   }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kestrova::tools {
@@ -14,6 +15,11 @@ struct DemoOptions {
   int instrumentsPerGroup = 5;
   int days = 60;  // weekdays of quotes, ending on the last quote date
   uint64_t seed = 1;
+  /// Instruments (group name, position from 1) with one trading day more
+  /// than the rest: the next weekday after the last quote date.
+  std::vector<std::pair<std::string, int>> newDay;
+  /// Instruments (group name, position from 1) the server no longer lists.
+  std::vector<std::pair<std::string, int>> removed;
 };
 
 struct Quote {
@@ -23,7 +29,7 @@ struct Quote {
 
 struct DemoInstrument {
   int lp = 0;         // Indeks.Lp
-  int plk = 0;        // number in the quote archive
+  int plk = 0;        // number in the quote archive: the same as Lp
   int parentLp = 0;   // G7: the instrument this one is linked to, 0 = none
   std::string name;   // with Polish letters
   std::string ticker;

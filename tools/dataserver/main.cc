@@ -67,6 +67,12 @@ Options:
                       linked through G7 to the group's first)
   --days N            weekdays of quotes ending 2024-06-28 (default 60)
   --seed N            seed of the synthetic quotes (default 1)
+  --rate KB           send every reply at most KB kilobytes a second, as a
+                      real link would (default: as fast as it goes)
+  --new-day GROUP:K   instrument K (from 1) of GROUP has one quote more, on
+                      the weekday after the last quote date (repeatable)
+  --remove GROUP:K    instrument K (from 1) of GROUP is no longer listed
+                      (repeatable)
   --components DIR    folder of program files published as component archives
   --component FILE    one more program file to publish, repeatable (for
                       example build/bin/Kestro.exe); each archive entry
@@ -100,6 +106,7 @@ struct Options {
   std::string work;
   std::string log;
   std::vector<Fault> faults;
+  long rateKBps = 0;  // every reply body at most this many kB a second; 0: as fast as it goes
 };
 
 struct FormField {
@@ -310,7 +317,8 @@ class DataServer {
 
   // Sends REPLY, with the transport faults: the body in pieces with pauses,
   // or cut off in the middle.
-  static void Send(Reply reply, const std::optional<Fault>& fault, httplib::Response& res) {
+  static void Send(Reply reply, const std::optional<Fault>& fault, httplib::Response& res,
+                   long rateKBps) {
     res.status = reply.status;
     size_t size = reply.file.empty() ? reply.body->size()
                                      : static_cast<size_t>(std::filesystem::file_size(reply.file));
@@ -320,13 +328,23 @@ class DataServer {
     int pause = fault ? fault->argument : 0;
     size_t pieces = !fault ? 1 : kind == FaultKind::Trickle ? 10 : kind == FaultKind::Stall ? 2 : 1;
     bool drop = fault && kind == FaultKind::Drop;
+    // A link of RATE_KBPS: pieces of 64 kB, each sent no earlier than the
+    // rate allows since the body began.
+    auto began = std::make_shared<std::optional<std::chrono::steady_clock::time_point>>();
     res.set_content_provider(
         size, reply.contentType,
-        [reply, in, size, pieces, pause, drop](size_t offset, size_t length, httplib::DataSink& sink) {
+        [reply, in, size, pieces, pause, drop, rateKBps, began](size_t offset, size_t length,
+                                                                httplib::DataSink& sink) {
           size_t cut = drop ? size / 2 : size;
           size_t piece = pieces > 1 ? (size + pieces - 1) / pieces : length;
           if (piece == 0) piece = 1;
-          size_t n = std::min({length, piece, size_t{1} << 20});
+          size_t n = std::min({length, piece, rateKBps > 0 ? size_t{1} << 16 : size_t{1} << 20});
+          if (rateKBps > 0) {
+            if (!began->has_value()) *began = std::chrono::steady_clock::now();
+            std::this_thread::sleep_until(
+                **began + std::chrono::microseconds(static_cast<long long>(
+                              offset * 1000000.0 / (static_cast<double>(rateKBps) * 1024))));
+          }
           if (drop && offset + n > cut) n = cut > offset ? cut - offset : 0;
           if (n == 0) return false;  // the connection goes down mid-body
           if (reply.file.empty()) {
@@ -407,7 +425,7 @@ class DataServer {
       res.set_content("", "text/plain");
       return;
     }
-    Send(Answer(file, fields, fault), fault, res);
+    Send(Answer(file, fields, fault), fault, res, options_.rateKBps);
   }
 
   void WriteLog(const std::string& line) {
@@ -476,6 +494,19 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& options) {
     else if (arg == "--instruments") { if (!number(0, 4096)) return 2; options.data.instrumentsPerGroup = static_cast<int>(n); }
     else if (arg == "--days") { if (!number(0, 14000)) return 2; options.data.days = static_cast<int>(n); }
     else if (arg == "--seed") { if (!number(0, 2147483647)) return 2; options.data.seed = static_cast<uint64_t>(n); }
+    else if (arg == "--new-day" || arg == "--remove") {
+      const std::string text = value;
+      const std::size_t colon = text.rfind(':');
+      long k = 0;
+      if (colon == std::string::npos || colon == 0 ||
+          !ParseNumber(text.c_str() + colon + 1, 1, 4096, &k)) {
+        std::cerr << "dataserver: " << arg << " takes GROUP:K (K from 1)\n";
+        return 2;
+      }
+      (arg == "--new-day" ? options.data.newDay : options.data.removed)
+          .emplace_back(text.substr(0, colon), static_cast<int>(k));
+    }
+    else if (arg == "--rate") { if (!number(0, 10000000)) return 2; options.rateKBps = n; }
     else if (arg == "--components") options.components = value;
     else if (arg == "--component") options.componentFiles.push_back(value);
     else if (arg == "--work") options.work = value;

@@ -1,6 +1,8 @@
 #include "tools/kestro/main_window.h"
 
 #include <QHeaderView>
+#include <QStyle>
+#include <algorithm>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QVBoxLayout>
@@ -10,8 +12,13 @@ namespace {
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 
-// Where a list row keeps what it stands for.
+// Where a list row keeps what it stands for, and an instrument row the Lp
+// of the instrument it is linked to.
 constexpr int kKeyRole = Qt::UserRole;
+constexpr int kParentRole = Qt::UserRole + 1;
+
+// The widest the group pane grows to fit its names; longer ones wrap.
+constexpr int kGroupPaneMaxWidth = 420;
 
 }  // namespace
 
@@ -22,7 +29,11 @@ KestroWindow::KestroWindow(QuoteStore& store, const std::string& storeError, QWi
 
   groups_ = new QListWidget;
   groups_->setObjectName(QStringLiteral("grupy"));
-  groups_->setMinimumWidth(300);
+  groups_->setMinimumWidth(180);
+  // Long group names wrap instead of being cut off.
+  groups_->setWordWrap(true);
+  groups_->setTextElideMode(Qt::ElideNone);
+  groups_->setResizeMode(QListView::Adjust);
 
   instruments_ = new QTreeWidget;
   instruments_->setObjectName(QStringLiteral("instrumenty"));
@@ -73,10 +84,23 @@ void KestroWindow::FillGroups() {
     item->setToolTip(Q(group.name));
     groups_->addItem(item);
   }
+  FitGroupPane();
   status_->setText(groups_->count() == 0
                        ? QStringLiteral("Brak pobranych notowań.")
                        : QStringLiteral("Grupy z notowaniami: %1").arg(groups_->count()));
   if (groups_->count() > 0) groups_->setCurrentRow(0);
+}
+
+void KestroWindow::FitGroupPane() {
+  const QFontMetrics fm = groups_->fontMetrics();
+  int widest = 0;
+  for (int row = 0; row < groups_->count(); ++row) {
+    widest = std::max(widest, fm.horizontalAdvance(groups_->item(row)->text()));
+  }
+  // The text, the item's margins, the frame and a vertical scroll bar.
+  const int wanted = widest + 2 * fm.averageCharWidth() + 2 * groups_->frameWidth() +
+                     groups_->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 8;
+  groups_->setMinimumWidth(std::clamp(wanted, 180, kGroupPaneMaxWidth));
 }
 
 std::string KestroWindow::CurrentGroup() const {
@@ -100,6 +124,7 @@ void KestroWindow::ShowGroup(QListWidgetItem* item) {
       line->setTextAlignment(column, Qt::AlignRight | Qt::AlignVCenter);
     }
     line->setData(kColumnName, kKeyRole, row.number);
+    line->setData(kColumnName, kParentRole, row.parentLp);
   }
   status_->setText(QStringLiteral("%1: instrumentów %2").arg(item->text()).arg(instruments_->topLevelItemCount()));
   if (instruments_->topLevelItemCount() > 0) {
@@ -113,13 +138,26 @@ void KestroWindow::ShowInstrument(QTreeWidgetItem* item) {
     return;
   }
   const int32_t number = item->data(kColumnName, kKeyRole).toInt();
+  const int32_t parentLp = item->data(kColumnName, kParentRole).toInt();
   std::string error;
-  const std::optional<QuoteSeries> series = store_.Quotes(CurrentGroup(), number, error);
+  std::optional<QuoteSeries> series = store_.Quotes(CurrentGroup(), number, error);
+  QString title = item->text(kColumnName);
+  if ((!series || series->days.empty()) && parentLp > 0) {
+    // A linked instrument has no quotes of its own: it follows its parent's.
+    if (const std::optional<ParentInstrument> parent = store_.Parent(parentLp)) {
+      std::optional<QuoteSeries> own = store_.Quotes(parent->group, parent->number, error);
+      if (own && !own->days.empty()) {
+        series = std::move(own);
+        title += QStringLiteral(" – notowania instrumentu nadrzędnego: ") + Q(parent->name);
+      }
+    }
+  }
   if (!series) {
-    chart_->Clear(QStringLiteral("Brak notowań tego instrumentu (") + Q(error) + QStringLiteral(")."));
+    // The reader's reason is for support staff (kvdata check names it).
+    chart_->Clear(QStringLiteral("Brak notowań tego instrumentu."));
     return;
   }
-  chart_->SetSeries(item->text(kColumnName), *series);
+  chart_->SetSeries(title, *series);
 }
 
 bool KestroWindow::SelectGroup(const std::string& group) {

@@ -40,6 +40,8 @@ class KestroWindow : public QMainWindow {
 
  private:
   void FillGroups();
+  /// Widens the group pane to its longest name, up to a limit.
+  void FitGroupPane();
   void ShowGroup(QListWidgetItem* item);
   void ShowInstrument(QTreeWidgetItem* item);
   std::string CurrentGroup() const;

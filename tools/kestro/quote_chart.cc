@@ -1,11 +1,11 @@
 #include "tools/kestro/quote_chart.h"
 
 #include <QPainter>
-#include <QPainterPath>
 #include <algorithm>
 #include <cmath>
 
 #include "install/dates.h"
+#include "tools/kestro/chart_decimation.h"
 
 namespace kestrova::kestro {
 namespace {
@@ -171,25 +171,68 @@ void QuoteChart::paintEvent(QPaintEvent*) {
 
   // Value 5 as bars along the bottom; bars and lines stay inside the frame.
   p.setClipRect(plot.adjusted(1, 1, 0, 0));
+  // Each series is first reduced to its pixel columns, so that a repaint
+  // costs the same for sixty days as for forty years of them.
+  const int columns = plot.width() + 1;
   if (barHeight > 0) {
-    const double barWidth = std::max(1.0, plot.width() / double(series_.days.size()) * 0.8);
-    for (const db::DayRecord& day : series_.days) {
-      const double h = double(day.values[4]) / highestBar * (barHeight - 4);
-      p.fillRect(QRectF(x(day.dayNumber) - barWidth / 2, plot.bottom() - h, barWidth, h), kBarColor);
+    const std::vector<uint32_t> bars =
+        ColumnMaxima(series_.days, 4, firstDay, lastDay, columns);
+    const double barWidth =
+        std::clamp(plot.width() / double(series_.days.size()) * 0.8, 1.0, double(plot.width()));
+    for (int c = 0; c < columns; ++c) {
+      if (bars[c] == 0) continue;
+      const double h = double(bars[c]) / highestBar * (barHeight - 4);
+      p.fillRect(QRectF(plot.left() + c - barWidth / 2, plot.bottom() - h, barWidth, h), kBarColor);
     }
   }
 
-  // The lines, the quote last so that it lies on top.
+  // The lines, the quote last so that it lies on top. Where the days lie
+  // closer than a pixel, each column is one upright bar of the line's width
+  // from its lowest to its highest value, stretched to the value the line
+  // left the column before at; where columns with days lie apart, they are
+  // joined by antialiased strokes. A path of thousands of full-height
+  // zigzags (a damaged file) would cost the painter seconds to fill.
+  paintedPoints_ = 0;
+  std::vector<QLineF> strokes;
+  std::vector<QRectF> bars;
   for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
-    QPainterPath path;
+    strokes.clear();
+    bars.clear();
+    const double w = it->width;
     bool first = true;
-    for (const db::DayRecord& day : series_.days) {
-      const QPointF point(x(day.dayNumber), y(Quote(day.values[it->value])));
-      if (first) path.moveTo(point); else path.lineTo(point);
+    int previousColumn = 0;
+    double previousLast = 0;
+    const std::vector<ColumnValues> reduced =
+        ReduceToColumns(series_.days, it->value, firstDay, lastDay, columns);
+    for (const ColumnValues& c : reduced) {
+      const double xx = plot.left() + c.column;
+      const bool adjacent = !first && c.column == previousColumn + 1;
+      double spanLow = c.low, spanHigh = c.high;
+      if (adjacent) {
+        spanLow = std::min(spanLow, previousLast);
+        spanHigh = std::max(spanHigh, previousLast);
+      } else if (!first) {
+        strokes.emplace_back(QPointF(plot.left() + previousColumn, y(previousLast)),
+                             QPointF(xx, y(c.first)));
+        paintedPoints_ += 2;
+      }
+      if (adjacent || spanLow != spanHigh || reduced.size() == 1) {
+        const double upper = y(spanHigh), lower = y(spanLow);
+        bars.emplace_back(xx - w / 2, upper - w / 2, w, lower - upper + w);
+        paintedPoints_ += 2;
+      }
+      previousColumn = c.column;
+      previousLast = c.last;
       first = false;
     }
-    p.setPen(QPen(it->color, it->width));
-    p.drawPath(path);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setPen(Qt::NoPen);
+    p.setBrush(it->color);
+    p.drawRects(bars.data(), static_cast<int>(bars.size()));
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setPen(QPen(it->color, w, Qt::SolidLine, Qt::RoundCap));
+    p.setBrush(Qt::NoBrush);
+    p.drawLines(strokes.data(), static_cast<int>(strokes.size()));
   }
 }
 

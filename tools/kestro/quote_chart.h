@@ -28,8 +28,13 @@ class QuoteChart : public QWidget {
   std::vector<QPointF> QuotePoints() const;
   const QuoteSeries& Series() const { return series_; }
   const QString& Title() const { return title_; }
+  /// The text shown instead of a chart; empty while one is shown.
+  const QString& EmptyText() const { return emptyText_; }
 
   QSize sizeHint() const override { return {640, 360}; }
+  /// The points the last repaint drew for all its lines together: at most
+  /// four per pixel column and line, however long the series.
+  int PaintedPoints() const { return paintedPoints_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -38,6 +43,7 @@ class QuoteChart : public QWidget {
   QString title_;
   QString emptyText_;
   QuoteSeries series_;
+  int paintedPoints_ = 0;
 };
 
 }  // namespace kestrova::kestro

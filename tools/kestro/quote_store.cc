@@ -51,7 +51,7 @@ std::vector<GroupRow> QuoteStore::Groups() {
 std::vector<InstrumentRow> QuoteStore::Instruments(const std::string& group) {
   std::vector<InstrumentRow> instruments;
   db::TSQLiteTable table(db_,
-                         "SELECT PLK, FN, R7, R8, R9, R10 FROM Indeks WHERE GRP = ? "
+                         "SELECT PLK, FN, R7, R8, R9, R10, G7 FROM Indeks WHERE GRP = ? "
                          "ORDER BY CAST(Lp AS INTEGER), NRId",
                          {group});
   for (; !table.Eof(); table.Next()) {
@@ -62,9 +62,22 @@ std::vector<InstrumentRow> QuoteStore::Instruments(const std::string& group) {
     row.change = table.FieldAsString("R8");
     row.firstDate = table.FieldAsString("R9");
     row.lastDate = table.FieldAsString("R10");
+    row.parentLp = db::InstrumentNumber(table.FieldAsString("G7"));
     instruments.push_back(std::move(row));
   }
   return instruments;
+}
+
+std::optional<ParentInstrument> QuoteStore::Parent(int32_t lp) {
+  if (lp <= 0) return std::nullopt;
+  db::TSQLiteTable table(db_, "SELECT GRP, PLK, FN FROM Indeks WHERE Lp = ? LIMIT 1",
+                         {std::to_string(lp)});
+  if (table.Eof()) return std::nullopt;
+  ParentInstrument parent;
+  parent.group = table.FieldAsString("GRP");
+  parent.number = db::InstrumentNumber(table.FieldAsString("PLK"));
+  parent.name = table.FieldAsString("FN");
+  return parent;
 }
 
 std::filesystem::path QuoteStore::QuoteFilePath(const std::string& group) const {

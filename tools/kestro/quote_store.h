@@ -35,6 +35,14 @@ struct InstrumentRow {
   std::string change;     // R8
   std::string firstDate;  // R9
   std::string lastDate;   // R10
+  int32_t parentLp = 0;   // G7: the instrument this one is linked to, 0 = none
+};
+
+/// The instrument a linked one takes its quotes from.
+struct ParentInstrument {
+  std::string group;   // GRP: the folder of its data.db
+  int32_t number = 0;  // PLK
+  std::string name;    // FN
 };
 
 /// An instrument's quotes: one point per day with a record, in date order.
@@ -61,6 +69,10 @@ class QuoteStore {
   /// ERROR set when the file cannot be read or lacks the instrument.
   std::optional<QuoteSeries> Quotes(const std::string& group, int32_t number,
                                     std::string& error) const;
+
+  /// The instrument whose Lp is LP (a linked instrument's G7); nothing when
+  /// Indeks has none.
+  std::optional<ParentInstrument> Parent(int32_t lp);
 
   /// The host path of GROUP's data.db.
   std::filesystem::path QuoteFilePath(const std::string& group) const;

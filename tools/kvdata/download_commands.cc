@@ -23,6 +23,7 @@
 #include "net/group_list.h"
 #include "net/group_loop.h"
 #include "net/program_files.h"
+#include "net/update_rule.h"
 #include "platform/case_fold.h"
 #include "platform/machine.h"
 #include "platform/main_thread.h"
@@ -177,12 +178,15 @@ int KvdataSync(const Arguments& args) {
 
 int KvdataUpdate(const Arguments& args) {
   bool detailed = false;
+  bool changedOnly = false;
   std::vector<std::string> named;
   for (const std::string& a : args) {
     if (a == "--detailed") {
       detailed = true;
+    } else if (a == "--changed-only") {
+      changedOnly = true;
     } else if (!a.empty() && a[0] == '-') {
-      std::cerr << "usage: kvdata update [--detailed] [GROUP...]\n";
+      std::cerr << "usage: kvdata update [--detailed] [--changed-only] [GROUP...]\n";
       return 2;
     } else {
       named.push_back(a);
@@ -215,11 +219,18 @@ int KvdataUpdate(const Arguments& args) {
   net::WizardContext context = ContextFor(dataDir, window);
   net::ZapiszWybraneGrupy(context);
   const std::size_t ticked = window.downloads.size();
+  // The group loop handles the ticked groups in this order, one outcome each.
+  std::vector<std::string> order;
+  {
+    db::TSQLiteTable groups(db::Baza(), "Select Name From LstGrp Where (WL=1) order by Name");
+    for (; !groups.Eof(); groups.Next()) order.push_back(groups.FieldAsString("Name"));
+  }
 
   net::PobieraczSettings settings = net::SettingsFromWizard(context);
   settings.silent = !terminal;
   settings.detailedLog = detailed;
   settings.sectionLog = detailed;
+  settings.onlyWhenChanged = changedOnly;
   platform::QueuedMainThread mainThread;
   std::size_t good = 0, handled = 0;
   std::string logPath;
@@ -230,9 +241,10 @@ int KvdataUpdate(const Arguments& args) {
     const auto report = [&] {
       for (const std::string& outcome : tail.NewOutcomes()) {
         window.Finish();
-        std::cout << outcome << std::endl;
+        const std::string group = handled < order.size() ? order[handled] : std::string("?");
+        std::cout << group << "\t" << outcome << std::endl;
         ++handled;
-        if (outcome == net::kOutcomeFull || outcome == net::kOutcomeAll) ++good;
+        if (net::IsGoodOutcome(outcome)) ++good;
       }
     };
     worker.Start();
@@ -244,6 +256,7 @@ int KvdataUpdate(const Arguments& args) {
   }
   window.Finish();
   db::Baza().Close();
+  std::cout << good << " of " << ticked << " groups succeeded\n";
   std::cout << "log: " << platform::HostPath(logPath).string() << "\n";
   return handled == ticked && good == handled ? 0 : 1;
 }

@@ -24,7 +24,9 @@ const Command kCommands[] = {
     {"check", "check FILE           check a quote file", kestrova::tools::KvdataCheck},
     {"sync", "sync                 synchronise the machine's group list with the data server",
      kestrova::tools::KvdataSync},
-    {"update", "update [--detailed] [GROUP...]  download the groups' data (all when none named)",
+    {"update",
+     "update [--detailed] [--changed-only] [GROUP...]  download the groups' data (all when none\n"
+     "                       named); --changed-only: only groups the server has something newer for",
      kestrova::tools::KvdataUpdate},
     {"files", "files DIR            fetch the program files into DIR and the data directory",
      kestrova::tools::KvdataFiles},
