@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include <clocale>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "app/update_notice.h"
 #include "app/wizard.h"
 #include "platform/facilities.h"
+#include "platform/machine.h"
 #include "platform/user_interaction.h"
 
 namespace {
@@ -41,6 +43,11 @@ int main(int argc, char** argv) {
 
   // The user's locale decides the date and time formats of the log stamps.
   std::setlocale(LC_ALL, "");
+  // The machine is fixed before anything changes the current folder.
+  if (const std::string problem = pf::SettleMachineRoot(); !problem.empty()) {
+    std::fprintf(stderr, "Instalator: %s\n", problem.c_str());
+    return 1;
+  }
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Instalator"));
   QApplication::setApplicationDisplayName(QStringLiteral("Instalator"));

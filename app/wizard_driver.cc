@@ -20,6 +20,7 @@
 #include "install/registry_settings.h"
 #include "logs/install_log.h"
 #include "net/download_window.h"
+#include "net/group_list.h"
 #include "platform/facilities.h"
 #include "platform/processes.h"
 #include "platform/program_runner.h"
@@ -121,11 +122,10 @@ void TForm1::Dalej2Click() {
       lists_->AddDownloadRow(name, install::ExpandLineBreaks("Oczekuję..."));
     }
     if (!steps_.PobierzLstInw()) {
+      // A full local disk is named as the cause; otherwise the connection.
       pf::Os().user->ShowMessage(
           pf::MessageKind::Error, "Instalator",
-          install::ExpandLineBreaks("Wystąpiły problemy w połączeniu internetowym.\rOdwiedź stronę " +
-                                    install::Settings().productSite +
-                                    ", pobierz najnowszą wersję programu i spróbuj ponownie."));
+          install::ExpandLineBreaks(net::GroupListFailureMessage(install::Settings().productSite)));
       MarkFailure();
     }
     if (cbAdv_->isChecked()) ShowLists(listaInwestycji_);
@@ -227,12 +227,14 @@ void TForm1::tmrdelayTimer() {
     cbRun_->setChecked(false);
     if (notice_) notice_->ShowModal();
     // An unattended run leaves its install log too.
+    logs::DopiszZdarzenia();
     logs::TheInstallLog().SaveTo(steps_.DataDir() + "install.log");
     CloseWizard();
   }
 }
 
 void TForm1::Dalej4Click() {
+  logs::DopiszZdarzenia();
   logs::TheInstallLog().SaveTo(steps_.DataDir() + "install.log");
   pf::ProgramRunner* programs = pf::Os().programs;
   if (programs) {

@@ -20,6 +20,7 @@
 
 #include "dataserver_process.h"
 #include "net/group_loop.h"
+#include "platform/machine.h"
 #include "platform/processes.h"
 #include "platform/real_facilities.h"
 #include "platform/text_encoding.h"
@@ -236,6 +237,9 @@ TEST_F(AktualizatorTest, OnADisplayTheSetupFindsTheUpdatersWindowAndClosesIt) {
   std::unique_ptr<platform::WindowSystem> windows = platform::MakeHostWindowSystem();
   if (old) setenv("DISPLAY", oldDisplay.c_str(), 1); else unsetenv("DISPLAY");
   ASSERT_TRUE(windows);
+  // Windows are found only when their program belongs to the machine: here
+  // the updater runs from the build's folder.
+  platform::ScopedMachineRoot programsMachine(KESTROVA_BIN_DIR);
   std::optional<platform::WindowHandle> window;
   ASSERT_TRUE(WaitFor(
       [&] { return (window = windows->FindWindowByClass("TAktualizator")).has_value(); }, 20s));

@@ -61,6 +61,23 @@ class ProgramFilesTest : public ::testing::Test, public DownloadFixture {
   platform::ScopedFacilities programsScope_;
 };
 
+// The program file list is stored in one transaction, and FileVer is read
+// by name through its index.
+TEST_F(ProgramFilesTest, TheFileListIsStoredInOneTransaction) {
+  Start();
+  {
+    testing::CommitCounter counter(wizardDb_);
+    ASSERT_TRUE(PobierzListePlikow(Context()));
+    EXPECT_EQ(Value("Select count(*) From FileVer"), "3");
+    EXPECT_EQ(counter.Commits(), 1);
+  }
+  db::TSQLiteTable explained(wizardDb_, "EXPLAIN QUERY PLAN Delete From FileVer Where Nazwa=?1",
+                             {"Kestro.exe"});
+  std::string detail;
+  for (; !explained.Eof(); explained.Next()) detail += explained.FieldAsString("detail") + ";";
+  EXPECT_NE(detail.find("IDX_FILEVER"), std::string::npos) << detail;
+}
+
 TEST_F(ProgramFilesTest, MissingFilesAreDownloadedKeptAndPutInTheirDirectories) {
   Start();
   ASSERT_TRUE(PobierzListePlikow(Context()));
