@@ -263,5 +263,33 @@ TEST(RunModeTest, TheParametersOfTheFinishPageAndTheAutostartEntry) {
   }
 }
 
+// A round succeeds only when every ticked group has its outcome line and
+// each one says the group arrived: whole ("Pobrałem Wszystkie", the first
+// download) or brought up to date ("pobrałem Full").
+TEST(RoundResultTest, EveryTickedGroupMustArriveWholeOrUpToDate) {
+  struct Case {
+    const char* what;
+    int ticked;
+    std::vector<std::string> outcomes;
+    bool succeeded;
+  };
+  const Case cases[] = {
+      {"first whole downloads", 2, {net::kOutcomeAll, net::kOutcomeAll}, true},
+      {"updates and a first download", 2, {net::kOutcomeFull, net::kOutcomeAll}, true},
+      {"one line fewer than groups", 2, {net::kOutcomeAll}, false},
+      {"no line for one group", 1, {}, false},
+      {"a line more than groups", 1, {net::kOutcomeFull, net::kOutcomeFull}, false},
+      {"a failed archive", 2, {net::kOutcomeFull, net::kOutcomeFullFailed}, false},
+      {"a failed index", 1, {net::kOutcomeIndexFailed}, false},
+      {"nothing ticked", 0, {}, true},
+  };
+  for (const Case& c : cases) {
+    RoundResult result;
+    result.ticked = c.ticked;
+    result.outcomes = c.outcomes;
+    EXPECT_EQ(result.Succeeded(), c.succeeded) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace kestrova::aktualizator

@@ -221,6 +221,23 @@ TEST_F(WizardTest, SimplePathReachesTheDownloadWithOnePress) {
   EXPECT_TRUE(install::TheInstallationChoices().cbpulpit);
 }
 
+// Each shortcut tick of page 2 reaches the installation steps as itself:
+// here only the Start-menu box is ticked.
+TEST_F(WizardTest, EachShortcutTickReachesTheStepsAsItself) {
+  Start();
+  Install(true);
+  ASSERT_EQ(InView(), kPage2);
+  Tick("cbpulpit")->setChecked(false);
+  Tick("cbstart")->setChecked(true);
+  Tick("cbfast")->setChecked(false);
+  wizard->Dalej1Click();
+  wizard->Dalej2Click();
+  const install::InstallationChoices& choices = install::TheInstallationChoices();
+  EXPECT_FALSE(choices.cbpulpit);
+  EXPECT_TRUE(choices.cbstart);
+  EXPECT_FALSE(choices.cbfast);
+}
+
 TEST_F(WizardTest, AdvancedPathShowsPagesTwoThreeAndFive) {
   Start();
   Install(true);

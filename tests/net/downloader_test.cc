@@ -66,6 +66,21 @@ TEST_F(DownloaderTest, AFirstDownloadBuildsEveryGroupAndASecondOneRebuildsIt) {
   EXPECT_EQ(Value("Select count(*) From Pobrane Where Plik='NCfull'"), "1");
 }
 
+// The downloader's connection comes from the wizard's connection page: the
+// proxy is the one named there, never the data server's address.
+TEST_F(DownloaderTest, TheDownloaderTakesTheProxyOfTheConnectionPage) {
+  WizardContext context = Context();
+  context.host = "dane.kestrova.pl:8470";
+  context.connection.proxyHost = "proxy.firma.pl";
+  context.connection.proxyPortText = "3128";
+  context.useProxy = true;
+  const PobieraczSettings settings = SettingsFromWizard(context);
+  EXPECT_EQ(settings.host, "dane.kestrova.pl:8470");
+  EXPECT_EQ(settings.proxyHost, "proxy.firma.pl");
+  EXPECT_EQ(settings.proxyPort, 3128);
+  EXPECT_TRUE(settings.useProxy);
+}
+
 TEST_F(DownloaderTest, WithoutTheDetailedLogOnlyFailureLinesAreWritten) {
   StartServer();
   SyncAndTickAll();
