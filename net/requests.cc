@@ -27,7 +27,7 @@ std::string Url(const std::string& host, const std::string& path) {
 // The settings every request starts from: the installation's extra
 // certificate authority for a TLS data server.
 RequestSettings BaseSettings() {
-  RequestSettings settings = BaseSettings();
+  RequestSettings settings;
   settings.extraCaFile = install::Settings().dataServerCaFile;
   return settings;
 }

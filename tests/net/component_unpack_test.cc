@@ -39,9 +39,9 @@ class ComponentUnpackTest : public ::testing::Test {
     const fs::path zip = dir_.Path() / "a.zip";
     std::ofstream(dir_.Path() / "make.py")
         << "import zipfile\n"
-           "def info(name, mode):\n"
+           "def info(name, mode, system=3):\n"
            "    i = zipfile.ZipInfo(name)\n"
-           "    i.create_system = 3\n"
+           "    i.create_system = system\n"
            "    i.external_attr = mode << 16\n"
            "    i.compress_type = zipfile.ZIP_DEFLATED\n"
            "    return i\n"
@@ -81,7 +81,7 @@ TEST_F(ComponentUnpackTest, NoEntryGivesWriteAccessToOthers) {
       "    z.writestr(info('Licencja.txt', 0o100666), 'umowa')\n"
       "    z.writestr(info('Aktualizator.exe', 0o100755), '#!/bin/sh\\n')\n"
       "    z.writestr(info('suid.exe', 0o104755), 'x')\n"
-      "    z.writestr(info('bez_trybu.txt', 0), 'x')\n");
+      "    z.writestr(info('bez_trybu.txt', 0, system=0), 'x')\n");
   const mode_t saved = ::umask(0);
   EXPECT_NO_THROW(UnpackComponent(zip, "C:\\Cel\\"));
   ::umask(saved);
