@@ -122,7 +122,9 @@ void TForm1::Dalej2Click() {
       lists_->AddDownloadRow(name, install::ExpandLineBreaks("Oczekuję..."));
     }
     if (!steps_.PobierzLstInw()) {
-      // A full local disk is named as the cause; otherwise the connection.
+      // A full local disk is named as the cause (in the log too); otherwise
+      // the connection.
+      logs::DopiszZdarzenia();
       pf::Os().user->ShowMessage(
           pf::MessageKind::Error, "Instalator",
           install::ExpandLineBreaks(net::GroupListFailureMessage(install::Settings().productSite)));
