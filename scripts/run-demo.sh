@@ -112,7 +112,7 @@ iconv -f CP1250 -t UTF-8 "$data_dir/install.log" | tr -d '\r' | sed -n '1,5p'
 echo "   ..."
 iconv -f CP1250 -t UTF-8 "$data_dir/install.log" | tr -d '\r' | tail -n 5
 
-echo "== The machine's programs are stopped now; to start the updater service again:"
+echo "== The machine's programs are stopped as the demo ends; to start the updater service again:"
 echo "   KESTROVA_ROOT=$KESTROVA_ROOT $bin/Instalator SERVICE"
 echo "== Done: exit code $status"
 exit "$status"
