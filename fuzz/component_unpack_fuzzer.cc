@@ -15,7 +15,6 @@
 
 #include "net/component_unpack.h"
 #include "platform/machine.h"
-#include "platform/replace_file.h"
 
 namespace {
 
@@ -38,6 +37,7 @@ const fs::path& Root() {
 // a replacement may be left.
 void CheckMachine(const fs::path& root) {
   const fs::path target = root / "drive_c" / "Cel";
+  const std::string ownTemporary = ".tmp-" + std::to_string(::getpid()) + "-";
   for (auto it = fs::recursive_directory_iterator(root); it != fs::end(it); ++it) {
     const fs::path& path = it->path();
     struct stat st;
@@ -47,7 +47,9 @@ void CheckMachine(const fs::path& root) {
     if (!inside && !onTheWay) std::abort();
     if (S_ISLNK(st.st_mode)) std::abort();
     if (S_ISREG(st.st_mode) && (st.st_mode & S_IWOTH)) std::abort();
-    if (path.filename().string().find(".tmp-") != std::string::npos) std::abort();
+    // A replacement of this process that was not removed (an entry may
+    // itself be named like another writer's temporary file).
+    if (path.filename().string().find(ownTemporary) != std::string::npos) std::abort();
   }
 }
 
