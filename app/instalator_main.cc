@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include <clocale>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,6 +28,7 @@
 #include "app/update_notice.h"
 #include "app/wizard.h"
 #include "platform/facilities.h"
+#include "platform/machine.h"
 #include "platform/user_interaction.h"
 
 namespace {
@@ -89,6 +91,11 @@ int RunWithBoxes(int argc, char** argv, const std::vector<std::string>& argument
 int main(int argc, char** argv) {
   // The user's locale decides the date and time formats of the log stamps.
   std::setlocale(LC_ALL, "");
+  // The machine is fixed before anything changes the current folder.
+  if (const std::string problem = pf::SettleMachineRoot(); !problem.empty()) {
+    std::fprintf(stderr, "Instalator: %s\n", problem.c_str());
+    return 1;
+  }
   std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
   if (!app::RunsWithoutWizard(arguments)) return RunWizard(argc, argv, arguments);
   if (pf::AssumedAnswerFromEnvironment() >= 0) return app::RunWithoutWizard(arguments, {});

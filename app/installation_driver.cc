@@ -10,10 +10,12 @@
 #include "install/registry_settings.h"
 #include "logs/install_log.h"
 #include "net/download_window.h"
+#include "net/group_list.h"
 #include "platform/environment.h"
 #include "platform/facilities.h"
 #include "platform/processes.h"
 #include "platform/program_runner.h"
+#include "platform/run_incidents.h"
 #include "platform/system_clock.h"
 #include "platform/user_interaction.h"
 
@@ -205,11 +207,12 @@ bool InstallationDriver::StoreConnection() {
 
 bool InstallationDriver::FetchGroupList() {
   if (steps_.PobierzLstInw()) return true;
+  // A full local disk is named as the cause (in the log too); otherwise the
+  // connection.
+  logs::DopiszZdarzenia();
   pf::Os().user->ShowMessage(
       pf::MessageKind::Error, "Instalator",
-      install::ExpandLineBreaks("Wystąpiły problemy w połączeniu internetowym.\rOdwiedź stronę " +
-                                install::Settings().productSite +
-                                ", pobierz najnowszą wersję programu i spróbuj ponownie."));
+      install::ExpandLineBreaks(net::GroupListFailureMessage(install::Settings().productSite)));
   groupListFailed_ = true;
   view_.GroupListFailed();
   return true;
@@ -255,11 +258,15 @@ void InstallationDriver::Finish() {
   if (const std::string text = MissingPartsText(missing_); !text.empty()) logs::DopiszLog(text);
   state_.InstallCompleted = true;
   // An unattended run leaves its install log too.
-  if (state_.RepairMode) logs::TheInstallLog().SaveTo(steps_.DataDir() + "install.log");
+  if (state_.RepairMode) {
+    logs::DopiszZdarzenia();
+    logs::TheInstallLog().SaveTo(steps_.DataDir() + "install.log");
+  }
   view_.ShowFinish(missing_);
 }
 
 void InstallationDriver::Close(bool runProgram) {
+  logs::DopiszZdarzenia();
   logs::TheInstallLog().SaveTo(steps_.DataDir() + "install.log");
   pf::ProgramRunner* programs = pf::Os().programs;
   if (!programs) return;
@@ -273,7 +280,12 @@ void InstallationDriver::Close(bool runProgram) {
 RunResult InstallationDriver::Result() const {
   if (stopped_) return RunResult::kStopped;
   if (groupListFailed_) return RunResult::kNoGroupList;
-  if (!missing_.Empty()) return RunResult::kIncomplete;
+  // A registry hive held by another program or a full disk left some of
+  // the installation unwritten.
+  if (!missing_.Empty() || pf::IncidentHappened(pf::Incident::RegistryLocked) ||
+      pf::IncidentHappened(pf::Incident::DiskFull)) {
+    return RunResult::kIncomplete;
+  }
   return RunResult::kInstalled;
 }
 

@@ -305,6 +305,8 @@ std::vector<SchemaStep> BuildSteps() {
   for (const char* name : {"LstGrp", "ULUBIONE", "API_PROW_LST", "API_PROW", "API_PORTFEL"}) {
     table(name);
   }
+  // The group list is merged and ticked group by group, each found by name.
+  index(false, "IDX_LSTGRP", "LstGrp", "Name");
   upgrade("API_PORTFEL");
   table("API_PORTFEL_LST");
   upgrade("API_PORTFEL_LST");

@@ -3,6 +3,9 @@
 #include <sqlite3.h>
 
 #include <mutex>
+#include <string>
+
+#include "platform/run_incidents.h"
 
 namespace kestrova::db {
 namespace {
@@ -11,6 +14,13 @@ struct EngineState {
   bool ready = false;
   std::string error;
 };
+
+void NoteEngineFailure(void*, int code, const char* message) {
+  if ((code & 0xff) == SQLITE_FULL) {
+    platform::ReportIncident(platform::Incident::DiskFull,
+                             std::string("baza danych: ") + (message ? message : ""));
+  }
+}
 
 const EngineState& StartEngine() {
   static EngineState state;
@@ -30,6 +40,9 @@ const EngineState& StartEngine() {
       state.error = sqlite3_errstr(rc);
       return;
     }
+    // The engine names every failure it meets here, also those a swallowed
+    // statement hides: a full disk is the run's concern.
+    sqlite3_config(SQLITE_CONFIG_LOG, &NoteEngineFailure, nullptr);
     rc = sqlite3_initialize();
     if (rc != SQLITE_OK) {
       state.error = sqlite3_errstr(rc);

@@ -31,15 +31,13 @@ bool MakeFolders(const std::string& dir, const std::vector<std::string>& parts, 
   return true;
 }
 
-unsigned EntryMode(zip_t* archive, zip_uint64_t index) {
+std::optional<unsigned> EntryMode(zip_t* archive, zip_uint64_t index) {
   zip_uint8_t system = 0;
   zip_uint32_t attributes = 0;
-  if (zip_file_get_external_attributes(archive, index, 0, &system, &attributes) == 0 &&
-      system == ZIP_OPSYS_UNIX) {
-    unsigned mode = (attributes >> 16) & 0777;
-    if (mode != 0) return mode;
+  if (zip_file_get_external_attributes(archive, index, 0, &system, &attributes) != 0) {
+    system = ZIP_OPSYS_DEFAULT;
   }
-  return pf::HostFile::kDefaultMode;
+  return UnpackedFileMode(system, attributes);
 }
 
 bool ExtractEntry(zip_t* archive, zip_uint64_t index, const std::string& targetDir) {
@@ -52,6 +50,8 @@ bool ExtractEntry(zip_t* archive, zip_uint64_t index, const std::string& targetD
   if (!MakeFolders(targetDir, parts, parts.size() - 1)) return false;
   if (isFolder) return true;
 
+  const std::optional<unsigned> mode = EntryMode(archive, index);
+  if (!mode) return false;
   zip_stat_t info;
   if (zip_stat_index(archive, index, 0, &info) != 0 || !(info.valid & ZIP_STAT_SIZE)) return false;
   std::string content(info.size, '\0');
@@ -71,11 +71,22 @@ bool ExtractEntry(zip_t* archive, zip_uint64_t index, const std::string& targetD
   // program unpacked over an old copy is executable.
   std::error_code error;
   pf::ReplacementFile output;
-  return output.Begin(pf::HostPath(windowsPath), EntryMode(archive, index), error, false) &&
+  return output.Begin(pf::HostPath(windowsPath), *mode, error, false) &&
          output.File().WriteAll(content.data(), content.size(), error) && output.Commit(error);
 }
 
 }  // namespace
+
+std::optional<unsigned> UnpackedFileMode(uint8_t system, uint32_t attributes) {
+  constexpr unsigned kPlainFile = pf::HostFile::kDefaultMode & ~static_cast<unsigned>(S_IWOTH);
+  if (system != ZIP_OPSYS_UNIX) return kPlainFile;
+  const unsigned stored = attributes >> 16;
+  const unsigned type = stored & S_IFMT;
+  // No type stored: the bits alone, as some archivers write them.
+  if (type != 0 && type != S_IFREG) return std::nullopt;
+  const unsigned bits = stored & 0777 & ~static_cast<unsigned>(S_IWOTH);
+  return bits != 0 ? bits : kPlainFile;
+}
 
 std::vector<std::string> EntryNameParts(std::string_view name) {
   std::vector<std::string> parts;

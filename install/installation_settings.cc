@@ -36,11 +36,13 @@ InstallationSettings InstallationSettings::Load(const std::string& configFile) {
     if (name == "DataServerHost") s.dataServerHost = value;
     else if (name == "ProductSite") s.productSite = value;
     else if (name == "DistributorSite") s.distributorSite = value;
+    else if (name == "DataServerCaFile") s.dataServerCaFile = value;
     else if (name == "HasloBazy") s.hasloBazy = value;
   }
   Override(s.dataServerHost, "KESTROVA_DATA_SERVER");
   Override(s.productSite, "KESTROVA_PRODUCT_SITE");
   Override(s.distributorSite, "KESTROVA_DISTRIBUTOR_SITE");
+  Override(s.dataServerCaFile, "KESTROVA_DATA_SERVER_CA");
   Override(s.hasloBazy, "KESTROVA_DB_PASSPHRASE");
   return s;
 }

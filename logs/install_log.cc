@@ -2,6 +2,7 @@
 
 #include "platform/machine.h"
 #include "platform/replace_file.h"
+#include "platform/run_incidents.h"
 #include "platform/text_encoding.h"
 
 namespace kestrova::logs {
@@ -26,6 +27,19 @@ InstallLog& TheInstallLog() {
   return log;
 }
 
-void DopiszLog(const std::string& line) { TheInstallLog().Append(line); }
+void DopiszZdarzenia() {
+  std::string detail;
+  if (platform::TakeUnloggedIncident(platform::Incident::RegistryLocked, detail)) {
+    TheInstallLog().Append(kRegistryLockedLine + detail);
+  }
+  if (platform::TakeUnloggedIncident(platform::Incident::DiskFull, detail)) {
+    TheInstallLog().Append(kDiskFullLine + detail);
+  }
+}
+
+void DopiszLog(const std::string& line) {
+  DopiszZdarzenia();
+  TheInstallLog().Append(line);
+}
 
 }  // namespace kestrova::logs

@@ -25,7 +25,19 @@ class InstallLog {
 /// The install log of this run.
 InstallLog& TheInstallLog();
 
-/// Appends a line to the install log of this run. Main thread only.
+/// Appends a line to the install log of this run. Main thread only. The
+/// lines of the run's incidents not yet written (a locked registry hive, a
+/// full disk: platform/run_incidents.h) come first.
 void DopiszLog(const std::string& line);
+
+/// Writes the lines of the run's incidents not yet written. Main thread
+/// only; the driver calls it before it saves the log.
+void DopiszZdarzenia();
+
+/// The install-log lines of the two incidents.
+inline constexpr const char* kRegistryLockedLine =
+    "Rejestr jest zablokowany przez inny program, kolejne zapisy do rejestru pominięte, "
+    "instalacja niepełna : ";
+inline constexpr const char* kDiskFullLine = "Brak miejsca na dysku lokalnym : ";
 
 }  // namespace kestrova::logs

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -241,19 +242,31 @@ bool CzytajIndexArchiwum(const ArchiveMergeContext& context, const std::string& 
   logs::WorkerLog& log = LogOf(context);
   if (!IsSafeGroupName(group)) return false;
   const fs::path file = platform::HostPath(ArchiveFilePath(context.dataDir, group));
+  // Reading never changes the file: it is opened for reading only, never
+  // through a link, and a file shorter than the index reads as zeros beyond
+  // its end instead of growing to the index's size.
   std::error_code opened;
-  platform::HostFile data = platform::HostFile::OpenReadWrite(file, opened);
+  platform::HostFile data = platform::HostFile::OpenRegularForRead(file, opened);
   if (!data.IsOpen()) return false;
+  std::error_code sized;
+  const uint64_t length = fs::file_size(file, sized);
+  if (sized) return false;
+  std::memset(image.Bytes(), 0, image.Size());
+  if (length == 0) return true;
+  const uint32_t readable =
+      static_cast<uint32_t>(std::min<uint64_t>(length, db::kArchiveIndexSize));
   data.AdviseRandomAccess();
   bool result = false;
   std::string failure;
   std::unique_ptr<db::TFileMappingStream_San> stream;
   try {
-    stream = std::make_unique<db::TFileMappingStream_San>(data.Descriptor(), db::kArchiveIndexSize,
-                                                          UpdatesMappingName(group));
+    // The whole of a short file, the index's part of a whole one.
+    stream = std::make_unique<db::TFileMappingStream_San>(
+        data.Descriptor(), platform::kPageReadOnly,
+        readable == db::kArchiveIndexSize ? db::kArchiveIndexSize : 0, UpdatesMappingName(group));
     log.Detail(kMappingOpen);
-    int32_t read = stream->Read(image.Bytes(), static_cast<int32_t>(image.Size()));
-    if (read == static_cast<int32_t>(image.Size())) {
+    const int32_t read = stream->Read(image.Bytes(), static_cast<int32_t>(readable));
+    if (read == static_cast<int32_t>(readable)) {
       result = true;
     } else {
       failure = "Stream read error";

@@ -1,6 +1,9 @@
 #include "net/component_unpack.h"
 
+#include <zip.h>
+
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -25,6 +28,37 @@ bool IsSafeEntryName(std::string_view name) {
   return true;
 }
 
+namespace {
+
+// Streams entry INDEX into a replacement of HOST: memory stays bounded
+// whatever the entry claims, and of an entry that fails (damaged, a full
+// disk) nothing is left. A link or other special entry is refused.
+void UnpackEntry(const MemoryZip& zip, int64_t index, const fs::path& host,
+                 const std::string& windowsPath) {
+  uint8_t system = 0;
+  uint32_t attributes = 0;
+  const bool carried = zip.ExternalAttributes(index, system, attributes) &&
+                       system == ZIP_OPSYS_UNIX && (attributes >> 16) != 0;
+  const std::optional<unsigned> mode = install::UnpackedFileMode(carried ? system : 0, attributes);
+  if (!mode) throw std::runtime_error("Niedozwolony rodzaj wpisu w archiwum: " + windowsPath);
+  std::error_code ec;
+  platform::ReplacementFile file;
+  // A file that carries no mode of its own keeps the one of the file it replaces.
+  if (!file.Begin(host, *mode, ec, /*keepMode=*/!carried)) {
+    throw std::runtime_error("Nie zapisałem pliku " + windowsPath + ": " + ec.message());
+  }
+  zip.ReadInto(index, [&](const char* data, size_t size) {
+    if (!file.File().WriteAll(data, size, ec)) {
+      throw std::runtime_error("Nie zapisałem pliku " + windowsPath + ": " + ec.message());
+    }
+  });
+  if (!file.Commit(ec)) {
+    throw std::runtime_error("Nie zapisałem pliku " + windowsPath + ": " + ec.message());
+  }
+}
+
+}  // namespace
+
 void UnpackComponent(std::string_view archive, const std::string& targetDir) {
   MemoryZip zip(archive);
   for (int64_t i = 0; i < zip.Count(); ++i) {
@@ -44,16 +78,7 @@ void UnpackComponent(std::string_view archive, const std::string& targetDir) {
       continue;
     }
     fs::create_directories(host.parent_path(), ec);
-    const unsigned carried = zip.UnixMode(i);
-    const unsigned mode = carried ? (carried & 0777) : platform::HostFile::kDefaultMode;
-    const std::string content = zip.Read(i);
-    platform::ReplacementFile file;
-    if (!file.Begin(host, mode, ec, /*keepMode=*/carried == 0) ||
-        !file.File().WriteAll(content.data(), content.size(), ec) ||
-        (carried && !file.File().SetMode(carried & 0777, ec)) || !file.Commit(ec)) {
-      throw std::runtime_error("Nie zapisałem pliku " + targetDir + windowsName + ": " +
-                               ec.message());
-    }
+    UnpackEntry(zip, i, host, targetDir + windowsName);
   }
 }
 

@@ -15,9 +15,13 @@ namespace kestrova::net {
 bool IsSafeEntryName(std::string_view name);
 
 /// Unpacks every entry of the archive ARCHIVE (bytes) into TARGET_DIR (a
-/// Windows path ending with "\"), each file replaced whole. Raises
-/// std::runtime_error for a damaged archive, an entry named outside the
-/// target, or a file that cannot be written; the files written before stay.
+/// Windows path ending with "\"), each file streamed into its replacement
+/// (memory stays bounded whatever size an entry claims) and replaced whole.
+/// No file gets write access for others; a link or other special entry is
+/// refused. Raises std::runtime_error for a damaged archive or entry, an
+/// entry named outside the target or refused, or a file that cannot be
+/// written; nothing of the failed entry is left, the files written before
+/// stay.
 void UnpackComponent(std::string_view archive, const std::string& targetDir);
 
 }  // namespace kestrova::net

@@ -12,6 +12,7 @@
 #include "net/reply_rows.h"
 #include "net/requests.h"
 #include "platform/machine.h"
+#include "platform/run_incidents.h"
 
 namespace kestrova::net {
 namespace {
@@ -103,13 +104,22 @@ void MergeGroup(db::TDISQLite3Database& db, const std::vector<std::string>& row)
 }
 
 // Step 9: the groups of GroupRows merged into LstGrp.
+// The whole merge is one transaction: one flush for the list, however many
+// groups the server sends; what was merged before a failure is kept.
 void MergeGroups(db::TDISQLite3Database& db) {
   logs::DopiszLog("Przepisalem STR do tablicy");
-  db::WykonajSQL(db, "Update LstGrp SET OnSrv=0");
-  for (const auto& row : GroupRows()) {
-    if (row.size() < kGroupFields) continue;
-    MergeGroup(db, row);
+  db.StartTransaction();
+  try {
+    db::WykonajSQL(db, "Update LstGrp SET OnSrv=0");
+    for (const auto& row : GroupRows()) {
+      if (row.size() < kGroupFields) continue;
+      MergeGroup(db, row);
+    }
+  } catch (const std::exception&) {
+    db.Commit();
+    throw;
   }
+  db.Commit();
 }
 
 // Step 10: every group of LstGrp, in the order of its description.
@@ -147,6 +157,12 @@ bool PobierzLstInw(const WizardContext& context) {
     logs::DopiszLog(std::string("Błąd podczas pobierania listy inwestycji : ") + e.what());
     return arrived;
   }
+}
+
+std::string GroupListFailureMessage(const std::string& productSite) {
+  if (platform::IncidentHappened(platform::Incident::DiskFull)) return kDiskFullMessage;
+  return "Wystąpiły problemy w połączeniu internetowym.\rOdwiedź stronę " + productSite +
+         ", pobierz najnowszą wersję programu i spróbuj ponownie.";
 }
 
 void CopyLinkedDates(db::TDISQLite3Database& db) {

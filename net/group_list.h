@@ -4,6 +4,8 @@
 // instrument they point to.
 #pragma once
 
+#include <string>
+
 #include "net/wizard_context.h"
 
 namespace kestrova::net {
@@ -15,6 +17,17 @@ inline constexpr const char* kGroupListPath = "/Mody/PRO/LstInwUTF.php";
 /// false after four failed attempts or a failure before one arrived.
 /// Writes its progress to the install log.
 bool PobierzLstInw(const WizardContext& context);
+
+/// The error box's text after PobierzLstInw failed, before ExpandLineBreaks:
+/// when a write of this run found the local disk full, the cause is named as
+/// the disk; otherwise the connection message that sends the user to
+/// PRODUCT_SITE.
+std::string GroupListFailureMessage(const std::string& productSite);
+
+/// The text of the full-disk box.
+inline constexpr const char* kDiskFullMessage =
+    "Brak miejsca na dysku lokalnym: nie udało się zapisać danych instalacji.\r"
+    "Zwolnij miejsce na dysku i spróbuj ponownie.";
 
 /// R9 and R10 of every Indeks row with a G7 from the row whose Lp is that
 /// G7 (null when there is none). Runs on the wizard's connection.

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "net/curl_global.h"
+#include "platform/environment.h"
 
 namespace kestrova::net {
 namespace {
@@ -123,6 +124,7 @@ struct RequestParts {
   std::string url;
   std::string body;
   std::string proxy;  // empty: a direct connection
+  std::string systemCaFolder = platform::SystemCertificateFolder();
   std::unique_ptr<curl_slist, ListDeleter> headers;
   char errorText[CURL_ERROR_SIZE] = "";
 };
@@ -136,8 +138,18 @@ std::string ProxyUrl(const RequestSettings& settings) {
 void SetRequestOptions(CURL* h, RequestParts& parts, const RequestSettings& settings, Transfer& t) {
   curl_easy_setopt(h, CURLOPT_ERRORBUFFER, parts.errorText);
   curl_easy_setopt(h, CURLOPT_URL, parts.url.c_str());
-  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http");
-  curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http");
+  // A request over TLS stays there: a redirect never leads it back to
+  // plain HTTP. libcurl checks the server's certificate and name.
+  const bool secure = parts.url.rfind("https://", 0) == 0;
+  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, secure ? "https" : "http,https");
+  curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
+  curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+  if (!settings.extraCaFile.empty()) {
+    // The extra authorities and the system's store, both trusted.
+    curl_easy_setopt(h, CURLOPT_CAINFO, settings.extraCaFile.c_str());
+    curl_easy_setopt(h, CURLOPT_CAPATH, parts.systemCaFolder.c_str());
+  }
   curl_easy_setopt(h, CURLOPT_POST, 1L);
   curl_easy_setopt(h, CURLOPT_POSTFIELDS, parts.body.data());
   curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(parts.body.size()));

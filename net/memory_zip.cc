@@ -2,6 +2,8 @@
 
 #include <zip.h>
 
+#include <vector>
+
 namespace kestrova::net {
 
 MemoryZip::MemoryZip(std::string_view bytes) {
@@ -36,28 +38,38 @@ std::string MemoryZip::Name(int64_t index) const {
 }
 
 std::string MemoryZip::Read(int64_t index) const {
-  zip_stat_t stat;
-  zip_stat_init(&stat);
-  if (zip_stat_index(archive_, static_cast<zip_uint64_t>(index), 0, &stat) != 0) {
-    throw ZipError("No entry " + std::to_string(index) + " in the archive");
-  }
+  std::string content;
+  ReadInto(index, [&content](const char* data, size_t size) { content.append(data, size); });
+  return content;
+}
+
+void MemoryZip::ReadInto(int64_t index,
+                         const std::function<void(const char*, size_t)>& sink) const {
   zip_file_t* file = zip_fopen_index(archive_, static_cast<zip_uint64_t>(index), 0);
   if (!file) throw ZipError(std::string("Cannot open entry: ") + zip_strerror(archive_));
-  std::string content;
-  if (stat.valid & ZIP_STAT_SIZE) content.reserve(static_cast<size_t>(stat.size));
-  char buffer[65536];
+  struct Closer {
+    zip_file_t* file;
+    ~Closer() { zip_fclose(file); }
+  } closer{file};
+  std::vector<char> buffer(65536);
   for (;;) {
-    zip_int64_t n = zip_fread(file, buffer, sizeof buffer);
-    if (n < 0) {
-      std::string text = zip_file_strerror(file);
-      zip_fclose(file);
-      throw ZipError("Damaged entry: " + text);
-    }
+    const zip_int64_t n = zip_fread(file, buffer.data(), buffer.size());
+    if (n < 0) throw ZipError(std::string("Damaged entry: ") + zip_file_strerror(file));
     if (n == 0) break;
-    content.append(buffer, static_cast<size_t>(n));
+    sink(buffer.data(), static_cast<size_t>(n));
   }
-  zip_fclose(file);
-  return content;
+}
+
+bool MemoryZip::ExternalAttributes(int64_t index, uint8_t& system, uint32_t& attributes) const {
+  zip_uint8_t madeBy = 0;
+  zip_uint32_t stored = 0;
+  if (zip_file_get_external_attributes(archive_, static_cast<zip_uint64_t>(index), 0, &madeBy,
+                                       &stored) != 0) {
+    return false;
+  }
+  system = madeBy;
+  attributes = stored;
+  return true;
 }
 
 unsigned MemoryZip::UnixMode(int64_t index) const {

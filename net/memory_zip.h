@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -31,6 +32,14 @@ class MemoryZip {
   std::string Name(int64_t index) const;
   /// The content of entry INDEX, unpacked. Raises ZipError.
   std::string Read(int64_t index) const;
+  /// Hands the content of entry INDEX, unpacked, to SINK piece by piece
+  /// (64 KiB at most at a time), so memory stays bounded whatever size the
+  /// entry claims. Raises ZipError for a damaged entry (also when its
+  /// checksum fails at the end); what SINK raises passes through.
+  void ReadInto(int64_t index, const std::function<void(const char*, size_t)>& sink) const;
+  /// The system that made entry INDEX and its external attributes (for a
+  /// Unix entry the whole mode in the upper 16 bits); false when unknown.
+  bool ExternalAttributes(int64_t index, uint8_t& system, uint32_t& attributes) const;
   /// The Unix permission bits entry INDEX carries (an archive made on Unix),
   /// or 0 when it carries none.
   unsigned UnixMode(int64_t index) const;

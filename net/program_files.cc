@@ -193,10 +193,19 @@ bool PobierzListePlikow(const WizardContext& context) {
     const std::string rows = cr == std::string::npos ? kept : kept.substr(cr + 1);
     if (rows.rfind("MSG", 0) == 0) return true;
     ParseGroupList(rows);
-    for (const auto& row : GroupRows()) {
-      if (row.size() < 4) continue;
-      StoreFileRow(*context.db, row);
+    // The list's rows are stored in one transaction: one flush, however
+    // long the list.
+    context.db->StartTransaction();
+    try {
+      for (const auto& row : GroupRows()) {
+        if (row.size() < 4) continue;
+        StoreFileRow(*context.db, row);
+      }
+    } catch (const std::exception&) {
+      context.db->Commit();
+      throw;
     }
+    context.db->Commit();
     GroupRows().clear();
     return true;
   } catch (const std::exception& e) {

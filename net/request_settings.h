@@ -48,6 +48,9 @@ struct RequestSettings {
   /// Set for requests on the main thread: they keep the window painted.
   bool pumpEvents = false;
   TransferProgress progress;
+  /// A file of certificate authorities (PEM) trusted besides the system's
+  /// for an https:// data server; empty: the system's only.
+  std::string extraCaFile;
 };
 
 /// The hook a main-thread request calls while it waits, so that the wizard

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "install/installation_settings.h"
 #include "logs/install_log.h"
 #include "logs/worker_log.h"
 #include "net/http_post.h"
@@ -13,8 +14,22 @@
 namespace kestrova::net {
 namespace {
 
+// DataServerHost is host[:port] (plain HTTP, as the data server speaks it)
+// or a whole address with its scheme; "https://" makes every request go
+// over TLS with the server's certificate checked.
 std::string Url(const std::string& host, const std::string& path) {
-  return "http://" + host + path;
+  std::string base = host;
+  if (base.rfind("http://", 0) != 0 && base.rfind("https://", 0) != 0) base = "http://" + base;
+  while (!base.empty() && base.back() == '/') base.pop_back();
+  return base + path;
+}
+
+// The settings every request starts from: the installation's extra
+// certificate authority for a TLS data server.
+RequestSettings BaseSettings() {
+  RequestSettings settings;
+  settings.extraCaFile = install::Settings().dataServerCaFile;
+  return settings;
 }
 
 // Receives the body whole into memory, with room made at once for an
@@ -58,7 +73,7 @@ void NET_PobierzForm(const std::string& host, const std::string& path, const Mul
   std::tm now = platform::LocalNow();
   logs::DopiszLog("SystemTime: " + locale.FormatShortDate(now) + " " + locale.FormatLongTime(now));
   reply = "0";
-  RequestSettings settings;
+  RequestSettings settings = BaseSettings();
   settings.proxy = connection.PageProxy();
   settings.cookies = connection.cookie;
   settings.readTimeout = connection.readTimeout;
@@ -71,7 +86,7 @@ void NET_PobierzForm(const std::string& host, const std::string& path, const Mul
 void WyslijFormularz(const std::string& host, const std::string& path, const MultipartForm& form,
                      bool zipped, std::string& reply, const DownloaderConnection& connection) {
   reply = "0";
-  RequestSettings settings;
+  RequestSettings settings = BaseSettings();
   settings.proxy = connection.ThreadProxy();
   settings.cookies = connection.cookieManager;
   settings.readTimeout = connection.readTimeout;
@@ -88,7 +103,7 @@ std::string PobierzDoPliku(const std::string& host, const std::string& path,
   platform::HostFile file = platform::HostFile::CreateTruncate(
       platform::HostPath(fileName), platform::HostFile::kDefaultMode, fileError);
   if (!file.IsOpen()) throw std::runtime_error("Cannot create file \"" + fileName + "\"");
-  RequestSettings settings;
+  RequestSettings settings = BaseSettings();
   if (proxy) settings.proxy = connection.PageProxy();
   settings.cookies = connection.cookie;
   settings.readTimeout = connection.readTimeout;
@@ -111,7 +126,7 @@ std::string PobierzDoPliku(const std::string& host, const std::string& path,
 bool PobierzDoStrumienia(const std::string& host, const std::string& path,
                          const MultipartForm& form, std::string& stream,
                          const DownloaderConnection& connection, std::string* failure) {
-  RequestSettings settings;
+  RequestSettings settings = BaseSettings();
   settings.proxy = connection.ThreadProxy();
   settings.cookies = connection.cookieManager;
   settings.readTimeout = connection.readTimeout;

@@ -10,4 +10,6 @@ std::optional<std::string> EnvironmentValue(const char* name) {
   return std::string(value);
 }
 
+std::string SystemCertificateFolder() { return "/etc/ssl/certs"; }
+
 }  // namespace kestrova::platform

@@ -11,4 +11,8 @@ namespace kestrova::platform {
 /// empty.
 std::optional<std::string> EnvironmentValue(const char* name);
 
+/// The folder of the system's trusted certificate authorities (hashed PEM
+/// files), where a TLS client looks besides a file of extra authorities.
+std::string SystemCertificateFolder();
+
 }  // namespace kestrova::platform

@@ -16,6 +16,7 @@
 #include "platform/host_file.h"
 #include "platform/regedit_format.h"
 #include "platform/replace_file.h"
+#include "platform/run_incidents.h"
 
 namespace kestrova::platform {
 namespace fs = std::filesystem;
@@ -80,6 +81,10 @@ bool LockWithin(HostFile& lockFile, std::chrono::milliseconds wait, std::error_c
   }
   if (errno != EWOULDBLOCK && errno != EINTR) {
     error = std::error_code(errno, std::system_category());
+    return false;
+  }
+  if (wait.count() <= 0) {
+    error = std::make_error_code(std::errc::timed_out);
     return false;
   }
   auto state = std::make_shared<LockWait>();
@@ -196,10 +201,23 @@ void HiveRegistry::ChangeHive(Hive hive, const std::function<bool(RegistryTree&)
   lockPath += ".lock";
   HostFile lockFile = HostFile::OpenOrCreate(lockPath, 0644, ec);
   if (!lockFile.IsOpen()) Fail("Cannot open the lock file", lockPath, ec);
-  if (!LockWithin(lockFile, lockWait_, ec)) {
+  // Once a write has given up on the hive, the lock will not come free
+  // within this run: later writes only try it, so a run does not wait ten
+  // seconds for each of its registry values.
+  bool& gaveUp = hive == Hive::Machine ? machineGaveUp_ : userGaveUp_;
+  if (IncidentHappened(Incident::RegistryLocked) &&
+      IncidentDetail(Incident::RegistryLocked) == file.string()) {
+    gaveUp = true;  // another registry object of this run met the lock
+  }
+  const std::chrono::milliseconds wait = gaveUp ? std::chrono::milliseconds(0) : lockWait_;
+  if (!LockWithin(lockFile, wait, ec)) {
     if (ec == std::errc::timed_out) {
-      throw RegistryError("The hive " + file.string() + " is locked by another program (" +
-                          lockPath.string() + "); gave up after " + Seconds(lockWait_));
+      const bool first = !gaveUp;
+      gaveUp = true;
+      const std::string message = "The hive " + file.string() + " is locked by another program (" +
+                                  lockPath.string() + "); gave up after " + Seconds(wait);
+      if (first) ReportIncident(Incident::RegistryLocked, file.string());
+      throw RegistryError(message);
     }
     Fail("Cannot lock", lockPath, ec);
   }

@@ -9,7 +9,9 @@
 // concurrent writers lose nothing, a crash leaves either the old or the new
 // hive, and what a killed writer left beside it goes with the next change.
 // A writer waits for the lock a bounded time and then fails with a
-// RegistryError that says so. Reads re-read the file whenever it has
+// RegistryError that says so, and reports the locked hive as an incident of
+// the run (platform/run_incidents.h); later writers of that hive only try
+// the lock once. Reads re-read the file whenever it has
 // changed.
 #pragma once
 
@@ -70,6 +72,9 @@ class HiveRegistry : public TreeRegistry {
   std::filesystem::path dir_;
   std::chrono::milliseconds lockWait_ = kDefaultLockWait;
   std::mutex mutex_;
+  // A write to the hive gave up on its lock: later writes do not wait.
+  bool machineGaveUp_ = false;
+  bool userGaveUp_ = false;
   Loaded machine_;
   Loaded user_;
 };

@@ -8,10 +8,20 @@
 #include <cerrno>
 #include <utility>
 
+#include "platform/run_incidents.h"
+
 namespace kestrova::platform {
 namespace {
 
 std::error_code LastError() { return std::error_code(errno, std::system_category()); }
+
+// A write that found the disk full is the run's concern, not only the
+// writer's: the installation tells the user the cause is the local disk.
+void NoteDiskFull(const std::error_code& error) {
+  if (IsDiskFullError(error.value())) {
+    ReportIncident(Incident::DiskFull, "zapis pliku: " + error.message());
+  }
+}
 
 }  // namespace
 
@@ -42,6 +52,25 @@ HostFile HostFile::Open(const std::filesystem::path& path, int flags, unsigned m
 
 HostFile HostFile::OpenForRead(const std::filesystem::path& path, std::error_code& error) {
   return Open(path, O_RDONLY, 0, error);
+}
+
+HostFile HostFile::OpenRegularForRead(const std::filesystem::path& path,
+                                      std::error_code& error) {
+  HostFile file = Open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK, 0, error);
+  if (!file.IsOpen()) return file;
+  struct stat st;
+  if (::fstat(file.fd_, &st) != 0) {
+    error = LastError();
+    return HostFile();
+  }
+  if (!S_ISREG(st.st_mode)) {
+    error = std::make_error_code(std::errc::invalid_argument);
+    return HostFile();
+  }
+  // Reads of a regular file never wait anyway; the flag only kept open()
+  // from blocking on a pipe.
+  ::fcntl(file.fd_, F_SETFL, ::fcntl(file.fd_, F_GETFL) & ~O_NONBLOCK);
+  return file;
 }
 
 HostFile HostFile::OpenReadWrite(const std::filesystem::path& path, std::error_code& error) {
@@ -99,10 +128,12 @@ bool HostFile::WriteAll(const void* data, size_t size, std::error_code& error) {
     if (written < 0) {
       if (errno == EINTR) continue;
       error = LastError();
+      NoteDiskFull(error);
       return false;
     }
     if (written == 0) {
       error = std::error_code(ENOSPC, std::system_category());
+      NoteDiskFull(error);
       return false;
     }
     next += written;
@@ -115,6 +146,7 @@ bool HostFile::WriteAll(const void* data, size_t size, std::error_code& error) {
 bool HostFile::DataSync(std::error_code& error) {
   if (::fdatasync(fd_) != 0) {
     error = LastError();
+    NoteDiskFull(error);
     return false;
   }
   error.clear();

@@ -28,6 +28,10 @@ class HostFile {
 
   /// Opens an existing file for reading.
   static HostFile OpenForRead(const std::filesystem::path& path, std::error_code& error);
+  /// Opens an existing plain file for reading, never through a symbolic link
+  /// and never waiting on a pipe or device: anything but a regular file
+  /// fails (a link with "too many links", the rest with "not a file").
+  static HostFile OpenRegularForRead(const std::filesystem::path& path, std::error_code& error);
   /// Opens an existing file for reading and writing.
   static HostFile OpenReadWrite(const std::filesystem::path& path, std::error_code& error);
   /// Opens the file for reading and writing, making it (with MODE) when it

@@ -48,7 +48,25 @@ std::string ExecutablePath(uint32_t pid) {
   return path;
 }
 
+// The programs of this machine are the files below its root: a process
+// run from elsewhere (another machine's installation, a program of the
+// build) is not on this machine, and the setup neither finds, ends nor
+// closes it. The root as a host path prefix ending with "/".
+std::string MachineProgramsPrefix() {
+  std::error_code error;
+  std::string below = fs::weakly_canonical(Machine::Current().Root(), error).string();
+  if (error) below = Machine::Current().Root().string();
+  if (!below.ends_with('/')) below += '/';
+  return below;
+}
+
 }  // namespace
+
+bool RunsProgramOfMachine(uint32_t pid) {
+  if (pid == 0) return false;
+  const std::string path = ExecutablePath(pid);
+  return !path.empty() && path.starts_with(MachineProgramsPrefix());
+}
 
 std::string HostImageName(uint32_t pid) {
   std::string dir = "/proc/" + std::to_string(pid);
@@ -72,13 +90,7 @@ std::string HostImageName(uint32_t pid) {
 std::optional<std::vector<ProcessEntry>> HostProcesses::Snapshot() {
   std::unique_ptr<DIR, int (*)(DIR*)> proc(opendir("/proc"), closedir);
   if (!proc) return std::nullopt;
-  // The programs of this machine are the files below its root: a process
-  // run from elsewhere (another machine's installation, a program of the
-  // build) is not on this machine, and the setup neither finds nor ends it.
-  std::error_code error;
-  std::string below = fs::weakly_canonical(Machine::Current().Root(), error).string();
-  if (error) below = Machine::Current().Root().string();
-  if (!below.ends_with('/')) below += '/';
+  const std::string below = MachineProgramsPrefix();
   std::vector<ProcessEntry> entries;
   while (struct dirent* item = readdir(proc.get())) {
     const char* name = item->d_name;

@@ -18,6 +18,10 @@ namespace kestrova::platform {
 /// thread, a process that is ending).
 std::string HostImageName(uint32_t pid);
 
+/// True when process PID runs a program of the current machine: its
+/// executable lies below the machine's root.
+bool RunsProgramOfMachine(uint32_t pid);
+
 /// Processes of this machine, read from /proc: those whose executable lies
 /// below the current machine's root. Termination is SIGKILL: like
 /// TerminateProcess it cannot be refused by the process itself.

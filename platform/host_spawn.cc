@@ -1,6 +1,7 @@
 #include "platform/host_spawn.h"
 
 #include <fcntl.h>
+#include <linux/close_range.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -67,19 +68,42 @@ void Prepare(const SpawnRequest& request, PreparedCommand& command) {
   command.envp.push_back(nullptr);
 }
 
-// The program's own process: default signals, standard input from
-// /dev/null, its folder, then the program. Reports why exec failed through
-// EXEC_PIPE and never returns.
+// Standard input, output and error on /dev/null: a started program never
+// holds the caller's terminal or pipe open.
+void DetachStandardStreams() {
+  int null = open("/dev/null", O_RDWR);
+  if (null < 0) return;
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fd != null) dup2(null, fd);
+  }
+  if (null > 2) close(null);
+}
+
+// No descriptor of ours but the three standard ones reaches the program:
+// every other one is closed when the program starts. EXEC_PIPE is
+// close-on-exec already and stays usable until then.
+void CloseInheritedDescriptors() {
+#ifdef CLOSE_RANGE_CLOEXEC
+  if (close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) == 0) return;
+#endif
+  long limit = sysconf(_SC_OPEN_MAX);
+  if (limit < 0 || limit > 65536) limit = 65536;
+  for (int fd = 3; fd < limit; ++fd) {
+    int flags = fcntl(fd, F_GETFD);
+    if (flags >= 0 && !(flags & FD_CLOEXEC)) fcntl(fd, F_SETFD, flags | FD_CLOEXEC);
+  }
+}
+
+// The program's own process: default signals, standard streams on
+// /dev/null, no inherited descriptor, its folder, then the program. Reports
+// why exec failed through EXEC_PIPE and never returns.
 [[noreturn]] void RunProgram(const PreparedCommand& command, int execPipe) {
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
   for (int s : {SIGPIPE, SIGTERM, SIGINT, SIGHUP, SIGXFSZ}) signal(s, SIG_DFL);
-  int in = open("/dev/null", O_RDONLY);
-  if (in >= 0) {
-    dup2(in, 0);
-    if (in != 0) close(in);
-  }
+  DetachStandardStreams();
+  CloseInheritedDescriptors();
   int e = 0;
   if (!command.directory.empty() && chdir(command.directory.c_str()) != 0) {
     e = errno;

@@ -19,7 +19,8 @@ struct SpawnRequest {
 };
 
 /// Starts the program in a new session, reparented away from us, with its
-/// standard input from /dev/null. The id of the running program; nullopt
+/// standard input, output and error on /dev/null and no other descriptor of
+/// ours. The id of the running program; nullopt
 /// with *error set (errno) when it could not be started.
 std::optional<pid_t> SpawnDetached(const SpawnRequest& request, int* error = nullptr);
 

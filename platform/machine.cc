@@ -41,6 +41,14 @@ void SplitWindowsPath(std::string_view path, char& drive, std::vector<std::strin
   flush();
 }
 
+// ROOT taken from the folder the program started in: the setup changes its
+// current folder later, and a relative root would then name another machine.
+fs::path Absolute(const fs::path& root) {
+  std::error_code ec;
+  fs::path absolute = fs::absolute(root, ec);
+  return ec ? root : absolute;
+}
+
 }  // namespace
 
 Machine::Machine(fs::path root) : root_(std::move(root)) {}
@@ -56,15 +64,25 @@ fs::path Machine::DefaultRoot() {
 
 Machine Machine::Current() {
   std::lock_guard lock(g_machine_mutex);
-  if (g_root.empty()) g_root = DefaultRoot();
+  if (g_root.empty()) g_root = Absolute(DefaultRoot());
   return Machine(g_root);
 }
 
 fs::path Machine::UseRoot(const fs::path& root) {
   std::lock_guard lock(g_machine_mutex);
-  fs::path old = g_root.empty() ? DefaultRoot() : g_root;
-  g_root = root;
+  fs::path old = g_root.empty() ? Absolute(DefaultRoot()) : g_root;
+  g_root = root.empty() ? root : Absolute(root);
   return old;
+}
+
+std::string SettleMachineRoot() {
+  const fs::path root = Machine::Current().Root();
+  std::error_code ec;
+  const fs::file_status status = fs::status(root, ec);
+  if (fs::exists(status) && !fs::is_directory(status)) {
+    return "The machine root " + root.string() + " (KESTROVA_ROOT) is not a folder";
+  }
+  return {};
 }
 
 fs::path Machine::DriveDir(char letter) const {

@@ -19,10 +19,12 @@ class Machine {
   explicit Machine(std::filesystem::path root);
 
   /// The machine every program of the product shares: KESTROVA_ROOT, else
-  /// $XDG_DATA_HOME/kestrova-machine (~/.local/share/kestrova-machine). A
-  /// copy: a later switch of the root never changes a machine handed out.
+  /// $XDG_DATA_HOME/kestrova-machine (~/.local/share/kestrova-machine),
+  /// made absolute when first asked for. A copy: a later switch of the root
+  /// never changes a machine handed out.
   static Machine Current();
-  /// Makes ROOT the current machine (tests and tools); returns the old root.
+  /// Makes ROOT (made absolute) the current machine (tests and tools);
+  /// returns the old root.
   /// A test prefers ScopedMachineRoot, which switches back by itself.
   static std::filesystem::path UseRoot(const std::filesystem::path& root);
   /// The root named by the environment, without touching the current machine.
@@ -57,6 +59,13 @@ class ScopedMachineRoot {
  private:
   std::filesystem::path previous_;
 };
+
+/// Fixes the current machine's root as an absolute path (taken from the
+/// folder the program runs in now, so a later change of the current folder
+/// never moves the machine) and checks it. Called once at a program's start.
+/// Empty when the root is usable (a folder, or nothing yet); otherwise the
+/// message that names the problem.
+std::string SettleMachineRoot();
 
 /// Shorthand for Machine::Current().HostPath(windowsPath).
 std::filesystem::path HostPath(std::string_view windowsPath);

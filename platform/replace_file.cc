@@ -87,8 +87,11 @@ bool ReplacementFile::Begin(const fs::path& target, unsigned mode, std::error_co
   Discard();
   target_ = target;
   RemoveStaleReplacements(target);
+  // A file that is replaced keeps its own bits exactly; a new one takes
+  // MODE less the creation mask, as every file a program creates.
   struct stat existing;
-  if (keepMode && ::stat(target.c_str(), &existing) == 0) mode = existing.st_mode & 07777;
+  const bool keeping = keepMode && ::stat(target.c_str(), &existing) == 0;
+  if (keeping) mode = existing.st_mode & 07777;
 
   // A name left by an earlier process with the same id is never reused:
   // the exclusive creation fails and the next number is tried.
@@ -100,7 +103,7 @@ bool ReplacementFile::Begin(const fs::path& target, unsigned mode, std::error_co
     if (file_.IsOpen()) {
       temporary_ = candidate;
       // The creation mask must not narrow the bits of the file it replaces.
-      if (!file_.SetMode(mode, error)) {
+      if (keeping && !file_.SetMode(mode, error)) {
         Discard();
         return false;
       }

@@ -29,8 +29,9 @@ class ReplacementFile {
   ReplacementFile& operator=(const ReplacementFile&) = delete;
 
   /// Starts the replacement of TARGET (a host path) with a new, empty file
-  /// opened for reading and writing, with the permission bits MODE (or those
-  /// of the existing TARGET when KEEP_MODE is set and TARGET exists). Stale
+  /// opened for reading and writing, with the permission bits MODE less the
+  /// creation mask (or exactly those of the existing TARGET when KEEP_MODE is
+  /// set and TARGET exists). Stale
   /// temporary files of writers that died are removed first. False, with
   /// the system's error, when the file cannot be made.
   bool Begin(const std::filesystem::path& target, unsigned mode, std::error_code& error,

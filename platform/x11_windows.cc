@@ -1,5 +1,8 @@
 #include "platform/x11_windows.h"
 
+// Ours before Xlib's, whose macros (None, Status) would clash with names.
+#include "platform/host_processes.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -35,14 +38,17 @@ class X11Windows : public WindowSystem {
   }
   ~X11Windows() override { XCloseDisplay(display_); }
 
+  // The display may show windows of programs of other machines (or of no
+  // machine at all): only a window whose process runs a program of this
+  // machine is found, as the process list finds only this machine's.
   std::optional<WindowHandle> FindWindowByClass(const std::string& className) override {
     Window root = DefaultRootWindow(display_);
     // Under a reparenting window manager the application's window is a
     // child of the frame the manager put around it: look one level down.
     for (Window top : Children(root)) {
-      if (HasClass(top, className)) return top;
+      if (IsMachineWindow(top, className)) return top;
       for (Window inner : Children(top)) {
-        if (HasClass(inner, className)) return inner;
+        if (IsMachineWindow(inner, className)) return inner;
       }
     }
     return std::nullopt;
@@ -99,6 +105,10 @@ class X11Windows : public WindowSystem {
     }
     if (children) XFree(children);
     return out;
+  }
+
+  bool IsMachineWindow(Window window, const std::string& className) {
+    return HasClass(window, className) && RunsProgramOfMachine(WindowProcessId(window));
   }
 
   bool HasClass(Window window, const std::string& className) {

@@ -9,6 +9,11 @@
 # Aktualizator.exe, Kestro.exe) as the component archives of the program
 # file list, so the installation fetches and runs the real ones.
 #
+# The demo leaves no process running: at its end it stops the data server
+# and every program of the machine (the updater service, the updater and
+# the viewer the setup started). To start the service again:
+#   KESTROVA_ROOT=build/demo-machine build/bin/Instalator SERVICE
+#
 # To use the wizard itself on a display instead:
 #   build/bin/dataserver --port 8470 &
 #   KESTROVA_ROOT=build/demo-machine build/bin/Instalator
@@ -38,7 +43,26 @@ done
 "$bin/dataserver" --port 0 --groups 6 --instruments 8 --days 250 --log "$server_log" \
   "${components[@]}" >"$server_out" 2>&1 &
 server=$!
-trap 'kill $server 2>/dev/null || true; rm -f "$server_out"' EXIT
+
+# Every process whose program lies below the machine's root: the service,
+# the updater and the viewer the setup started (also when the machine's
+# folder has since been deleted).
+machine_root=$(realpath "$KESTROVA_ROOT")
+stop_machine_programs() {
+  local entry exe
+  for entry in /proc/[0-9]*; do
+    exe=$(readlink "$entry/exe" 2>/dev/null) || continue
+    case "$exe" in
+      "$machine_root"/*) kill "${entry#/proc/}" 2>/dev/null || true ;;
+    esac
+  done
+}
+finish() {
+  kill "$server" 2>/dev/null || true
+  stop_machine_programs
+  rm -f "$server_out"
+}
+trap finish EXIT
 for _ in $(seq 50); do
   grep -q 'listening on' "$server_out" && break
   sleep 0.1
@@ -88,5 +112,7 @@ iconv -f CP1250 -t UTF-8 "$data_dir/install.log" | tr -d '\r' | sed -n '1,5p'
 echo "   ..."
 iconv -f CP1250 -t UTF-8 "$data_dir/install.log" | tr -d '\r' | tail -n 5
 
+echo "== The machine's programs are stopped as the demo ends; to start the updater service again:"
+echo "   KESTROVA_ROOT=$KESTROVA_ROOT $bin/Instalator SERVICE"
 echo "== Done: exit code $status"
 exit "$status"

@@ -25,6 +25,7 @@
 #include "dataserver_process.h"
 #include "net/group_loop.h"
 #include "net/update_rule.h"
+#include "platform/machine.h"
 #include "platform/processes.h"
 #include "platform/real_facilities.h"
 #include "platform/text_encoding.h"
@@ -399,6 +400,9 @@ TEST_F(AktualizatorTest, OnADisplayTheSetupFindsTheUpdatersWindowAndClosesIt) {
   std::unique_ptr<platform::WindowSystem> windows = platform::MakeHostWindowSystem();
   if (old) setenv("DISPLAY", oldDisplay.c_str(), 1); else unsetenv("DISPLAY");
   ASSERT_TRUE(windows);
+  // Windows are found only when their program belongs to the machine: here
+  // the updater runs from the build's folder.
+  platform::ScopedMachineRoot programsMachine(KESTROVA_BIN_DIR);
   std::optional<platform::WindowHandle> window;
   ASSERT_TRUE(WaitFor(
       [&] { return (window = windows->FindWindowByClass("TAktualizatorKV")).has_value(); }, 20s));
@@ -419,6 +423,34 @@ TEST(RunModeTest, TheParametersOfTheFinishPageAndTheAutostartEntry) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(RunModeFromArguments(c.args), c.mode) << (c.args.empty() ? "(none)" : c.args[0]);
+  }
+}
+
+// A round succeeds only when every ticked group has its outcome line and
+// each one says the group arrived: whole ("Pobrałem Wszystkie", the first
+// download) or brought up to date ("pobrałem Full").
+TEST(RoundResultTest, EveryTickedGroupMustArriveWholeOrUpToDate) {
+  struct Case {
+    const char* what;
+    int ticked;
+    std::vector<std::string> outcomes;
+    bool succeeded;
+  };
+  const Case cases[] = {
+      {"first whole downloads", 2, {net::kOutcomeAll, net::kOutcomeAll}, true},
+      {"updates and a first download", 2, {net::kOutcomeFull, net::kOutcomeAll}, true},
+      {"one line fewer than groups", 2, {net::kOutcomeAll}, false},
+      {"no line for one group", 1, {}, false},
+      {"a line more than groups", 1, {net::kOutcomeFull, net::kOutcomeFull}, false},
+      {"a failed archive", 2, {net::kOutcomeFull, net::kOutcomeFullFailed}, false},
+      {"a failed index", 1, {net::kOutcomeIndexFailed}, false},
+      {"nothing ticked", 0, {}, true},
+  };
+  for (const Case& c : cases) {
+    RoundResult result;
+    result.ticked = c.ticked;
+    result.outcomes = c.outcomes;
+    EXPECT_EQ(result.Succeeded(), c.succeeded) << c.what;
   }
 }
 

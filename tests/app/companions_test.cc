@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "net/dataserver_process.h"
+#include "platform/machine.h"
 #include "platform/md5.h"
 #include "platform/real_facilities.h"
 #include "platform/windows.h"
@@ -102,6 +103,8 @@ TEST(CompanionsTest, RepairClosesTheRunningProgramsReplacesThemAndUninstallLeave
   ProgramRun viewer(install / "Kestro.exe", {}, env);
   ProgramRun repeating(updater, {"SLEEP"}, env);
   std::unique_ptr<platform::WindowSystem> windows = WindowsOn(x.Display());
+  // The windows of this machine's programs are the ones found.
+  platform::ScopedMachineRoot thisMachine(root);
   if (windows) {
     for (const char* windowClass : {"TKESTROGL", "TAktualizatorKV"}) {
       EXPECT_TRUE(WaitUntil([&] { return windows->FindWindowByClass(windowClass).has_value(); }, 30s))

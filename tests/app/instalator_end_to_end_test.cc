@@ -57,6 +57,18 @@ int CountRows(const fs::path& database, const std::string& table) {
   return std::stoi(rows.FieldAsString("N"));
 }
 
+// The Plik column of the rows SQL selects from DATABASE.
+std::vector<std::string> Column(const fs::path& database, const std::string& sql) {
+  db::TDISQLite3Database db;
+  db.SetDatabaseName(database.string());
+  db.Open();
+  std::vector<std::string> values;
+  for (db::TSQLiteTable rows(db, sql); !rows.Eof(); rows.Next()) {
+    values.push_back(rows.FieldAsString("Plik"));
+  }
+  return values;
+}
+
 int CountRequests(const net::testing::DataServerProcess& server, const std::string& path) {
   int count = 0;
   for (const auto& request : server.Log()) count += request.Get("path").find(path) != std::string::npos;
@@ -94,7 +106,11 @@ TEST(InstalatorEndToEndTest, RepairInstallsRepairAgainKeepsAndUninstallRemoves) 
   EXPECT_EQ(CountRows(settings, "LstGrp"), 3);
   EXPECT_GT(CountRows(settings, "Indeks"), 0);
   EXPECT_EQ(CountRows(settings, "FileVer"), 2);
-  EXPECT_GE(CountRows(settings, "Pobrane"), 0);
+  // Each component archive and each group's complete archive, once.
+  EXPECT_EQ(Column(settings, "Select Plik From Pobrane Order By Plik"),
+            (std::vector<std::string>{"Akcjefull", "Aktualizator_exe.zip",
+                                      "Fundusze_Inwestycyjnefull", "Indexy_GPWfull",
+                                      "Kestro_exe.zip"}));
   int quoteFiles = 0;
   for (const auto& entry : fs::directory_iterator(data / "Data")) {
     quoteFiles += fs::exists(entry.path() / "data.db");

@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <set>
@@ -29,8 +30,10 @@
 #include "install/installation_choices.h"
 #include "install/installation_settings.h"
 #include "logs/install_log.h"
+#include "net/group_list.h"
 #include "support/host_files.h"
 #include "support/scratch_machine.h"
+#include "platform/run_incidents.h"
 #include "platform/text_encoding.h"
 
 namespace kestrova::app {
@@ -216,6 +219,23 @@ TEST_F(WizardTest, SimplePathReachesTheDownloadWithOnePress) {
   // What the installation steps read.
   EXPECT_EQ(install::TheInstallationChoices().katalogExe, "C:\\Program Files\\Norvik\\Kestrova\\");
   EXPECT_TRUE(install::TheInstallationChoices().cbpulpit);
+}
+
+// Each shortcut tick of page 2 reaches the installation steps as itself:
+// here only the Start-menu box is ticked.
+TEST_F(WizardTest, EachShortcutTickReachesTheStepsAsItself) {
+  Start();
+  Install(true);
+  ASSERT_EQ(InView(), kPage2);
+  Tick("cbpulpit")->setChecked(false);
+  Tick("cbstart")->setChecked(true);
+  Tick("cbfast")->setChecked(false);
+  wizard->Dalej1Click();
+  wizard->Dalej2Click();
+  const install::InstallationChoices& choices = install::TheInstallationChoices();
+  EXPECT_FALSE(choices.cbpulpit);
+  EXPECT_TRUE(choices.cbstart);
+  EXPECT_FALSE(choices.cbfast);
 }
 
 TEST_F(WizardTest, AdvancedPathShowsPagesTwoThreeAndFive) {
@@ -471,6 +491,26 @@ TEST_F(WizardTest, SaveLogWritesTheLinesInTheCodePage) {
   wizard->Button3Click();
   EXPECT_EQ(testing_support::ReadHostFile(target),
             "Instalacja Kestrova PRO\r\n\r\n" + platform::Utf8ToCp1250("Zażółć gęślą jaźń") + "\r\n");
+}
+
+// When the group list failed in a run whose writes found the local disk
+// full, the box names the disk, not the connection, and the install log
+// says so too.
+TEST_F(WizardTest, AFailedGroupListOnAFullDiskNamesTheDisk) {
+  platform::ClearIncidents();
+  steps.pobierzLstInw = false;
+  steps.groupList = [] {
+    platform::ReportIncident(platform::Incident::DiskFull, "baza danych: database or disk is full");
+  };
+  Start();
+  Install(false);
+  EXPECT_EQ(ErrorBoxes(), std::vector<std::string>{net::kDiskFullMessage});
+  const auto& lines = logs::TheInstallLog().Lines();
+  EXPECT_NE(std::find(lines.begin(), lines.end(),
+                      std::string(logs::kDiskFullLine) + "baza danych: database or disk is full"),
+            lines.end());
+  EXPECT_EQ(InView(), kPage6);  // the installation went on to the download
+  platform::ClearIncidents();
 }
 
 TEST_F(WizardTest, FailedGroupListMarksTheFinishPage) {

@@ -271,6 +271,8 @@ const Named kIndexStatements[] = {
     {"IDX_Indeks", R"(CREATE INDEX IF NOT EXISTS [IDX_Indeks] ON [Indeks]([GRP]  ASC);)"},
     {"IDX_Indeks2", R"(CREATE INDEX IF NOT EXISTS [IDX_Indeks2] ON [Indeks]([Lp]  ASC);)"},
     {"IDX_Indeks3", R"(CREATE INDEX IF NOT EXISTS [IDX_Indeks3] ON [Indeks]([G1]  ASC);)"},
+    // The group list is merged and ticked group by group, each found by name.
+    {"IDX_LSTGRP", R"(CREATE INDEX IF NOT EXISTS [IDX_LSTGRP] ON [LstGrp]([Name]  ASC);)"},
 };
 
 // The upgrade statements of one table, in order.
@@ -369,7 +371,7 @@ TEST_F(SettingsSchemaTest, TheStatementsAreExactlyTheSettingsFormat) {
   add({table["Pobrane"], table["Foto"], index["IDX_FOTO"], table["LstSet"], index["IDX_LSTSET"],
        table["FileVer"], index["IDX_FILEVER"], table["Indeks"], index["IDX_Indeks"],
        index["IDX_Indeks2"], index["IDX_Indeks3"], table["LstGrp"], table["ULUBIONE"],
-       table["API_PROW_LST"], table["API_PROW"], table["API_PORTFEL"]});
+       table["API_PROW_LST"], table["API_PROW"], table["API_PORTFEL"], index["IDX_LSTGRP"]});
   add(up.at("API_PORTFEL"));
   add({table["API_PORTFEL_LST"]});
   add(up.at("API_PORTFEL_LST"));
@@ -389,9 +391,9 @@ TEST_F(SettingsSchemaTest, ANewDatabaseHoldsEveryTableAndIndexAsWritten) {
   for (TSQLiteTable t(db_, "SELECT name, sql FROM sqlite_master"); !t.Eof(); t.Next()) {
     recorded[t.FieldAsString("name")] = t.FieldAsString("sql");
   }
-  EXPECT_EQ(recorded.size(), 19u + 8u);
+  EXPECT_EQ(recorded.size(), 19u + 9u);
   EXPECT_EQ(Column("SELECT name FROM sqlite_master WHERE type='table'", "name").size(), 19u);
-  EXPECT_EQ(Column("SELECT name FROM sqlite_master WHERE type='index'", "name").size(), 8u);
+  EXPECT_EQ(Column("SELECT name FROM sqlite_master WHERE type='index'", "name").size(), 9u);
   for (const Named& t : kTableStatements) {
     std::string expected = AsRecorded(t.sql);
     if (std::string(t.name) == "Lista") {
@@ -476,7 +478,7 @@ TEST_F(SettingsSchemaTest, ATableThatCannotBeCreatedIsLoggedAndTheCheckGoesOn) {
   const SchemaCheck check = SprawdzTabele(db_);
   EXPECT_FALSE(check.Complete());
   EXPECT_FALSE(check.locked);
-  EXPECT_EQ(check.failedStatements, 18 + 8);  // every other table and every index
+  EXPECT_EQ(check.failedStatements, 18 + 9);  // every other table and every index
   const auto& lines = LogLines();
   ASSERT_EQ(lines.size(), 2u + 18u);
   EXPECT_EQ(lines.front(), "Sprawdzam tabele");

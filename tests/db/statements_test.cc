@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "db/query_table.h"
+#include "platform/run_incidents.h"
 #include "settings_test_support.h"
 
 namespace kestrova::db {
@@ -63,6 +64,20 @@ TEST_F(StatementsTest, FailuresAreSwallowedAndChangeNothing) {
   TDISQLite3Database closed;
   EXPECT_FALSE(WykonajSQL(closed, "SELECT 1"));
   downloader::WykonajSQL(closed, "SELECT 1");
+}
+
+// A statement that finds no room for its pages fails quietly, as every
+// statement does, but the run learns that the disk was full.
+TEST_F(StatementsTest, AFullDatabaseFileIsReportedAsAFullDisk) {
+  platform::ClearIncidents();
+  ASSERT_TRUE(WykonajSQL(db_, "PRAGMA max_page_count = 4;"));
+  bool failed = false;
+  for (int i = 0; i < 50 && !failed; ++i) {
+    failed = !WykonajSQL(db_, "INSERT INTO t(a) VALUES(?1);", {std::string(4000, 'x')});
+  }
+  EXPECT_TRUE(failed);
+  EXPECT_TRUE(platform::IncidentHappened(platform::Incident::DiskFull));
+  platform::ClearIncidents();
 }
 
 TEST_F(StatementsTest, AStatementRunAgainFollowsTheSchemaAndHoldsNoLock) {

@@ -17,7 +17,9 @@
 #include "install/installation_settings.h"
 #include "platform/resources.h"
 #include "platform/special_folders.h"
+#include "platform/run_incidents.h"
 #include "platform/text_encoding.h"
+#include "support/file_size_limit.h"
 
 namespace kestrova::install {
 namespace {
@@ -315,6 +317,26 @@ TEST_F(InstallStepsTest, RepairModeKeepsTheSetupCopyAndTheInstalledProgram) {
   EXPECT_TRUE(UsunStarePliki());
   EXPECT_NE(Bytes(copy), "stara kopia");
   EXPECT_FALSE(Exists(std::string(kInstallDir) + "Kestro.exe"));
+}
+
+// The setup copy is what the uninstall entry runs: a copy cut short by a
+// full disk is never left as if it were whole. The step fails, and no copy
+// (whole or partial) stays under the copy's name.
+TEST_F(InstallStepsTest, ASetupCopyCutShortByAFullDiskIsNotKept) {
+  UtworzKatalogi();
+  const std::string copy = std::string(kDataDir) + "Backup\\Kestrova_Install.exe";
+  testing_support::WriteHostFile(Host(copy), "stara kopia");
+  TheInstallationChoices().repairMode = false;
+  ASSERT_GT(fs::file_size(*platform::RunningExecutable()), 64u * 1024);
+  {
+    testing_support::FileSizeLimit full(64 * 1024);
+    EXPECT_THROW(UsunStarePliki(), InOutError);
+  }
+  EXPECT_FALSE(Exists(copy));
+  for (const auto& entry : fs::directory_iterator(Host(std::string(kDataDir) + "Backup"))) {
+    ADD_FAILURE() << "left in Backup: " << entry.path().filename();
+  }
+  platform::ClearIncidents();
 }
 
 TEST_F(InstallStepsTest, MissingProgramFilesValueBuildsOnCProgramFiles) {

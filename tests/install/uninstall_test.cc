@@ -13,6 +13,7 @@
 #include "install_machine.h"
 #include "platform/fake_services.h"
 #include "platform/host_processes.h"
+#include "platform/machine_setup.h"
 #include "platform/memory_registry.h"
 #include "platform/special_folders.h"
 
@@ -163,6 +164,24 @@ TEST_F(UninstallTest, FullRemovalTakesWhatItNamesAndKeepsTheRest) {
   EXPECT_TRUE(logs::TheInstallLog().Lines().empty());
   EXPECT_TRUE(user_.shown.empty());
   EXPECT_TRUE(Exists(std::string(kInstallDir) + "Inny.dat"));
+}
+
+// A per-user folder that cannot be resolved (its shell value empty) would
+// put the per-user data root at "C:\Kestrova\": nothing there is deleted,
+// while the common data root is still cleaned.
+TEST_F(UninstallTest, AnUnresolvablePerUserFolderDeletesNothingAtTheDriveRoot) {
+  Install();
+  registry_.WriteValue(platform::RootKey::CurrentUser, platform::kShellFoldersKey, "AppData",
+                       platform::RegistryValue::String(""));
+  const std::vector<std::string> bystanders = {
+      "C:\\Kestrova\\Log\\dziennik.txt", "C:\\Kestrova\\Data\\Akcje\\data.db",
+      "C:\\Kestrova\\Backup\\kopia.zip", "C:\\Kestrova\\Settings\\settings.db",
+      "C:\\Kestrova\\kolory.dat", "C:\\Kestrova\\Aktualizator.md5"};
+  for (const std::string& file : bystanders) Write(file, "cudze");
+  Deinstall(true);
+  for (const std::string& file : bystanders) EXPECT_EQ(Bytes(file), "cudze") << file;
+  EXPECT_FALSE(Exists(std::string(kDataDir) + "Data"));
+  EXPECT_FALSE(Exists(std::string(kInstallDir) + "Kestro.exe"));
 }
 
 TEST_F(UninstallTest, BeforeANewInstallationTheServiceRegistrationStays) {

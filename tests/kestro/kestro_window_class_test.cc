@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "kestro/kestro_machine.h"
+#include "platform/machine.h"
 #include "platform/processes.h"
 #include "platform/real_facilities.h"
 #include "support/xvfb_display.h"
@@ -59,6 +60,9 @@ TEST(KestroWindowClassTest, TheSetupFindsTheViewerByItsClassAndClosesIt) {
   if (old) setenv("DISPLAY", oldDisplay.c_str(), 1); else unsetenv("DISPLAY");
   ASSERT_TRUE(windows);
 
+  // Windows are found only when their program belongs to the machine: here
+  // the viewer runs from the build's folder.
+  platform::ScopedMachineRoot programsMachine(KESTROVA_BIN_DIR);
   std::optional<platform::WindowHandle> window;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (!window && std::chrono::steady_clock::now() < deadline) {

@@ -11,6 +11,7 @@
 #include "logs/worker_log.h"
 #include "platform/machine.h"
 #include "platform/main_thread.h"
+#include "platform/run_incidents.h"
 #include "platform/text_encoding.h"
 #include "platform/user_locale.h"
 #include "support/host_files.h"
@@ -58,6 +59,33 @@ TEST_F(LogsTest, InstallLogStartsWithTitleAndSavesCp1250WithCrLf) {
   ASSERT_TRUE(shorter.SaveTo("c:/programdata/KESTROVA/install.log"));
   EXPECT_EQ(ReadBytes(root_ / "drive_c/ProgramData/Kestrova/install.log"),
             "Instalacja Kestrova PRO\r\n\r\n");
+}
+
+// The run's incidents (a hive that stayed locked, a full disk), met on any
+// thread by the layers below, are written to the install log once each, at
+// the next line the main thread writes or when the driver asks before saving.
+TEST_F(LogsTest, TheRunsIncidentsReachTheInstallLogOnceEach) {
+  platform::ClearIncidents();
+  TheInstallLog().SetLines({});
+  platform::ReportIncident(platform::Incident::RegistryLocked, "/m/registry/machine.reg");
+  std::thread([] {
+    platform::ReportIncident(platform::Incident::DiskFull, "zapis pliku: No space left on device");
+  }).join();
+  DopiszLog("Krok");
+  DopiszLog("Krok");
+  EXPECT_EQ(TheInstallLog().Lines(),
+            (std::vector<std::string>{std::string(kRegistryLockedLine) + "/m/registry/machine.reg",
+                                      std::string(kDiskFullLine) +
+                                          "zapis pliku: No space left on device",
+                                      "Krok", "Krok"}));
+  platform::ClearIncidents();
+  platform::ReportIncident(platform::Incident::DiskFull, "baza danych: database or disk is full");
+  DopiszZdarzenia();
+  DopiszZdarzenia();
+  EXPECT_EQ(TheInstallLog().Lines().back(),
+            std::string(kDiskFullLine) + "baza danych: database or disk is full");
+  EXPECT_EQ(TheInstallLog().Lines().size(), 5u);
+  platform::ClearIncidents();
 }
 
 TEST_F(LogsTest, InstallLogSaveLeavesOnlyTheLogInItsFolder) {

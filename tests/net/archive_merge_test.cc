@@ -189,12 +189,39 @@ TEST_F(ArchiveMergeTest, ReadsBackTheIndexOfTheFileOnDisk) {
   EXPECT_FALSE(CzytajIndexArchiwum(context_, "Brak", read));
   EXPECT_EQ(capture_.Lines().size(), linesBefore);
 
-  // A shorter file grows to the size of the index and reads as zeros beyond.
+  // A shorter file reads as zeros beyond its end and stays as it was.
   WriteAll(DataDb("Krotki"), Bytes(10, 0xAB));
   ASSERT_TRUE(CzytajIndexArchiwum(context_, "Krotki", read));
-  EXPECT_EQ(fs::file_size(DataDb("Krotki")), 172032u);
+  EXPECT_EQ(fs::file_size(DataDb("Krotki")), 10u);
   EXPECT_EQ(read.Bytes()[9], 0xAB);
   EXPECT_EQ(read.Bytes()[10], 0);
+}
+
+// Reading a group's index never changes a file: not the group's data.db,
+// not a short one, not one a link points to, and not one only readable.
+TEST_F(ArchiveMergeTest, ReadingTheIndexNeverChangesAFile) {
+  const fs::path outside = DataDb("Krotki").parent_path().parent_path() / "outside.bin";
+  WriteAll(DataDb("Krotki"), Bytes(100, 0x11));
+  fs::create_directories(DataDb("Link").parent_path());
+  WriteAll(outside, Bytes(20, 0x22));
+  fs::create_symlink(outside, DataDb("Link"));
+  WriteAll(DataDb("Readonly"), Bytes(172032 + 5, 0x33));
+  fs::permissions(DataDb("Readonly"), fs::perms::owner_read, fs::perm_options::replace);
+  const auto shortTime = fs::last_write_time(DataDb("Krotki"));
+  const auto outsideTime = fs::last_write_time(outside);
+
+  db::ArchiveIndex read;
+  EXPECT_TRUE(CzytajIndexArchiwum(context_, "Krotki", read));
+  EXPECT_FALSE(CzytajIndexArchiwum(context_, "Link", read));  // never through a link
+  ASSERT_TRUE(CzytajIndexArchiwum(context_, "Readonly", read));
+  EXPECT_EQ(read.Bytes()[172031], 0x33);
+
+  EXPECT_EQ(fs::file_size(DataDb("Krotki")), 100u);
+  EXPECT_EQ(fs::last_write_time(DataDb("Krotki")), shortTime);
+  EXPECT_EQ(fs::file_size(outside), 20u);
+  EXPECT_EQ(fs::last_write_time(outside), outsideTime);
+  EXPECT_EQ(fs::file_size(DataDb("Readonly")), 172037u);
+  EXPECT_EQ(fs::status(DataDb("Readonly")).permissions(), fs::perms::owner_read);
 }
 
 TEST(IndexValueTextTest, FixedPointWithTheUsersSeparator) {

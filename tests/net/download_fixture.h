@@ -4,6 +4,8 @@
 // user, and the worker run to its end.
 #pragma once
 
+#include <sqlite3.h>
+
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -35,6 +37,25 @@ namespace fs = std::filesystem;
 
 inline constexpr const char* kDataDir = "C:\\ProgramData\\Kestrova\\";
 inline constexpr const char* kInstallDir = "C:\\Program Files\\Norvik\\Kestrova\\";
+
+/// Counts the transactions a connection commits while it lives (each
+// statement outside a transaction commits one of its own).
+class CommitCounter {
+ public:
+  explicit CommitCounter(db::TDISQLite3Database& db) : db_(db) {
+    sqlite3_commit_hook(db_.Handle(), &CommitCounter::Count, this);
+  }
+  ~CommitCounter() { sqlite3_commit_hook(db_.Handle(), nullptr, nullptr); }
+  int Commits() const { return commits_; }
+
+ private:
+  static int Count(void* self) {
+    ++static_cast<CommitCounter*>(self)->commits_;
+    return 0;
+  }
+  db::TDISQLite3Database& db_;
+  int commits_ = 0;
+};
 
 /// The lines of a download log file, without time stamps and indentation.
 inline std::vector<std::string> DownloadLogLines(const fs::path& hostFile) {

@@ -43,7 +43,8 @@ TEST_F(DownloaderTest, AFirstDownloadBuildsEveryGroupAndASecondOneRebuildsIt) {
   for (const std::string& group : kGroups) {
     SCOPED_TRACE(group);
     EXPECT_EQ(ReadHostFile(DataDb(group)), ExpectedDataDb(group));
-    EXPECT_NE(Value("Select count(*) From Indeks Where GRP=?1", {group}), "0");
+    // The demo server's five instruments, the last one included.
+    EXPECT_EQ(Value("Select count(*) From Indeks Where GRP=?1", {group}), "5");
     EXPECT_EQ(Value("Select count(*) From Indeks Where GRP=?1 And (R10 is null Or R10='') "
                     "And (G7 is null Or G7='' Or G7='0')",
                     {group}),
@@ -88,6 +89,21 @@ TEST_F(DownloaderTest, TheStartSequenceShowsTheBarUnlessRepairingAndTheWorkerKee
     EXPECT_EQ(outcomes.at("Akcje"), kOutcomeAllFailed);
     EXPECT_EQ(outcomes.at("Fundusze_Inwestycyjne"), kOutcomeAll);
   }
+}
+
+// The downloader's connection comes from the wizard's connection page: the
+// proxy is the one named there, never the data server's address.
+TEST_F(DownloaderTest, TheDownloaderTakesTheProxyOfTheConnectionPage) {
+  WizardContext context = Context();
+  context.host = "dane.kestrova.pl:8470";
+  context.connection.proxyHost = "proxy.firma.pl";
+  context.connection.proxyPortText = "3128";
+  context.useProxy = true;
+  const PobieraczSettings settings = SettingsFromWizard(context);
+  EXPECT_EQ(settings.host, "dane.kestrova.pl:8470");
+  EXPECT_EQ(settings.proxyHost, "proxy.firma.pl");
+  EXPECT_EQ(settings.proxyPort, 3128);
+  EXPECT_TRUE(settings.useProxy);
 }
 
 TEST_F(DownloaderTest, WithoutTheDetailedLogOnlyFailureLinesAreWritten) {
@@ -155,15 +171,36 @@ TEST_F(DownloaderTest, TheComparisonReportListsNewAndBehindInstruments) {
   StartServer({"--groups", "1", "--instruments", "9", "--days", "90"});
   const std::vector<std::string> lines = RunWorker(Settings(true));
   EXPECT_EQ(Starting(lines, "EXCEPT Line 4889: pobrałem Full").size(), 1u);
-  const auto added = Starting(lines, "Nowa Inwestycja, Nr petli :");
-  EXPECT_FALSE(added.empty());
-  const auto behind = Starting(lines, "Nazwa : ");
-  EXPECT_FALSE(behind.empty());
-  EXPECT_EQ(Starting(lines, "Do Listy pobran : ").size(), behind.size());
+  // The instruments the report names, by their numbers, each list exactly:
+  // 1007, 1008 and 1010 are new on the server; every instrument the server
+  // has quotes for starts earlier there (90 days against 60) and is listed
+  // as behind, the new ones too.
+  auto numbersAfter = [&](const std::string& prefix, const std::string& end) {
+    std::vector<std::string> numbers;
+    for (const std::string& line : Starting(lines, prefix)) {
+      const std::string rest = line.substr(prefix.size());
+      numbers.push_back(end.empty() ? rest : rest.substr(0, rest.find(end)));
+    }
+    return numbers;
+  };
+  std::vector<std::string> added;
+  for (const std::string& line : Starting(lines, "Nowa Inwestycja, Nr petli :")) {
+    added.push_back(line.substr(line.rfind(' ') + 1));
+  }
+  EXPECT_EQ(added, (std::vector<std::string>{"1007", "1008", "1010"}));
+  const std::vector<std::string> behind = {"1002", "1003", "1004", "1006", "1007", "1008", "1010"};
+  EXPECT_EQ(numbersAfter("Nazwa : ", " "), behind);
+  EXPECT_EQ(numbersAfter("Do Listy pobran : ", ""), behind);
   const auto count = Starting(lines, "Get.Count : ");
   ASSERT_EQ(count.size(), 1u);
-  EXPECT_EQ(count[0], "Get.Count : " + std::to_string(added.size() + behind.size()));
-  EXPECT_EQ(Starting(lines, "Get.Count[").size(), added.size() + behind.size());
+  EXPECT_EQ(count[0], "Get.Count : 10");
+  std::vector<std::string> list = {"1007", "1008", "1010"};
+  list.insert(list.end(), behind.begin(), behind.end());
+  std::vector<std::string> listed;
+  for (const std::string& line : Starting(lines, "Get.Count[")) {
+    listed.push_back(line.substr(line.find('=') + 1));
+  }
+  EXPECT_EQ(listed, list);
   // Every fourth instrument is linked and has no quotes of its own.
   EXPECT_EQ(Starting(lines, "Index_Z_Serwera : ").size(), 7u);
 }

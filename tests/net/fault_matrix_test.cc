@@ -1,7 +1,11 @@
 // Every exchange of the download against the server's injected faults: the
-// outcome line of the group, and its old data.db byte for byte wherever the
-// download failed.
+// outcome line of the group, the failure line that names what went wrong,
+// the group's Indeks rows (kept, replaced or emptied), and its old data.db
+// byte for byte wherever the download failed.
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 #include "download_fixture.h"
 #include "net/download_start.h"
@@ -13,15 +17,32 @@ using testing::DownloadFixture;
 using testing::ReadHostFile;
 using testing::Starting;
 
+enum class IndexRows {
+  Kept,      // the first download's rows, as they were
+  Replaced,  // the faulty server's rows (another seed: other values)
+  Emptied,   // none
+};
+
 struct FaultCase {
   const char* name;
   const char* fault;    // --fault value
   const char* outcome;  // the group's outcome
   bool rebuilt;         // data.db rebuilt (else the old file, byte for byte)
   int rowIcon;          // the group's download row at the end, -1: not finished
+  IndexRows index;      // the group's Indeks rows afterwards
+  // The start of each failure line besides the outcome, in order.
+  std::vector<std::string> failures;
 };
 
-class FaultMatrixTest : public ::testing::TestWithParam<FaultCase>, public DownloadFixture {};
+class FaultMatrixTest : public ::testing::TestWithParam<FaultCase>, public DownloadFixture {
+ protected:
+  // Every Indeks row of the group, all columns, in order.
+  std::string IndexRowsOfAkcje() {
+    return Value("Select group_concat(r, '|') From (Select Lp||';'||FN||';'||OD||';'||DO||';'||"
+                 "R7||';'||R9||';'||R10 AS r From Indeks Where GRP='Akcje' Order By Lp)");
+  }
+  int IndexRowCount() { return std::stoi(Value("Select count(*) From Indeks Where GRP='Akcje'")); }
+};
 
 TEST_P(FaultMatrixTest, TheGroupEndsAsTheFaultAllows) {
   const FaultCase& c = GetParam();
@@ -33,6 +54,8 @@ TEST_P(FaultMatrixTest, TheGroupEndsAsTheFaultAllows) {
             1u);
   const std::string before = ReadHostFile(DataDb("Akcje"));
   ASSERT_FALSE(before.empty());
+  const std::string indexBefore = IndexRowsOfAkcje();
+  ASSERT_EQ(IndexRowCount(), 5);
   // The same download with the fault; the server's data differ (another
   // seed), so a rebuilt file differs from the old one.
   StartServer({"--groups", "1", "--seed", "2", "--fault", std::string(c.fault) + "*4"});
@@ -47,6 +70,27 @@ TEST_P(FaultMatrixTest, TheGroupEndsAsTheFaultAllows) {
   } else {
     EXPECT_EQ(after, before);
   }
+  switch (c.index) {
+    case IndexRows::Kept:
+      EXPECT_EQ(IndexRowsOfAkcje(), indexBefore);
+      break;
+    case IndexRows::Replaced:
+      EXPECT_EQ(IndexRowCount(), 5);
+      EXPECT_NE(IndexRowsOfAkcje(), indexBefore);
+      break;
+    case IndexRows::Emptied:
+      EXPECT_EQ(IndexRowCount(), 0);
+      break;
+  }
+  std::vector<std::string> failures;
+  for (const std::string& line : Starting(lines, "EXCEPT")) {
+    if (line.rfind("EXCEPT Line 4889: ", 0) != 0) failures.push_back(line);
+  }
+  // Each failure line names its cause (the transfer's own words may follow).
+  ASSERT_EQ(failures.size(), c.failures.size()) << ::testing::PrintToString(failures);
+  for (size_t i = 0; i < failures.size(); ++i) {
+    EXPECT_EQ(failures[i].rfind(c.failures[i], 0), 0u) << failures[i];
+  }
   ASSERT_EQ(window_.downloads.size(), 1u);
   if (c.rowIcon < 0) {
     EXPECT_EQ(window_.downloads[0].text, "Oczekuję...");
@@ -59,30 +103,65 @@ TEST_P(FaultMatrixTest, TheGroupEndsAsTheFaultAllows) {
 INSTANTIATE_TEST_SUITE_P(
     Exchanges, FaultMatrixTest,
     ::testing::Values(
-        FaultCase{"IndexWrongDigest", "LstIdxZIP.php=digest", "Odp ZIP - CRC Error", false, -1},
-        FaultCase{"IndexNoEnd", "LstIdxZIP.php=noend", "Odp ZIP - CRC Error", false, -1},
-        FaultCase{"IndexEmpty", "LstIdxZIP.php=empty", "Odp ZIP - CRC Error", false, -1},
-        FaultCase{"IndexStatus500", "LstIdxZIP.php=status:500", "Odp ZIP - CRC Error", false, -1},
-        FaultCase{"IndexDropped", "LstIdxZIP.php=drop", "Odp ZIP - CRC Error", false, -1},
-        FaultCase{"IndexNotZip", "LstIdxZIP.php=garbage", "Odp ZIP - CRC Error", false, -1},
+        FaultCase{"IndexWrongDigest", "LstIdxZIP.php=digest", "Odp ZIP - CRC Error", false, -1,
+                  IndexRows::Kept,
+                  {}},
+        FaultCase{"IndexNoEnd", "LstIdxZIP.php=noend", "Odp ZIP - CRC Error", false, -1,
+                  IndexRows::Kept,
+                  {}},
+        FaultCase{"IndexEmpty", "LstIdxZIP.php=empty", "Odp ZIP - CRC Error", false, -1,
+                  IndexRows::Kept,
+                  {"EXCEPT Line 1012: The archive has no entries"}},
+        FaultCase{"IndexStatus500", "LstIdxZIP.php=status:500", "Odp ZIP - CRC Error", false, -1,
+                  IndexRows::Kept,
+                  {"EXCEPT Line 1012: HTTP/1.1 500 Internal Server Error"}},
+        FaultCase{"IndexDropped", "LstIdxZIP.php=drop", "Odp ZIP - CRC Error", false, -1,
+                  IndexRows::Kept,
+                  {"EXCEPT Line 1012: transfer closed with "}},
+        FaultCase{"IndexNotZip", "LstIdxZIP.php=garbage", "Odp ZIP - CRC Error", false, -1,
+                  IndexRows::Kept,
+                  {"EXCEPT Line 1012: Damaged archive: Not a zip archive"}},
         // A valid digest over rows that never end empties the index; the
         // archive still comes.
-        FaultCase{"IndexCrLfRows", "LstIdxZIP.php=crlf", "pobrałem Full", true, kIconDone},
-        FaultCase{"IndexMessage", "LstIdxZIP.php=msg", "pobrałem Full", true, kIconDone},
-        FaultCase{"DatesWrongDigest", "get_dat.php=digest", "CRC Error - Pobieranie DAT", false, -1},
-        FaultCase{"DatesNoEnd", "get_dat.php=noend", "CRC Error - Pobieranie DAT", false, -1},
-        FaultCase{"DatesEmpty", "get_dat.php=empty", "CRC Error - Pobieranie DAT", false, -1},
-        FaultCase{"DatesStatus500", "get_dat.php=status:500", "CRC Error - Pobieranie DAT", false, -1},
-        FaultCase{"DatesDropped", "get_dat.php=drop", "CRC Error - Pobieranie DAT", false, -1},
-        FaultCase{"DatesMessage", "get_dat.php=msg", "pobrałem Full", true, kIconDone},
+        FaultCase{"IndexCrLfRows", "LstIdxZIP.php=crlf", "pobrałem Full", true, kIconDone,
+                  IndexRows::Emptied,
+                  {}},
+        FaultCase{"IndexMessage", "LstIdxZIP.php=msg", "pobrałem Full", true, kIconDone,
+                  IndexRows::Emptied,
+                  {}},
+        FaultCase{"DatesWrongDigest", "get_dat.php=digest", "CRC Error - Pobieranie DAT", false, -1,
+                  IndexRows::Replaced,
+                  {}},
+        FaultCase{"DatesNoEnd", "get_dat.php=noend", "CRC Error - Pobieranie DAT", false, -1,
+                  IndexRows::Replaced,
+                  {}},
+        FaultCase{"DatesEmpty", "get_dat.php=empty", "CRC Error - Pobieranie DAT", false, -1,
+                  IndexRows::Replaced,
+                  {}},
+        FaultCase{"DatesStatus500", "get_dat.php=status:500", "CRC Error - Pobieranie DAT", false, -1,
+                  IndexRows::Replaced,
+                  {"EXCEPT Line 1012: HTTP/1.1 500 Internal Server Error"}},
+        FaultCase{"DatesDropped", "get_dat.php=drop", "CRC Error - Pobieranie DAT", false, -1,
+                  IndexRows::Replaced,
+                  {"EXCEPT Line 1012: transfer closed with "}},
+        FaultCase{"DatesMessage", "get_dat.php=msg", "pobrałem Full", true, kIconDone,
+                  IndexRows::Replaced,
+                  {}},
         FaultCase{"ArchiveEmpty", "get_zip_dane_pro.php=empty", "Nie pobrałem danych Full", false,
-                  kIconFailed},
+                  kIconFailed, IndexRows::Replaced,
+                  {"EXCEPT Line 4425: Akcje bo Nie pobrałem danych"}},
         FaultCase{"ArchiveStatus500", "get_zip_dane_pro.php=status:500",
-                  "Nie pobrałem danych Full", false, kIconFailed},
+                  "Nie pobrałem danych Full", false, kIconFailed, IndexRows::Replaced,
+                  {"EXCEPT Line 1160: HTTP/1.1 500 Internal Server Error",
+                   "EXCEPT Line 4425: Akcje bo Nie pobrałem danych"}},
         FaultCase{"ArchiveDropped", "get_zip_dane_pro.php=drop", "Nie pobrałem danych Full", false,
-                  kIconFailed},
+                  kIconFailed, IndexRows::Replaced,
+                  {"EXCEPT Line 1160: transfer closed with ",
+                   "EXCEPT Line 4425: Akcje bo Nie pobrałem danych"}},
         FaultCase{"ArchiveNotZip", "get_zip_dane_pro.php=garbage", "Nie pobrałem danych Full",
-                  false, kIconFailed}),
+                  false, kIconFailed, IndexRows::Replaced,
+                  {"EXCEPT Line 3972: Not a zip archive",
+                   "EXCEPT Line 4425: Akcje bo Nie rozpakowałem danych"}}),
     [](const ::testing::TestParamInfo<FaultCase>& instance) { return instance.param.name; });
 
 }  // namespace

@@ -14,6 +14,7 @@
 namespace kestrova::net {
 namespace {
 
+using testing::CommitCounter;
 using testing::DownloadFixture;
 using testing::Starting;
 
@@ -115,6 +116,30 @@ TEST_F(GroupListTest, CopyLinkedDatesTakesTheLinkedInstrumentsDates) {
   // update is dropped and the row keeps its dates.
   EXPECT_EQ(Value("Select R9||R10 From Indeks Where Lp=3"), "xy");
   EXPECT_EQ(Value("Select R9||R10 From Indeks Where Lp=4"), "ab");
+}
+
+// The merge writes a few statements per group; the whole list is one
+// transaction (one flush), however many groups come, and each group is
+// found by its name through an index.
+TEST_F(GroupListTest, TheMergeOfAWholeListIsOneTransactionAndFindsGroupsByIndex) {
+  StartServer({"--groups", "40"});
+  {
+    CommitCounter counter(wizardDb_);
+    ASSERT_TRUE(PobierzLstInw(Context()));
+    EXPECT_EQ(Value("Select count(*) From LstGrp"), "40");
+    // Marking the known groups (none yet) and the merge.
+    EXPECT_LE(counter.Commits(), 2);
+  }
+  {
+    CommitCounter counter(wizardDb_);
+    ASSERT_TRUE(PobierzLstInw(Context()));
+    EXPECT_LE(counter.Commits(), 2);
+  }
+  db::TSQLiteTable explained(wizardDb_, "EXPLAIN QUERY PLAN Select * From LstGrp Where Name=?1",
+                             {"Akcje"});
+  std::string detail;
+  for (; !explained.Eof(); explained.Next()) detail += explained.FieldAsString("detail") + ";";
+  EXPECT_NE(detail.find("USING INDEX IDX_LSTGRP"), std::string::npos) << detail;
 }
 
 TEST_F(GroupListTest, EveryRowOfALongGroupListIsVisited) {

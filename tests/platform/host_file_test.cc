@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/run_incidents.h"
 #include "support/scratch_machine.h"
 
 namespace kestrova::platform {
@@ -115,8 +116,28 @@ TEST_F(HostFileTest, AFullDiskFailsTheWriteWithNoSpace) {
   HostFile full = HostFile::OpenReadWrite("/dev/full", error);
   ASSERT_TRUE(full.IsOpen()) << error.message();
   const std::string data(10000, 'x');
+  ClearIncidents();
   EXPECT_FALSE(full.WriteAll(data.data(), data.size(), error));
   EXPECT_EQ(error, std::errc::no_space_on_device);
+  // The run learns that the local disk was full, whoever wrote.
+  EXPECT_TRUE(IncidentHappened(Incident::DiskFull));
+  ClearIncidents();
+}
+
+// A read-only open of a data file never goes through a link and never
+// waits on a pipe.
+TEST_F(HostFileTest, OpenRegularForReadTakesOnlyAPlainFile) {
+  WriteHostFile(dir_ / "plain", "abc");
+  fs::create_symlink(dir_ / "plain", dir_ / "link");
+  ASSERT_EQ(mkfifo((dir_ / "fifo").c_str(), 0600), 0);
+  std::error_code error;
+  HostFile plain = HostFile::OpenRegularForRead(dir_ / "plain", error);
+  ASSERT_TRUE(plain.IsOpen()) << error.message();
+  char buffer[8];
+  EXPECT_EQ(plain.Read(buffer, sizeof buffer, error), 3u);
+  EXPECT_FALSE(HostFile::OpenRegularForRead(dir_ / "link", error).IsOpen());
+  EXPECT_FALSE(HostFile::OpenRegularForRead(dir_ / "fifo", error).IsOpen());
+  EXPECT_FALSE(HostFile::OpenRegularForRead(dir_, error).IsOpen());
 }
 
 TEST_F(HostFileTest, CallsOnAClosedFileFailInsteadOfTouchingAnotherFile) {

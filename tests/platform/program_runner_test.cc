@@ -6,6 +6,8 @@
 
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "platform/host_spawn.h"
 #include "support/scratch_machine.h"
@@ -176,6 +178,30 @@ TEST(FakeProgramRunnerTest, RecordsTheCurrentDirectoryOfEachCommand) {
   ASSERT_EQ(fake.calls.size(), 1u);
   EXPECT_EQ(fake.calls[0].directory, "C:\\Program Files\\Norvik\\Kestrova\\");
   EXPECT_EQ(fake.calls[0].show, ShowState::Hidden);
+}
+
+// A started program holds nothing of its starter: its standard streams are
+// /dev/null and a descriptor the starter left open (one not marked
+// close-on-exec, as a library may leave) does not reach it.
+TEST(SpawnDetachedTest, TheProgramGetsDevNullAndNoOtherDescriptorOfOurs) {
+  ScratchMachine machine;
+  const fs::path out = machine.Root() / "fds.txt";
+  int leaked[2];
+  ASSERT_EQ(pipe(leaked), 0);  // deliberately without O_CLOEXEC
+  SpawnRequest request;
+  request.program = "/bin/sh";
+  request.arguments = {"-c", "readlink /proc/self/fd/0 /proc/self/fd/2 > '" + out.string() +
+                                 "'; ls /proc/self/fd >> '" + out.string() + "'"};
+  const std::optional<pid_t> pid = SpawnDetached(request);
+  ASSERT_TRUE(pid.has_value());
+  for (int i = 0; i < 500 && ProcessAlive(*pid); ++i) usleep(10 * 1000);
+  close(leaked[0]);
+  close(leaked[1]);
+  std::ifstream in(out);
+  std::vector<std::string> words;
+  for (std::string word; in >> word;) words.push_back(word);
+  // Both streams on /dev/null; ls sees 0, 1 (the file), 2 and the folder it lists.
+  EXPECT_EQ(words, (std::vector<std::string>{"/dev/null", "/dev/null", "0", "1", "2", "3"}));
 }
 
 }  // namespace

@@ -7,10 +7,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 
 #include "platform/hive_registry.h"
+#include "platform/run_incidents.h"
 #include "support/scratch_machine.h"
 
 namespace kestrova::platform {
@@ -261,6 +263,41 @@ TEST_F(HiveRegistryTest, AChangeWaitsForAStuckLockABoundedTimeAndSaysWhy) {
   ::close(holder);
   registry.WriteValue(RootKey::CurrentUser, "Software\\A", "v", RegistryValue::String("2"));
   EXPECT_EQ(ReadString(registry, RootKey::CurrentUser, "Software\\A", "v"), "2");
+}
+
+// A hive another program keeps locked will not come free within the run:
+// after the first write has waited and given up, the next ones only try the
+// lock, and the run learns that the registry was left incomplete.
+TEST_F(HiveRegistryTest, AfterOneWriteGaveUpOnALockedHiveTheNextOnesDoNotWait) {
+  ClearIncidents();
+  HiveRegistry registry(dir_);
+  registry.WriteValue(RootKey::LocalMachine, "SOFTWARE\\A", "v", RegistryValue::String("1"));
+  int holder = ::open((dir_ / "machine.reg.lock").c_str(), O_RDWR);
+  ASSERT_GE(holder, 0);
+  ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+  registry.SetLockWait(std::chrono::milliseconds(200));
+  EXPECT_THROW(
+      registry.WriteValue(RootKey::LocalMachine, "SOFTWARE\\A", "v", RegistryValue::String("2")),
+      RegistryError);
+  EXPECT_TRUE(IncidentHappened(Incident::RegistryLocked));
+  EXPECT_EQ(IncidentDetail(Incident::RegistryLocked), machineFile().string());
+
+  // Each later write would wait a minute if it waited at all.
+  registry.SetLockWait(std::chrono::minutes(1));
+  const auto started = std::chrono::steady_clock::now();
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_THROW(registry.WriteValue(RootKey::LocalMachine, "SOFTWARE\\A", "w" + std::to_string(i),
+                                     RegistryValue::String("3")),
+                 RegistryError);
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::minutes(1));
+  // The other hive is not concerned.
+  registry.WriteValue(RootKey::CurrentUser, "Software\\A", "v", RegistryValue::String("1"));
+
+  ::close(holder);
+  registry.WriteValue(RootKey::LocalMachine, "SOFTWARE\\A", "v", RegistryValue::String("4"));
+  EXPECT_EQ(ReadString(registry, RootKey::LocalMachine, "SOFTWARE\\A", "v"), "4");
+  ClearIncidents();
 }
 
 // Two processes each write 500 values into the same hive at once; the lock

@@ -57,6 +57,41 @@ TEST_F(ReplaceFileTest, ReplacesWholeKeepsModeAndLeavesNothingBeside) {
   EXPECT_TRUE(OthersThan("machine.reg").empty());
 }
 
+// A new file takes its mode less the creation mask, as any file a program
+// makes; a replaced one keeps its own mode exactly, whatever the mask.
+TEST_F(ReplaceFileTest, ANewFileHonoursTheCreationMaskAndAReplacedOneKeepsItsMode) {
+  struct Case {
+    const char* name;
+    mode_t mask;
+    unsigned asked;
+    int existing;  // -1: no file yet
+    unsigned expected;
+  } cases[] = {
+      {"data.db", 022, 0666, -1, 0644},
+      {"install.log", 077, 0666, -1, 0600},
+      {"AktKVSRV.exe", 022, 0777, -1, 0755},
+      {"portfele.db", 0, 0666, -1, 0666},
+      {"kept.reg", 022, 0666, 0660, 0660},
+      {"open.reg", 077, 0666, 0644, 0644},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path target = dir_ / c.name;
+    if (c.existing >= 0) {
+      WriteHostFile(target, "old");
+      ASSERT_EQ(::chmod(target.c_str(), static_cast<mode_t>(c.existing)), 0);
+    }
+    const mode_t saved = ::umask(c.mask);
+    std::error_code error;
+    const bool replaced = ReplaceFileWith(target, "new", error, c.asked);
+    ::umask(saved);
+    ASSERT_TRUE(replaced) << error.message();
+    struct stat st;
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.expected);
+  }
+}
+
 TEST_F(ReplaceFileTest, UncommittedReplacementLeavesTheOldFile) {
   fs::path target = dir_ / "data.db";
   WriteHostFile(target, "old");

@@ -6,6 +6,7 @@
 #ifdef KESTROVA_HAVE_X11
 
 // Ours first: Xlib's macros (None, Status) would clash with later names.
+#include "platform/machine.h"
 #include "platform/processes.h"
 #include "platform/real_facilities.h"
 
@@ -18,6 +19,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -65,8 +67,12 @@ class X11WindowsTest : public ::testing::Test {
     hadDisplay_ = old != nullptr;
     setenv("DISPLAY", display_.c_str(), 1);
     windows_ = MakeHostWindowSystem();
+    // The windows' owners run this test's program: the machine is the
+    // folder that holds it, unless a test names another one.
+    ownMachine_.emplace(std::filesystem::read_symlink("/proc/self/exe").parent_path());
   }
   void TearDown() override {
+    ownMachine_.reset();
     windows_.reset();
     for (pid_t owner : owners_) {
       kill(owner, SIGKILL);
@@ -124,6 +130,7 @@ class X11WindowsTest : public ::testing::Test {
   static pid_t server_;
   static std::string display_;
   std::unique_ptr<WindowSystem> windows_;
+  std::optional<ScopedMachineRoot> ownMachine_;
   std::vector<pid_t> owners_;
   std::string oldDisplay_;
   bool hadDisplay_ = false;
@@ -154,6 +161,19 @@ TEST_F(X11WindowsTest, AWindowThatIgnoresTheRequestOutlastsTheWait) {
   ASSERT_TRUE(window.has_value());
   windows_->SendCloseRequest(*window, 200);
   EXPECT_TRUE(windows_->IsWindow(*window));
+}
+
+// Two machines share one display: the window of a program that runs from
+// outside this machine's root (another machine's updater) is not found by
+// its class, so the setup never closes it.
+TEST_F(X11WindowsTest, AWindowOfAnotherMachinesProgramIsNotFound) {
+  ShowWindow("TAktualizator", false);
+  ASSERT_TRUE(WaitForWindow("TAktualizator").has_value());
+  {
+    ScopedMachineRoot otherMachine(std::filesystem::temp_directory_path() / "kv-other-machine");
+    EXPECT_FALSE(windows_->FindWindowByClass("TAktualizator").has_value());
+  }
+  EXPECT_TRUE(windows_->FindWindowByClass("TAktualizator").has_value());
 }
 
 }  // namespace

@@ -9,7 +9,8 @@ namespace kestrova::testing_support {
 
 /// Until it ends, a write beyond BYTES in any file fails with "file too
 /// large" (EFBIG) instead of raising SIGXFSZ; the earlier limit and signal
-/// handling come back afterwards.
+/// handling come back afterwards, and the run's record of a full disk is
+/// cleared.
 class FileSizeLimit {
  public:
   explicit FileSizeLimit(rlim_t bytes);

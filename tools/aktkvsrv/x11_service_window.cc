@@ -1,5 +1,7 @@
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -51,6 +53,11 @@ std::unique_ptr<ServiceWindow> OpenServiceWindow() {
   XSetClassHint(display, window, &hint);
   Atom deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
   XSetWMProtocols(display, window, &deleteWindow, 1);
+  // The window names its process, so that a setup looks only at the
+  // windows of its own machine's programs.
+  long self = static_cast<long>(getpid());
+  XChangeProperty(display, window, XInternAtom(display, "_NET_WM_PID", False), XA_CARDINAL, 32,
+                  PropModeReplace, reinterpret_cast<unsigned char*>(&self), 1);
   XFlush(display);
   return std::make_unique<X11ServiceWindow>(display, window, deleteWindow);
 }

@@ -80,6 +80,8 @@ Options:
   --work DIR          where the component archives are packed (default: a
                       temporary folder removed at exit)
   --log FILE          append one line per request (default: standard output)
+  --tls-cert FILE     serve HTTPS with this certificate (PEM) ...
+  --tls-key FILE      ... and its private key (PEM); both or neither
   --fault FAULT       inject a fault, repeatable: PATH=KIND[:ARG][*COUNT]
                       PATH is a file name such as LstInwUTF.php, or "*";
                       COUNT requests get it (default 1). KIND is one of
@@ -88,8 +90,8 @@ Options:
                       redirect[:CODE], garbage
   --help              this text
 
-On start it prints "dataserver: listening on http://ADDRESS:PORT" and
-serves until SIGINT or SIGTERM.
+On start it prints "dataserver: listening on http://ADDRESS:PORT" (https://
+with --tls-cert) and serves until SIGINT or SIGTERM.
 
 Log lines are tab-separated KEY=VALUE pairs ("%", tab, CR and LF in values
 written as %25, %09, %0D, %0A): request, method, path, fault, cookie,
@@ -107,6 +109,8 @@ struct Options {
   std::string log;
   std::vector<Fault> faults;
   long rateKBps = 0;  // every reply body at most this many kB a second; 0: as fast as it goes
+  std::string tlsCert;  // with tlsKey: serve HTTPS
+  std::string tlsKey;
 };
 
 struct FormField {
@@ -511,6 +515,8 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& options) {
     else if (arg == "--component") options.componentFiles.push_back(value);
     else if (arg == "--work") options.work = value;
     else if (arg == "--log") options.log = value;
+    else if (arg == "--tls-cert") options.tlsCert = value;
+    else if (arg == "--tls-key") options.tlsKey = value;
     else if (arg == "--fault") {
       std::string error;
       auto fault = ParseFault(value, &error);
@@ -618,15 +624,33 @@ int Run(int argc, char** argv) {
     std::cerr << "dataserver: " << e.what() << "\n";
     return 1;
   }
-  httplib::Server server;
-  handler->Install(server);
-  const int port = Bind(server, options);
+  if (options.tlsCert.empty() != options.tlsKey.empty()) {
+    std::cerr << "dataserver: --tls-cert and --tls-key go together\n";
+    return 2;
+  }
+  const bool tls = !options.tlsCert.empty();
+  std::unique_ptr<httplib::Server> server;
+  if (tls) {
+    auto secure = std::make_unique<httplib::SSLServer>(options.tlsCert.c_str(),
+                                                       options.tlsKey.c_str());
+    if (!secure->is_valid()) {
+      std::cerr << "dataserver: cannot use the certificate " << options.tlsCert << " and key "
+                << options.tlsKey << "\n";
+      return 1;
+    }
+    server = std::move(secure);
+  } else {
+    server = std::make_unique<httplib::Server>();
+  }
+  handler->Install(*server);
+  const int port = Bind(*server, options);
   if (port == 0) {
     std::cerr << "dataserver: cannot listen on " << options.bind << ":" << options.port << "\n";
     return 1;
   }
-  std::cout << "dataserver: listening on http://" << options.bind << ":" << port << std::endl;
-  ServeUntilStopped(server, stopSignals);
+  std::cout << "dataserver: listening on " << (tls ? "https://" : "http://") << options.bind
+            << ":" << port << std::endl;
+  ServeUntilStopped(*server, stopSignals);
   return 0;
 }
 
