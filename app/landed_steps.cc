@@ -2,12 +2,14 @@
 
 #include <QCoreApplication>
 
+#include "db/set_aside_groups.h"
 #include "db/settings_location.h"
 #include "install/install_layout.h"
 #include "install/installation_choices.h"
 #include "install/installation_settings.h"
 #include "install/registry_entries.h"
 #include "install/service_control.h"
+#include "install/set_aside.h"
 #include "install/setup_files.h"
 #include "install/shell_integration.h"
 #include "install/uninstall.h"
@@ -117,6 +119,22 @@ void LandedInstallationSteps::CopyLinkedDates() {
 
 void LandedInstallationSteps::StartUpdaterService() {
   install::KoniecPobieraniaKroki([] { db::Baza().Close(); });
+}
+
+void LandedInstallationSteps::FinishEarlierSetAside() { db::FinishEarlierSetAsides(DataDir()); }
+
+void LandedInstallationSteps::SetAsideEarlierVersion() {
+  install::SetAsideEarlierVersion(DataDir());
+}
+
+void LandedInstallationSteps::PutBackMissingProgramFiles() { install::PutBackProgramFiles(); }
+
+void LandedInstallationSteps::PutBackMissingGroups() {
+  db::PutBackMissingGroups(DataDir(), &db::Baza());
+}
+
+install::RestoredParts LandedInstallationSteps::RestoredEarlierParts() {
+  return install::TheRestoredParts();
 }
 
 }  // namespace kestrova::app

@@ -48,6 +48,11 @@ class LandedInstallationSteps : public InstallationSteps {
   void StartDownload(const std::function<void()>& onEnd) override;
   void CopyLinkedDates() override;
   void StartUpdaterService() override;
+  void FinishEarlierSetAside() override;
+  void SetAsideEarlierVersion() override;
+  void PutBackMissingProgramFiles() override;
+  void PutBackMissingGroups() override;
+  install::RestoredParts RestoredEarlierParts() override;
 
  private:
   /// The data routines' view of the wizard, as the choices stand now.

@@ -88,7 +88,11 @@ void TForm1::Dalej2Click() {
     pf::Os().user->ShowMessage(pf::MessageKind::Error, "Instalator", error.what());
     return;
   }
-  if (!(state_.RepairMode && !state_.FullInstall)) steps_.Deinstall(false);
+  steps_.FinishEarlierSetAside();
+  if (!(state_.RepairMode && !state_.FullInstall)) {
+    steps_.SetAsideEarlierVersion();
+    steps_.Deinstall(false);
+  }
 
   dalej2_->setEnabled(false);
   exitButton_->hide();
@@ -99,6 +103,7 @@ void TForm1::Dalej2Click() {
   }
   if (!InstallFiles()) {
     installationStopped_ = true;
+    steps_.FinishEarlierSetAside();
     // The wizard offers its failure marking and "zamknij" as the way out.
     MarkFailure();
     lblPobieram_->hide();
@@ -182,10 +187,12 @@ void TForm1::Dalej3Click() {
   listaInwestycji_->hide();
   ShowLists(pobieram_);
   steps_.StartDownload([this] { KoniecPobierania(); });
+  steps_.PutBackMissingProgramFiles();
   steps_.CopyLinkedDates();
 }
 
 void TForm1::KoniecPobierania() {
+  steps_.PutBackMissingGroups();
   steps_.StartUpdaterService();
   lists_->SetProgressLabel("Weryfikacja instalacji");
   lists_->ShowProgress(true);
