@@ -44,14 +44,17 @@ fs::path Bin(const char* name) { return fs::path(KESTROVA_BIN_DIR) / name; }
 
 // The demo server publishing the real viewer and updater, with SEED for its
 // quotes and FAULTS ("--fault" values).
+// UPDATER, when given, is published in place of the real updater.
 std::unique_ptr<net::testing::DataServerProcess> Server(int seed,
-                                                        const std::vector<std::string>& faults) {
-  std::vector<std::string> args{"--groups",    "4",
-                                "--instruments", "4",
-                                "--days",      "40",
-                                "--seed",      std::to_string(seed),
-                                "--component", Bin("Kestro.exe").string(),
-                                "--component", Bin("Aktualizator.exe").string()};
+                                                        const std::vector<std::string>& faults,
+                                                        const fs::path& updater = {}) {
+  std::vector<std::string> args{
+      "--groups",    "4",
+      "--instruments", "4",
+      "--days",      "40",
+      "--seed",      std::to_string(seed),
+      "--component", Bin("Kestro.exe").string(),
+      "--component", (updater.empty() ? Bin("Aktualizator.exe") : updater).string()};
   for (const std::string& fault : faults) {
     args.push_back("--fault");
     args.push_back(fault);
@@ -118,7 +121,9 @@ std::set<std::string> Layout(const fs::path& dir) {
   std::set<std::string> names;
   for (const auto& entry : fs::recursive_directory_iterator(dir)) {
     std::string rel = fs::relative(entry.path(), dir).generic_string();
-    if (rel.find("/Log/Install_") != std::string::npos) rel = "Log/Install_*.xml";
+    for (const char* log : {"/Log/Install_", "/Log/Aktualizator_"}) {
+      if (rel.find(log) != std::string::npos) rel = std::string(log) + "*.xml";
+    }
     names.insert(rel);
   }
   return names;
@@ -131,7 +136,7 @@ class ReinstallTest : public ::testing::Test {
   void SetUp() override {
     auto first = Server(1, {});
     ASSERT_EQ(RunInstalator(root_, first->Host(), "/Repair"), 0);
-    EndInstalledPrograms(install_);
+    WaitForTheUpdater();
     ASSERT_EQ(RunTool(root_, {"reg", "add", "HKLM\\SOFTWARE\\Norvik\\Kestrova", "/v", "Wersja",
                               "/d", "60", "/f"}),
               0);
@@ -155,10 +160,30 @@ class ReinstallTest : public ::testing::Test {
 
   // The reinstallation against a server whose quotes differ from the
   // earlier ones (seed 2), with FAULTS.
-  void Reinstall(const std::vector<std::string>& faults) {
-    server_ = Server(2, faults);
+  void Reinstall(const std::vector<std::string>& faults, const fs::path& updater = {}) {
+    server_ = Server(2, faults, updater);
     ASSERT_EQ(RunInstalator(root_, server_->Host(), "/Repair"), 0);
+    WaitForTheUpdater(updater.empty());
     installLog_ = platform::Cp1250ToUtf8(ReadHostFile(data_ / "install.log"));
+  }
+
+  // The finish page starts the installed updater once; it ends by itself.
+  // It is started without waiting, so it may not run yet when the setup ends:
+  // its download log (or, for a stand-in, a few seconds) tells it did.
+  void WaitForTheUpdater(bool logs = true) {
+    testing_support::WaitUntil(
+        [&] {
+          std::error_code ec;
+          for (fs::directory_iterator it(data_ / "Log", ec), end; !ec && it != end;
+               it.increment(ec)) {
+            if (it->path().filename().string().rfind("Aktualizator_", 0) == 0) return true;
+          }
+          return false;
+        },
+        logs ? 30s : 3s);
+    EXPECT_TRUE(testing_support::WaitUntil(
+        [&] { return testing_support::ProcessesRunning(install_ / "Aktualizator.exe").empty(); },
+        120s));
   }
 
   bool Logged(const std::string& line) const {
@@ -201,10 +226,6 @@ TEST_F(ReinstallTest, ProgramFilesThatDoNotArriveArePutBackAndRun) {
                     {{"KESTROVA_ROOT", root_.string()}, {"QT_QPA_PLATFORM", "offscreen"}});
   EXPECT_EQ(viewer.Wait(60s), 0);
   EXPECT_TRUE(fs::exists(png));
-  // The finish page started the updater; a second copy would end at once.
-  ASSERT_TRUE(testing_support::WaitUntil(
-      [&] { return testing_support::ProcessesRunning(install_ / "Aktualizator.exe").empty(); },
-      120s));
   ProgramRun updater(install_ / "Aktualizator.exe", {" SLEEP_OFF"},
                      {{"KESTROVA_ROOT", root_.string()},
                       {"KESTROVA_DATA_SERVER", server_->Host()},
@@ -217,8 +238,12 @@ TEST_F(ReinstallTest, ProgramFilesThatDoNotArriveArePutBackAndRun) {
 
 TEST_F(ReinstallTest, GroupsWhoseQuotesDoNotArriveGetTheirEarlierFileAndRows) {
   // The groups are downloaded in the order of their names: the first two
-  // archive requests fail.
-  Reinstall({"get_zip_dane_pro.php=status:500*2"});
+  // archive requests fail. The updater the finish page starts is a stand-in
+  // here, so that what the setup left is what is seen.
+  testing_support::TemporaryFolder stub("kv_updater_");
+  testing_support::WriteHostFile(stub.Path() / "Aktualizator.exe", "#!/bin/sh\nexit 0\n");
+  fs::permissions(stub.Path() / "Aktualizator.exe", fs::perms::owner_all);
+  Reinstall({"get_zip_dane_pro.php=status:500*2"}, stub.Path() / "Aktualizator.exe");
   for (std::size_t i = 0; i < groups_.size(); ++i) {
     const std::string& group = groups_[i];
     const fs::path quotes = data_ / "Data" / group / "data.db";
