@@ -14,6 +14,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "db/query_table.h"
@@ -226,6 +227,9 @@ TEST_F(ReinstallTest, ProgramFilesThatDoNotArriveArePutBackAndRun) {
                     {{"KESTROVA_ROOT", root_.string()}, {"QT_QPA_PLATFORM", "offscreen"}});
   EXPECT_EQ(viewer.Wait(60s), 0);
   EXPECT_TRUE(fs::exists(png));
+  // The updater's log is named by the second it starts in; a run in the
+  // same second as the finish page's would share its log and its count.
+  std::this_thread::sleep_for(1100ms);
   ProgramRun updater(install_ / "Aktualizator.exe", {" SLEEP_OFF"},
                      {{"KESTROVA_ROOT", root_.string()},
                       {"KESTROVA_DATA_SERVER", server_->Host()},
@@ -233,7 +237,12 @@ TEST_F(ReinstallTest, ProgramFilesThatDoNotArriveArePutBackAndRun) {
                       {"DISPLAY", ""},
                       {"WAYLAND_DISPLAY", ""},
                       {"QT_QPA_PLATFORM", ""}});
-  EXPECT_EQ(updater.Wait(120s), 0);
+  std::string logs;
+  for (const auto& entry : fs::directory_iterator(data_ / "Log")) {
+    logs += entry.path().filename().string() + ":\n" +
+            platform::Cp1250ToUtf8(ReadHostFile(entry.path())) + "\n";
+  }
+  EXPECT_EQ(updater.Wait(120s), 0) << logs;
 }
 
 TEST_F(ReinstallTest, GroupsWhoseQuotesDoNotArriveGetTheirEarlierFileAndRows) {
