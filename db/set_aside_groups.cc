@@ -117,8 +117,8 @@ bool ListsGroups(const std::string& dataDir) {
 
 // Restores GROUPS' rows from FOLDER's earlier settings.db into the settings
 // database at DATA_DIR (through CURRENT when given).
-void RestoreRows(const std::string& folder, const std::string& dataDir,
-                 TDISQLite3Database* current, const std::vector<std::string>& groups) {
+void RestoreRows(const std::string& folder, const std::string& dataDir, TDISQLite3Database* current,
+                 const std::vector<std::string>& groups) {
   const std::string old = install::SetAsideSettings(folder);
   if (old.empty() || groups.empty()) return;
   TDISQLite3Database own;

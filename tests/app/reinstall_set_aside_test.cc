@@ -5,7 +5,6 @@
 // arrives the machine is the one a plain reinstallation leaves, without a
 // set-aside folder.
 #include <gtest/gtest.h>
-
 #include <signal.h>
 
 #include <algorithm>
@@ -50,12 +49,12 @@ std::unique_ptr<net::testing::DataServerProcess> Server(int seed,
                                                         const std::vector<std::string>& faults,
                                                         const fs::path& updater = {}) {
   std::vector<std::string> args{
-      "--groups",    "4",
+      "--groups",      "4",
       "--instruments", "4",
-      "--days",      "40",
-      "--seed",      std::to_string(seed),
-      "--component", Bin("Kestro.exe").string(),
-      "--component", (updater.empty() ? Bin("Aktualizator.exe") : updater).string()};
+      "--days",        "40",
+      "--seed",        std::to_string(seed),
+      "--component",   Bin("Kestro.exe").string(),
+      "--component",   (updater.empty() ? Bin("Aktualizator.exe") : updater).string()};
   for (const std::string& fault : faults) {
     args.push_back("--fault");
     args.push_back(fault);
@@ -187,9 +186,7 @@ class ReinstallTest : public ::testing::Test {
         120s));
   }
 
-  bool Logged(const std::string& line) const {
-    return installLog_.find(line) != std::string::npos;
-  }
+  bool Logged(const std::string& line) const { return installLog_.find(line) != std::string::npos; }
 
   testing_support::TemporaryFolder machine_{"kv_reinstall_"};
   fs::path root_ = machine_.Path();
@@ -210,8 +207,8 @@ TEST_F(ReinstallTest, ProgramFilesThatDoNotArriveArePutBackAndRun) {
   for (const auto& [name, bytes] : earlierPrograms_) {
     ASSERT_TRUE(fs::exists(install_ / name)) << name;
     EXPECT_EQ(ReadHostFile(install_ / name), bytes) << name;
-    EXPECT_TRUE(Logged("Przywrócono poprzednią wersję : C:\\Program Files\\Norvik\\Kestrova\\" +
-                       name))
+    EXPECT_TRUE(
+        Logged("Przywrócono poprzednią wersję : C:\\Program Files\\Norvik\\Kestrova\\" + name))
         << name;
   }
   EXPECT_TRUE(fs::exists(install_ / "AktKVSRV.exe"));  // the setup carries it
@@ -285,7 +282,8 @@ TEST_F(ReinstallTest, EverythingArrivingLeavesThePlainReinstallation) {
   }
   EXPECT_TRUE(SetAsideFolders(data_).empty());
   EXPECT_FALSE(Logged("Przywrócono"));
-  EXPECT_TRUE(Logged("Odkładam poprzednią wersję do : C:\\ProgramData\\Kestrova\\Backup\\SetAside_"));
+  EXPECT_TRUE(
+      Logged("Odkładam poprzednią wersję do : C:\\ProgramData\\Kestrova\\Backup\\SetAside_"));
   // The same files as the first installation left, nothing more.
   EXPECT_EQ(Layout(root_ / "drive_c"), firstLayout_);
 }

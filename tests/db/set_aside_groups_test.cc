@@ -111,14 +111,17 @@ TEST(SetAsideGroupsTest, AnInterruptedRunsFolderIsFinishedBeforeTheNextRun) {
       }
       MakeSettings(machine, settings, rows);
     }
-    const std::string earlierSettings = ReadHostFile(machine.Host(std::string(kFolder) + "settings.db"));
+    const std::string earlierSettings =
+        ReadHostFile(machine.Host(std::string(kFolder) + "settings.db"));
 
     FinishEarlierSetAsides(kDataDir);
 
-    EXPECT_EQ(ReadHostFile(machine.Host(std::string(kInstallDir) + "Kestro.exe")), "earlier viewer");
+    EXPECT_EQ(ReadHostFile(machine.Host(std::string(kInstallDir) + "Kestro.exe")),
+              "earlier viewer");
     EXPECT_EQ(ReadHostFile(machine.Host(std::string(kDataDir) + "Data\\Akcje\\data.db")),
               "earlier Akcje");
-    EXPECT_EQ(ReadHostFile(machine.Host(std::string(kDataDir) + "Data\\NC\\data.db")), "earlier NC");
+    EXPECT_EQ(ReadHostFile(machine.Host(std::string(kDataDir) + "Data\\NC\\data.db")),
+              "earlier NC");
     EXPECT_EQ(Contents(machine), c.expected);
     if (c.renewed.empty() || c.renewed[0].name.empty()) {
       EXPECT_EQ(ReadHostFile(machine.Host(settings)), earlierSettings);
