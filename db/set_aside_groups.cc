@@ -34,10 +34,10 @@ std::set<std::string> Columns(TDISQLite3Database& db, const std::string& table) 
 
 // The columns of ROW's result that TARGET also has, less SKIP.
 std::vector<std::string> Shared(const TSQLiteTable& row, const std::set<std::string>& target,
-                                const std::string& skip) {
+                                const std::set<std::string>& skip) {
   std::vector<std::string> shared;
   for (const std::string& name : row.ColumnNames()) {
-    if (name != skip && target.count(name)) shared.push_back(name);
+    if (!skip.count(name) && target.count(name)) shared.push_back(name);
   }
   return shared;
 }
@@ -66,7 +66,8 @@ void RestoreLstGrp(TDISQLite3Database& current, TDISQLite3Database& old,
   if (row.Eof()) return;
   TSQLiteTable present(current, "SELECT NRID FROM LstGrp WHERE Name=?1", {group});
   if (!present.Eof()) {
-    const std::vector<std::string> columns = Shared(row, target, "NRID");
+    // The tick is this run's choice and stays as the renewed list has it.
+    const std::vector<std::string> columns = Shared(row, target, {"NRID", "WL"});
     std::string sets;
     for (std::size_t i = 0; i < columns.size(); ++i) {
       sets += (i ? ",[" : "[") + columns[i] + "]=?" + std::to_string(i + 1);
@@ -80,7 +81,8 @@ void RestoreLstGrp(TDISQLite3Database& current, TDISQLite3Database& old,
   }
   // The earlier number, unless the renewed list gave it to another group.
   TSQLiteTable taken(current, "SELECT NRID FROM LstGrp WHERE NRID=?1", {row.FieldAsString("NRID")});
-  const std::vector<std::string> columns = Shared(row, target, taken.Eof() ? "" : "NRID");
+  const std::vector<std::string> columns =
+      Shared(row, target, taken.Eof() ? std::set<std::string>{} : std::set<std::string>{"NRID"});
   WykonajSQL(current,
              "INSERT INTO LstGrp (" + ColumnList(columns) + ") VALUES (" +
                  Placeholders(1, columns.size()) + ")",
@@ -92,7 +94,7 @@ void RestoreIndeks(TDISQLite3Database& current, TDISQLite3Database& old,
   WykonajSQL(current, "DELETE FROM Indeks WHERE GRP=?1", {group});
   TSQLiteTable rows(old, "SELECT * FROM Indeks WHERE GRP=?1 ORDER BY NRId", {group});
   if (rows.Eof()) return;
-  const std::vector<std::string> columns = Shared(rows, target, "NRID");
+  const std::vector<std::string> columns = Shared(rows, target, {"NRID"});
   const std::string insert = "INSERT INTO Indeks (" + ColumnList(columns) + ") VALUES (" +
                              Placeholders(1, columns.size()) + ")";
   for (; !rows.Eof(); rows.Next()) WykonajSQL(current, insert, Values(rows, columns));

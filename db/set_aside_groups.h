@@ -15,8 +15,9 @@ namespace kestrova::db {
 
 /// Copies GROUPS' rows of the earlier settings.db at OLD_HOST_FILE into the
 /// open settings database CURRENT, in one transaction: each group's LstGrp
-/// row takes the earlier row's values (inserted when the renewed list has no
-/// such group), and its Indeks rows are replaced by the earlier ones. Only
+/// row takes the earlier row's values but its tick WL (inserted whole when
+/// the renewed list has no such group), and its Indeks rows are replaced by
+/// the earlier ones. Only
 /// the columns both databases know are copied. False when the earlier file
 /// cannot be read.
 bool RestoreGroupRows(TDISQLite3Database& current, const std::string& oldHostFile,
