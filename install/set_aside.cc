@@ -80,6 +80,12 @@ std::string NewFolder(const std::string& backup) {
   return "";
 }
 
+// Sets FROM aside as TO; a file that cannot be moved (another volume, no
+// rights) is named in the install log, and the removal takes it as before.
+void SetAside(const std::string& from, const std::string& to) {
+  if (!Move(from, to)) logs::DopiszLog("Nie odłożyłem ! - " + from);
+}
+
 // One line of the install log for a part put back.
 void LogPutBack(const std::string& what) {
   logs::DopiszLog("Przywrócono poprzednią wersję : " + what);
@@ -119,20 +125,20 @@ std::string SetAsideEarlierVersion(const std::string& dataDirArg) {
     return "";
   }
   for (const char* name : kSetAsideProgramFiles) {
-    if (pf::FileExists(*installDir + name)) Move(*installDir + name, folder + name);
+    if (pf::FileExists(*installDir + name)) SetAside(*installDir + name, folder + name);
   }
   const std::string settings = dataDir + "Settings\\";
   if (pf::FileExists(settings + kSettingsJournal)) {
-    Move(settings + kSettingsJournal, folder + kSettingsJournal);
+    SetAside(settings + kSettingsJournal, folder + kSettingsJournal);
   }
   if (pf::FileExists(settings + kSettingsFile)) {
-    Move(settings + kSettingsFile, folder + kSettingsFile);
+    SetAside(settings + kSettingsFile, folder + kSettingsFile);
   }
   const std::string data = dataDir + "Data\\";
   for (const std::string& group : Subfolders(data)) {
     const std::string file = data + group + "\\" + kQuoteFile;
     if (!pf::FileExists(file)) continue;
-    Move(file, folder + "Data\\" + group + "\\" + kQuoteFile);
+    SetAside(file, folder + "Data\\" + group + "\\" + kQuoteFile);
   }
   logs::DopiszLog("Odkładam poprzednią wersję do : " + folder);
   TheSetAsideFolder() = folder;
