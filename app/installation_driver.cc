@@ -74,6 +74,10 @@ std::string MissingPartsText(const MissingParts& missing) {
     if (!text.empty()) text += ' ';
     text += "Nie pobrano plików programu: " + JoinNames(missing.programFiles) + ".";
   }
+  if (!missing.earlier.empty()) {
+    if (!text.empty()) text += ' ';
+    text += "Pozostała poprzednia wersja: " + JoinNames(missing.earlier) + ".";
+  }
   return text;
 }
 
@@ -88,6 +92,8 @@ std::vector<DriverStep> InstallationDriver::Plan() {
       {"ZamknijOkno TAktualizator", [this] { return CloseUpdaterWindows(); }, F::kEndPress},
       {"Oczekiwanie na zamknięcie usługi", [this] { return WaitForService(); }, F::kEndPress},
       {"Kestro.exe", [this] { return EndPrograms(); }, F::kEndPress},
+      {"FinishEarlierSetAside", Always([this] { steps_.FinishEarlierSetAside(); }),
+       F::kStopInstallation},
       {"Deinstall", [this] { return RemoveEarlierVersion(); }, F::kStopInstallation},
       {"Proszę czekać...", Always([this] { view_.FilesBegin(); }), F::kStopInstallation},
       {"UtworzKatalogi", [this] { return StoreChoices() && steps_.UtworzKatalogi(); },
@@ -135,6 +141,8 @@ void InstallationDriver::Install() {
         return;
       case OnFailure::kStopInstallation:
         stopped_ = true;
+        // Nothing new was laid out: the earlier version comes back.
+        steps_.FinishEarlierSetAside();
         view_.InstallationStopped();
         return;
       case OnFailure::kToTheEnd:
@@ -181,7 +189,10 @@ bool InstallationDriver::EndPrograms() {
 
 bool InstallationDriver::RemoveEarlierVersion() {
   // A repair over a version above the threshold keeps the earlier version.
-  if (!(state_.RepairMode && !state_.FullInstall)) steps_.Deinstall(false);
+  if (state_.RepairMode && !state_.FullInstall) return true;
+  // What is removed now is kept aside until its new version has arrived.
+  steps_.SetAsideEarlierVersion();
+  steps_.Deinstall(false);
   return true;
 }
 
@@ -235,12 +246,20 @@ void InstallationDriver::EndOfInstallation() {
 void InstallationDriver::StartDownload() {
   view_.DownloadBegins();
   steps_.StartDownload([this] { DownloadEnded(); });
+  // The program files came during the start sequence: those that did not
+  // get their earlier version back.
+  steps_.PutBackMissingProgramFiles();
   steps_.CopyLinkedDates();
 }
 
 void InstallationDriver::DownloadEnded() {
-  // Looked at while the wizard's settings.db connection is still open.
+  // Looked at while the wizard's settings.db connection is still open and
+  // before the updater service starts on the files.
+  steps_.PutBackMissingGroups();
   missing_ = steps_.NotArrived();
+  const install::RestoredParts restored = steps_.RestoredEarlierParts();
+  missing_.earlier = restored.programFiles;
+  missing_.earlier.insert(missing_.earlier.end(), restored.groups.begin(), restored.groups.end());
   steps_.StartUpdaterService();
   downloadOver_ = true;
   net::DownloadWindow& lists = view_.DownloadLists();

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "install/set_aside.h"
+
 namespace kestrova::app {
 
 /// What did not arrive by the end of the download: the earlier version's
@@ -17,6 +19,8 @@ namespace kestrova::app {
 struct MissingParts {
   std::vector<std::string> groups;
   std::vector<std::string> programFiles;
+  /// Of those, the ones whose earlier version was put back in their place.
+  std::vector<std::string> earlier;
   bool Empty() const { return groups.empty() && programFiles.empty(); }
 };
 
@@ -64,6 +68,25 @@ class InstallationSteps {
   /// After the download: the ticked groups whose data did not arrive and
   /// the listed program files not in place.
   virtual MissingParts NotArrived() { return {}; }
+
+  // The earlier version kept while a reinstallation runs. The defaults do
+  // nothing, for stand-ins that do not touch the machine.
+  /// Before anything of the run: finishes what an earlier run set aside and
+  /// could not finish (also called when the installation steps stop).
+  virtual void FinishEarlierSetAside() {}
+  /// Right before Deinstall(false): moves the earlier version's program
+  /// files, settings.db and data.db files into a set-aside folder.
+  virtual void SetAsideEarlierVersion() {}
+  /// After the download start sequence brought the program files in: puts
+  /// back every set-aside program file that did not arrive.
+  virtual void PutBackMissingProgramFiles() {}
+  /// When the download is over, before the updater service starts: puts
+  /// back every group whose new data.db was not built and removes the
+  /// set-aside folder.
+  virtual void PutBackMissingGroups() {}
+  /// The parts of the earlier version this run put back (empty when
+  /// everything new arrived): for the finish page and the exit code.
+  virtual install::RestoredParts RestoredEarlierParts() { return {}; }
 };
 
 }  // namespace kestrova::app

@@ -1,11 +1,14 @@
 #include "app/landed_steps.h"
 
+
+#include "db/set_aside_groups.h"
 #include "db/settings_location.h"
 #include "install/install_layout.h"
 #include "install/installation_choices.h"
 #include "install/installation_settings.h"
 #include "install/registry_entries.h"
 #include "install/service_control.h"
+#include "install/set_aside.h"
 #include "install/setup_files.h"
 #include "install/shell_integration.h"
 #include "install/uninstall.h"
@@ -110,7 +113,10 @@ void LandedInstallationSteps::StartDownload(const std::function<void()>& onEnd) 
   worker_ = net::RozpocznijPobieranie(Context(), fullInstall, mainThread_, onEnd);
   // A start that failed (written to the install log) downloads nothing; the
   // download is over at once rather than never.
-  if (fullInstall && !worker_ && onEnd) onEnd();
+  if (fullInstall && !worker_ && onEnd) {
+    PutBackMissingProgramFiles();
+    onEnd();
+  }
 }
 
 MissingParts LandedInstallationSteps::NotArrived() {
@@ -141,6 +147,22 @@ void LandedInstallationSteps::CopyLinkedDates() {
 
 void LandedInstallationSteps::StartUpdaterService() {
   install::KoniecPobieraniaKroki([] { db::Baza().Close(); });
+}
+
+void LandedInstallationSteps::FinishEarlierSetAside() { db::FinishEarlierSetAsides(DataDir()); }
+
+void LandedInstallationSteps::SetAsideEarlierVersion() {
+  install::SetAsideEarlierVersion(DataDir());
+}
+
+void LandedInstallationSteps::PutBackMissingProgramFiles() { install::PutBackProgramFiles(); }
+
+void LandedInstallationSteps::PutBackMissingGroups() {
+  db::PutBackMissingGroups(DataDir(), &db::Baza());
+}
+
+install::RestoredParts LandedInstallationSteps::RestoredEarlierParts() {
+  return install::TheRestoredParts();
 }
 
 }  // namespace kestrova::app

@@ -49,6 +49,11 @@ class LandedInstallationSteps : public InstallationSteps {
   void CopyLinkedDates() override;
   void StartUpdaterService() override;
   MissingParts NotArrived() override;
+  void FinishEarlierSetAside() override;
+  void SetAsideEarlierVersion() override;
+  void PutBackMissingProgramFiles() override;
+  void PutBackMissingGroups() override;
+  install::RestoredParts RestoredEarlierParts() override;
 
  private:
   /// The data routines' view of the wizard, as the choices stand now.

@@ -10,6 +10,7 @@
 #include "install/registry_settings.h"
 #include "install/registry_tree.h"
 #include "install/service_control.h"
+#include "install/set_aside.h"
 #include "install/shell_integration.h"
 #include "platform/facilities.h"
 #include "platform/file_attributes.h"
@@ -62,12 +63,48 @@ void RemoveDataFolders(const std::string& folder, std::initializer_list<const ch
   for (const char* name : names) UsunKatalog(folder + "\\Kestrova\\", name);
 }
 
-void RemoveProduct(const std::string& dir) {
+// The common Backup folder before a new installation: everything but the
+// folders in which this and earlier reinstallations set the earlier version
+// aside, which the installation itself finishes.
+void RemoveBackupKeepingSetAside(const std::string& common) {
+  const std::string base = common + "\\Kestrova\\";
+  const std::string backup = base + "Backup";
+  if (auto attributes = pf::GetFileAttr(backup); attributes && (*attributes & pf::kAttrReparsePoint)) {
+    pf::DeleteFileW(backup);
+    return;
+  }
+  bool kept = false;
+  if (auto entries = pf::ListDirectory(backup)) {
+    for (const pf::DirEntry& entry : *entries) {
+      if ((entry.attributes & pf::kAttrDirectory) && entry.name.rfind(kSetAsidePrefix, 0) == 0) {
+        kept = true;
+        continue;
+      }
+      if (entry.attributes & pf::kAttrDirectory) {
+        UsunKatalog(base, "Backup\\" + entry.name);
+        continue;
+      }
+      const std::string path = backup + "\\" + entry.name;
+      if (auto attributes = pf::GetFileAttr(path)) {
+        pf::SetFileAttr(path, *attributes & ~(pf::kAttrReadOnly | pf::kAttrHidden));
+      }
+      pf::DeleteFileW(path);
+    }
+  }
+  if (!kept) pf::RemoveDir(backup);
+}
+
+void RemoveProduct(const std::string& dir, bool full) {
   DeleteFiles(dir, {"Aktualizator.exe", "AktSRV.exe", "AktKVSRV.exe", "Kestro.exe", "Licencja.txt"});
   const std::string user = GetUserPath();
   const std::string common = GetAllUserPath();
   RemoveDataFolders(user, {"Log", "Data", "Help", "Pobrane", "Temp", "Backup"});
-  RemoveDataFolders(common, {"Log", "Data", "Help", "Pobrane", "Temp", "Settings", "Backup"});
+  RemoveDataFolders(common, {"Log", "Data", "Help", "Pobrane", "Temp", "Settings"});
+  if (full) {
+    RemoveDataFolders(common, {"Backup"});
+  } else if (!common.empty()) {
+    RemoveBackupKeepingSetAside(common);
+  }
   if (!common.empty()) pf::DeleteFileW(common + "\\Kestrova\\Settings\\settings.db");
   if (!user.empty()) {
     DeleteFiles(user + "\\Kestrova\\", {"Settings\\settings.db", "kolory.dat", "Aktualizator.md5"});
@@ -108,7 +145,7 @@ void RunSteps(bool full) {
   if (std::optional<std::string> earlier = Directory(kKluczOrlavin)) {
     DeleteFiles(*earlier, {"Aktualizator.exe", "Kestro.exe", "Licencja.txt"});
   }
-  if (std::optional<std::string> dir = Directory(kKluczProduktu)) RemoveProduct(*dir);
+  if (std::optional<std::string> dir = Directory(kKluczProduktu)) RemoveProduct(*dir, full);
 
   DeleteRunValues();
 }

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/host_file.h"
 #include "platform/machine.h"
 
 namespace kestrova::platform {
@@ -121,6 +122,17 @@ bool RemoveDir(std::string_view windowsPath) {
 bool CreateDir(std::string_view windowsPath) {
   std::string host = HostPath(windowsPath).string();
   return mkdir(host.c_str(), 0777) == 0;
+}
+
+bool MoveFileReplacing(std::string_view from, std::string_view to) {
+  const std::filesystem::path source = HostPath(from);
+  const std::filesystem::path target = HostPath(to);
+  struct stat st;
+  if (lstat(source.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+  if (std::rename(source.c_str(), target.c_str()) != 0) return false;
+  SyncDirectory(target.parent_path());
+  if (source.parent_path() != target.parent_path()) SyncDirectory(source.parent_path());
+  return true;
 }
 
 bool FileExists(std::string_view windowsPath) {

@@ -58,6 +58,12 @@ bool RemoveDir(std::string_view windowsPath);
 /// CreateDir: creates one folder (its parent must exist).
 bool CreateDir(std::string_view windowsPath);
 
+/// MoveFileExW with MOVEFILE_REPLACE_EXISTING and MOVEFILE_WRITE_THROUGH:
+/// renames the file FROM to TO in one step, replacing a file TO, and flushes
+/// both folders so the move survives a power cut. False when FROM is missing
+/// or a folder, or when the two lie on different volumes (nothing is copied).
+bool MoveFileReplacing(std::string_view from, std::string_view to);
+
 /// True when the path names a file (a symbolic link counts as a file).
 bool FileExists(std::string_view windowsPath);
 

@@ -116,6 +116,16 @@ class RecordingSteps : public app::InstallationSteps {
   void CopyLinkedDates() override { calls.push_back("CopyLinkedDates"); }
   void StartUpdaterService() override { calls.push_back("StartUpdaterService"); }
 
+  /// Whether the calls that keep the earlier version aside are recorded too.
+  bool recordSetAside = false;
+  void FinishEarlierSetAside() override { RecordSetAside("FinishEarlierSetAside"); }
+  void SetAsideEarlierVersion() override { RecordSetAside("SetAsideEarlierVersion"); }
+  void PutBackMissingProgramFiles() override { RecordSetAside("PutBackMissingProgramFiles"); }
+  void PutBackMissingGroups() override { RecordSetAside("PutBackMissingGroups"); }
+  void RecordSetAside(const char* name) {
+    if (recordSetAside) calls.push_back(name);
+  }
+
   bool Called(const std::string& name) const {
     for (const auto& call : calls) {
       if (call == name) return true;

@@ -99,6 +99,7 @@ TEST_F(InstallationDriverTest, ThePlanIsTheInstallationInItsOrderWithWhatEachFai
       {"ZamknijOkno TAktualizator", OnFailure::kEndPress},
       {"Oczekiwanie na zamknięcie usługi", OnFailure::kEndPress},
       {"Kestro.exe", OnFailure::kEndPress},
+      {"FinishEarlierSetAside", OnFailure::kStopInstallation},
       {"Deinstall", OnFailure::kStopInstallation},
       {"Proszę czekać...", OnFailure::kStopInstallation},
       {"UtworzKatalogi", OnFailure::kStopInstallation},
@@ -217,6 +218,10 @@ TEST_F(InstallationDriverTest, WhatDidNotArriveIsNamedOnTheFinishAndInTheLog) {
   EXPECT_EQ(MissingPartsText({{}, {"Aktualizator.exe", "Licencja.txt"}}),
             "Nie pobrano plików programu: Aktualizator.exe, Licencja.txt.");
   EXPECT_EQ(MissingPartsText({}), "");
+  // Parts whose earlier version was put back are named as such.
+  EXPECT_EQ(MissingPartsText({{"NC"}, {"Kestro.exe"}, {"Kestro.exe", "NC"}}),
+            "Nie pobrano danych grup: NC. Nie pobrano plików programu: Kestro.exe. "
+            "Pozostała poprzednia wersja: Kestro.exe, NC.");
 }
 
 TEST_F(InstallationDriverTest, TheUnattendedViewOffersTheStoredProxyOrTheSystemsOne) {

@@ -667,6 +667,49 @@ TEST_F(WizardTest, DiagnosticModeWritesAdminAndTheProxyChoice) {
   EXPECT_TRUE(install::TheInstallationChoices().diagnosticMode);
 }
 
+// The earlier version is set aside right before its removal and what did not
+// arrive is put back after the program files and after the download; what
+// an earlier run left is finished first, whether or not the earlier version
+// is removed, and again when the installation steps stop.
+TEST_F(WizardTest, TheEarlierVersionIsSetAsideAndPutBackAroundTheSteps) {
+  struct Case {
+    std::string installed;
+    bool stop;  // UsunStarePliki fails
+    std::vector<std::string> expected;
+  } cases[] = {
+      {"60", false,
+       {"FinishEarlierSetAside", "SetAsideEarlierVersion", "Deinstall", "UtworzKatalogi",
+        "UsunStarePliki", "ZapiszPortfele", "ZapiszPlikiZasobow", "TworzWpisy",
+        "RejestrujRozszerzenie", "PrzygotujBaze", "PobierzListePlikow", "SprawdzPliki",
+        "PobierzLstInw", "StartDownload", "PutBackMissingProgramFiles", "CopyLinkedDates",
+        "PutBackMissingGroups", "StartUpdaterService"}},
+      {"82", false,
+       {"FinishEarlierSetAside", "UtworzKatalogi", "UsunStarePliki", "ZapiszPortfele",
+        "ZapiszPlikiZasobow", "TworzWpisy", "RejestrujRozszerzenie", "PrzygotujBaze",
+        "PobierzListePlikow", "SprawdzPliki", "PobierzLstInw", "StartDownload",
+        "PutBackMissingProgramFiles", "CopyLinkedDates", "PutBackMissingGroups",
+        "StartUpdaterService"}},
+      {"60", true,
+       {"FinishEarlierSetAside", "SetAsideEarlierVersion", "Deinstall", "UtworzKatalogi",
+        "UsunStarePliki", "FinishEarlierSetAside"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.installed + (c.stop ? " stopped" : ""));
+    FakeMachine local;
+    testing_support::ScratchMachine scratch;
+    local.SetProduct("Wersja", c.installed);
+    RecordingSteps localSteps;
+    localSteps.recordSetAside = true;
+    localSteps.usunStarePliki = !c.stop;
+    TForm1 form(localSteps);
+    TfrmUpdate localNotice;
+    form.SetDialogs(nullptr, &localNotice);
+    form.FormCreate({"/Repair"});
+    if (localSteps.onEnd) localSteps.onEnd();
+    EXPECT_EQ(localSteps.calls, c.expected);
+  }
+}
+
 TEST_F(WizardTest, RepairRunsWithoutInputAndClosesItself) {
   struct Case {
     std::string installed;

@@ -4,10 +4,14 @@
 #include "install/uninstall.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
 
 #include "install/registry_entries.h"
 #include "install/registry_settings.h"
 #include "install/service_control.h"
+#include "install/set_aside.h"
 #include "install/setup_files.h"
 #include "install/shell_integration.h"
 #include "install_machine.h"
@@ -255,6 +259,96 @@ TEST(UninstallServiceWaitTest, AServiceStillListedAfterTheWaitHasItsProcessEnded
   EXPECT_GE(clock.ticks - start, kLimitZatrzymaniaMs + 5000);
   EXPECT_EQ(windows.searched,
             (std::vector<std::string>{"TKESTROGL", "TAktualizatorKV", "TkVUpd_SVC"}));
+}
+
+}  // namespace
+}  // namespace kestrova::install
+
+namespace kestrova::install {
+namespace {
+
+using install_testing::kDataDir;
+using install_testing::kInstallDir;
+
+// A reinstallation's set-aside folder beside the removal of the earlier
+// version: the earlier files are moved (the same inode, never a copy) and
+// survive the removal; what arrives makes its copy go, the rest comes back.
+class SetAsideTest : public UninstallTest {
+ protected:
+  std::string Only(const std::vector<std::string>& folders) {
+    EXPECT_EQ(folders.size(), 1u);
+    return folders.empty() ? std::string() : folders[0];
+  }
+  ino_t Inode(const std::string& windowsPath) {
+    struct stat info {};
+    stat(Host(windowsPath).c_str(), &info);
+    return info.st_ino;
+  }
+};
+
+TEST_F(SetAsideTest, TheEarlierVersionSurvivesTheRemovalAndWhatDidNotArriveComesBack) {
+  Install();
+  Write(std::string(kDataDir) + "Data\\Fundusze\\data.db", "fundusze");
+  Write(std::string(kDataDir) + "Backup\\Kestrova_Install.exe", "setup copy");
+  const ino_t kestro = Inode(std::string(kInstallDir) + "Kestro.exe");
+  const std::string service = Bytes(std::string(kInstallDir) + "AktKVSRV.exe");
+
+  const std::string folder = SetAsideEarlierVersion(kDataDir);
+  ASSERT_EQ(folder.rfind(std::string(kDataDir) + "Backup\\SetAside_", 0), 0u) << folder;
+  EXPECT_EQ(TheSetAsideFolder(), folder);
+  EXPECT_EQ(Inode(folder + "Kestro.exe"), kestro);  // renamed, not copied
+  EXPECT_EQ(SetAsideInstallDir(folder), kInstallDir);
+  EXPECT_EQ(SetAsideGroups(folder), (std::vector<std::string>{"Akcje", "Fundusze"}));
+  EXPECT_FALSE(SetAsideSettings(folder).empty());
+  EXPECT_EQ(SetAsideProgramFiles(folder),
+            (std::vector<std::string>{"Kestro.exe", "Aktualizator.exe", "AktKVSRV.exe"}));
+
+  Deinstall(false);
+  // The removal took the rest of Backup and every data folder, not the set-aside folder.
+  EXPECT_FALSE(Exists(std::string(kDataDir) + "Backup\\Kestrova_Install.exe"));
+  EXPECT_FALSE(Exists(std::string(kDataDir) + "Data"));
+  EXPECT_EQ(Bytes(folder + "Data\\Fundusze\\data.db"), "fundusze");
+  EXPECT_EQ(Only(LeftoverSetAsideFolders(kDataDir)), folder);
+
+  // Only the updater service program arrives (the setup carries it).
+  UtworzKatalogi();
+  ZapiszPlikiZasobow();
+  PutBackProgramFiles();
+  EXPECT_EQ(Bytes(std::string(kInstallDir) + "Kestro.exe"), "Kestro.exe");
+  EXPECT_EQ(Bytes(std::string(kInstallDir) + "Aktualizator.exe"), "Aktualizator.exe");
+  EXPECT_EQ(TheRestoredParts().programFiles,
+            (std::vector<std::string>{"Kestro.exe", "Aktualizator.exe"}));
+  EXPECT_TRUE(SetAsideProgramFiles(folder).empty());
+  EXPECT_EQ(Bytes(std::string(kInstallDir) + "AktKVSRV.exe"), service);
+  const std::vector<std::string> lines = logs::TheInstallLog().Lines();
+  EXPECT_NE(std::find(lines.begin(), lines.end(),
+                      "Przywrócono poprzednią wersję : " + std::string(kInstallDir) + "Kestro.exe"),
+            lines.end());
+
+  // The groups wait for the download; the folder goes once they are done.
+  EXPECT_FALSE(RemoveSetAsideFolderIfDone(folder));
+  ASSERT_TRUE(PutBackGroupFile(folder, kDataDir, "Fundusze"));
+  EXPECT_EQ(Bytes(std::string(kDataDir) + "Data\\Fundusze\\data.db"), "fundusze");
+  DropGroupFile(folder, "Akcje");
+  DropSettings(folder);
+  EXPECT_TRUE(RemoveSetAsideFolderIfDone(folder));
+  EXPECT_TRUE(LeftoverSetAsideFolders(kDataDir).empty());
+  EXPECT_TRUE(Exists(std::string(kDataDir) + "Backup"));
+  TheRestoredParts() = RestoredParts{};
+}
+
+TEST_F(SetAsideTest, NothingIsSetAsideWithoutARecordedInstallation) {
+  Write(std::string(kDataDir) + "Data\\Akcje\\data.db", "q");
+  EXPECT_EQ(SetAsideEarlierVersion(kDataDir), "");
+  EXPECT_EQ(Bytes(std::string(kDataDir) + "Data\\Akcje\\data.db"), "q");
+  EXPECT_TRUE(LeftoverSetAsideFolders(kDataDir).empty());
+}
+
+TEST_F(SetAsideTest, TheUninstallEntryRemovesSetAsideFoldersToo) {
+  Install();
+  ASSERT_FALSE(SetAsideEarlierVersion(kDataDir).empty());
+  Deinstall(true);
+  EXPECT_FALSE(Exists(std::string(kDataDir) + "Backup"));
 }
 
 }  // namespace

@@ -1,0 +1,216 @@
+#include "db/set_aside_groups.h"
+
+#include <algorithm>
+#include <exception>
+#include <set>
+
+#include "db/database_key.h"
+#include "db/query_table.h"
+#include "db/settings_database.h"
+#include "db/settings_location.h"
+#include "db/statements.h"
+#include "install/set_aside.h"
+#include "logs/install_log.h"
+#include "platform/file_attributes.h"
+#include "platform/machine.h"
+
+namespace kestrova::db {
+namespace {
+
+std::string Upper(std::string text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return text;
+}
+
+// The upper-cased column names of TABLE in DB.
+std::set<std::string> Columns(TDISQLite3Database& db, const std::string& table) {
+  std::set<std::string> names;
+  TSQLiteTable info(db, "PRAGMA TABLE_INFO(" + table + ")");
+  for (; !info.Eof(); info.Next()) names.insert(Upper(info.FieldAsString("name")));
+  return names;
+}
+
+// The columns of ROW's result that TARGET also has, less SKIP.
+std::vector<std::string> Shared(const TSQLiteTable& row, const std::set<std::string>& target,
+                                const std::set<std::string>& skip) {
+  std::vector<std::string> shared;
+  for (const std::string& name : row.ColumnNames()) {
+    if (!skip.count(name) && target.count(name)) shared.push_back(name);
+  }
+  return shared;
+}
+
+std::string Placeholders(std::size_t from, std::size_t count) {
+  std::string text;
+  for (std::size_t i = 0; i < count; ++i) text += (i ? ",?" : "?") + std::to_string(from + i);
+  return text;
+}
+
+std::string ColumnList(const std::vector<std::string>& columns) {
+  std::string text;
+  for (std::size_t i = 0; i < columns.size(); ++i) text += (i ? ",[" : "[") + columns[i] + "]";
+  return text;
+}
+
+SqlParams Values(const TSQLiteTable& row, const std::vector<std::string>& columns) {
+  SqlParams values;
+  for (const std::string& name : columns) values.emplace_back(row.FieldAsString(name));
+  return values;
+}
+
+void RestoreLstGrp(TDISQLite3Database& current, TDISQLite3Database& old,
+                   const std::set<std::string>& target, const std::string& group) {
+  TSQLiteTable row(old, "SELECT * FROM LstGrp WHERE Name=?1", {group});
+  if (row.Eof()) return;
+  TSQLiteTable present(current, "SELECT NRID FROM LstGrp WHERE Name=?1", {group});
+  if (!present.Eof()) {
+    // The tick is this run's choice and stays as the renewed list has it.
+    const std::vector<std::string> columns = Shared(row, target, {"NRID", "WL"});
+    std::string sets;
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+      sets += (i ? ",[" : "[") + columns[i] + "]=?" + std::to_string(i + 1);
+    }
+    SqlParams values = Values(row, columns);
+    values.emplace_back(group);
+    WykonajSQL(current,
+               "UPDATE LstGrp SET " + sets + " WHERE Name=?" + std::to_string(columns.size() + 1),
+               values);
+    return;
+  }
+  // The earlier number, unless the renewed list gave it to another group.
+  TSQLiteTable taken(current, "SELECT NRID FROM LstGrp WHERE NRID=?1", {row.FieldAsString("NRID")});
+  const std::vector<std::string> columns =
+      Shared(row, target, taken.Eof() ? std::set<std::string>{} : std::set<std::string>{"NRID"});
+  WykonajSQL(current,
+             "INSERT INTO LstGrp (" + ColumnList(columns) + ") VALUES (" +
+                 Placeholders(1, columns.size()) + ")",
+             Values(row, columns));
+}
+
+void RestoreIndeks(TDISQLite3Database& current, TDISQLite3Database& old,
+                   const std::set<std::string>& target, const std::string& group) {
+  WykonajSQL(current, "DELETE FROM Indeks WHERE GRP=?1", {group});
+  TSQLiteTable rows(old, "SELECT * FROM Indeks WHERE GRP=?1 ORDER BY NRId", {group});
+  if (rows.Eof()) return;
+  const std::vector<std::string> columns = Shared(rows, target, {"NRID"});
+  const std::string insert = "INSERT INTO Indeks (" + ColumnList(columns) + ") VALUES (" +
+                             Placeholders(1, columns.size()) + ")";
+  for (; !rows.Eof(); rows.Next()) WykonajSQL(current, insert, Values(rows, columns));
+}
+
+std::string SettingsFile(const std::string& dataDir) { return DownloaderSettingsPath(dataDir); }
+
+// True when the settings database at DATA_DIR lists at least one group.
+bool ListsGroups(const std::string& dataDir) {
+  if (!platform::FileExists(SettingsFile(dataDir))) return false;
+  TDISQLite3Database db;
+  std::string key;
+  try {
+    key = KluczBazy();
+  } catch (const std::exception&) {
+  }
+  if (!OtworzDoOdczytu(db, platform::HostPath(SettingsFile(dataDir)).string(), key)) return false;
+  if (!Columns(db, "LstGrp").count("NAME")) return false;
+  TSQLiteTable count(db, "SELECT COUNT(*) AS N FROM LstGrp");
+  return !count.Eof() && count.FieldAsString("N") != "0";
+}
+
+// Restores GROUPS' rows from FOLDER's earlier settings.db into the settings
+// database at DATA_DIR (through CURRENT when given).
+void RestoreRows(const std::string& folder, const std::string& dataDir, TDISQLite3Database* current,
+                 const std::vector<std::string>& groups) {
+  const std::string old = install::SetAsideSettings(folder);
+  if (old.empty() || groups.empty()) return;
+  TDISQLite3Database own;
+  if (!current || !current->Connected()) {
+    if (!OtworzUstawienia(own, dataDir, nullptr)) {
+      logs::DopiszLog("Nie przywróciłem ! - " + SettingsFile(dataDir));
+      return;
+    }
+    current = &own;
+  }
+  if (!RestoreGroupRows(*current, platform::HostPath(old).string(), groups)) {
+    logs::DopiszLog("Nie przywróciłem ! - " + old);
+  }
+}
+
+}  // namespace
+
+bool RestoreGroupRows(TDISQLite3Database& current, const std::string& oldHostFile,
+                      const std::vector<std::string>& groups) {
+  TDISQLite3Database old;
+  std::string key;
+  try {
+    key = KluczBazy();
+  } catch (const std::exception&) {
+  }
+  if (!OtworzDoOdczytu(old, oldHostFile, key)) return false;
+  const std::set<std::string> lstGrp = Columns(current, "LstGrp");
+  const std::set<std::string> indeks = Columns(current, "Indeks");
+  current.StartTransaction();
+  try {
+    for (const std::string& group : groups) {
+      RestoreLstGrp(current, old, lstGrp, group);
+      RestoreIndeks(current, old, indeks, group);
+    }
+  } catch (const std::exception&) {
+    current.Commit();
+    return false;
+  }
+  current.Commit();
+  return true;
+}
+
+void PutBackMissingGroups(const std::string& dataDir, TDISQLite3Database* current) {
+  std::string& folder = install::TheSetAsideFolder();
+  if (folder.empty()) return;
+  std::vector<std::string> missing;
+  for (const std::string& group : install::SetAsideGroups(folder)) {
+    // A data.db in the group's folder now is this run's: the earlier one
+    // left with the folder's removal and a rebuild only ever renames a whole
+    // new file into place.
+    if (platform::FileExists(dataDir + "Data\\" + group + "\\data.db")) {
+      install::DropGroupFile(folder, group);
+    } else {
+      missing.push_back(group);
+    }
+  }
+  if (!missing.empty() && !install::SetAsideSettings(folder).empty() &&
+      !platform::FileExists(SettingsFile(dataDir))) {
+    install::PutBackSettings(folder, dataDir);
+  }
+  RestoreRows(folder, dataDir, current, missing);
+  for (const std::string& group : missing) {
+    if (install::PutBackGroupFile(folder, dataDir, group)) {
+      install::TheRestoredParts().groups.push_back(group);
+    }
+  }
+  install::DropSettings(folder);
+  if (install::RemoveSetAsideFolderIfDone(folder)) folder.clear();
+}
+
+void FinishEarlierSetAsides(const std::string& dataDir) {
+  for (const std::string& folder : install::LeftoverSetAsideFolders(dataDir)) {
+    logs::DopiszLog("Kończę przerwaną instalację : " + folder);
+    for (const std::string& name : install::SetAsideProgramFiles(folder)) {
+      install::PutBackProgramFile(folder, name);
+    }
+    const std::vector<std::string> groups = install::SetAsideGroups(folder);
+    if (!install::SetAsideSettings(folder).empty()) {
+      if (ListsGroups(dataDir)) {
+        RestoreRows(folder, dataDir, nullptr, groups);
+      } else {
+        install::PutBackSettings(folder, dataDir);
+      }
+    }
+    for (const std::string& group : groups) install::PutBackGroupFile(folder, dataDir, group);
+    install::DropSettings(folder);
+    if (install::RemoveSetAsideFolderIfDone(folder) && install::TheSetAsideFolder() == folder) {
+      install::TheSetAsideFolder().clear();
+    }
+  }
+}
+
+}  // namespace kestrova::db

@@ -1,0 +1,269 @@
+#include "install/set_aside.h"
+
+#include <algorithm>
+#include <optional>
+#include <system_error>
+
+#include "install/dates.h"
+#include "install/registry_settings.h"
+#include "logs/install_log.h"
+#include "platform/file_attributes.h"
+#include "platform/file_system.h"
+#include "platform/machine.h"
+#include "platform/replace_file.h"
+
+namespace kestrova::install {
+namespace {
+
+namespace pf = kestrova::platform;
+
+constexpr const char* kSettingsFile = "settings.db";
+// SQLite's rollback journal: a hot one belongs to its database and goes
+// where the database goes.
+constexpr const char* kSettingsJournal = "settings.db-journal";
+constexpr const char* kQuoteFile = "data.db";
+
+// A folder path ending with "\".
+std::string Folder(std::string path) {
+  if (!path.empty() && path.back() != '\\') path += '\\';
+  return path;
+}
+
+// The product key's "Katalog", counted only when longer than four
+// characters, as the removal of the earlier version reads it.
+std::optional<std::string> RecordedInstallDir() {
+  std::string dir = CzytajUstawienie(kKluczProduktu, "Katalog");
+  if (dir.size() <= 4) return std::nullopt;
+  return Folder(dir);
+}
+
+// Makes the folder DIR and those of its parents that are missing.
+void MakeFolders(const std::string& dir) {
+  if (dir.empty() || pf::DirectoryExists(dir)) return;
+  const std::size_t slash = dir.find_last_of('\\');
+  if (slash != std::string::npos && slash > 2) MakeFolders(dir.substr(0, slash));
+  pf::CreateDir(dir);
+}
+
+// Moves FROM to TO; the folders of TO are made when missing.
+bool Move(const std::string& from, const std::string& to) {
+  const std::size_t slash = to.find_last_of('\\');
+  if (slash != std::string::npos) MakeFolders(to.substr(0, slash));
+  return pf::MoveFileReplacing(from, to);
+}
+
+// The names of the subfolders of DIR.
+std::vector<std::string> Subfolders(const std::string& dir) {
+  std::vector<std::string> names;
+  std::string path = dir;
+  if (!path.empty() && path.back() == '\\') path.pop_back();
+  if (auto entries = pf::ListDirectory(path)) {
+    for (const pf::DirEntry& entry : *entries) {
+      if (entry.attributes & pf::kAttrDirectory) names.push_back(entry.name);
+    }
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A new folder in BACKUP for this run: "SetAside_<date digits>_<n>".
+std::string NewFolder(const std::string& backup) {
+  std::string date;
+  for (char c : DataNaTekst(Today())) {
+    if (c != '-') date += c;
+  }
+  for (int n = 1; n < 1000; ++n) {
+    const std::string folder = backup + kSetAsidePrefix + date + "_" + std::to_string(n);
+    if (pf::GetFileAttr(folder)) continue;
+    if (pf::CreateDir(folder)) return folder + "\\";
+  }
+  return "";
+}
+
+// Sets FROM aside as TO; a file that cannot be moved (another volume, no
+// rights) is named in the install log, and the removal takes it as before.
+void SetAside(const std::string& from, const std::string& to) {
+  if (!Move(from, to)) logs::DopiszLog("Nie odłożyłem ! - " + from);
+}
+
+// One line of the install log for a part put back.
+void LogPutBack(const std::string& what) {
+  logs::DopiszLog("Przywrócono poprzednią wersję : " + what);
+}
+
+}  // namespace
+
+RestoredParts& TheRestoredParts() {
+  static RestoredParts parts;
+  return parts;
+}
+
+std::string& TheSetAsideFolder() {
+  static std::string folder;
+  return folder;
+}
+
+std::string SetAsideEarlierVersion(const std::string& dataDirArg) {
+  TheSetAsideFolder().clear();
+  const std::string dataDir = Folder(dataDirArg);
+  const std::optional<std::string> installDir = RecordedInstallDir();
+  if (!installDir || dataDir.size() <= 1) return "";
+  const std::string backup = dataDir + "Backup\\";
+  if (!pf::DirectoryExists(dataDir)) pf::CreateDir(dataDir.substr(0, dataDir.size() - 1));
+  if (!pf::DirectoryExists(backup)) pf::CreateDir(backup.substr(0, backup.size() - 1));
+  const std::string folder = NewFolder(backup);
+  if (folder.empty()) {
+    logs::DopiszLog("Nie utworzyłem ! - " + backup + kSetAsidePrefix);
+    return "";
+  }
+  // The installation directory is recorded before anything is moved, so
+  // that a folder holding program files always says where they belong.
+  std::error_code error;
+  if (!pf::ReplaceFileWith(pf::HostPath(folder + kSetAsideDirFile), *installDir, error)) {
+    pf::RemoveDir(folder.substr(0, folder.size() - 1));
+    logs::DopiszLog("Nie utworzyłem ! - " + folder + kSetAsideDirFile);
+    return "";
+  }
+  for (const char* name : kSetAsideProgramFiles) {
+    if (pf::FileExists(*installDir + name)) SetAside(*installDir + name, folder + name);
+  }
+  const std::string settings = dataDir + "Settings\\";
+  if (pf::FileExists(settings + kSettingsJournal)) {
+    SetAside(settings + kSettingsJournal, folder + kSettingsJournal);
+  }
+  if (pf::FileExists(settings + kSettingsFile)) {
+    SetAside(settings + kSettingsFile, folder + kSettingsFile);
+  }
+  const std::string data = dataDir + "Data\\";
+  for (const std::string& group : Subfolders(data)) {
+    const std::string file = data + group + "\\" + kQuoteFile;
+    if (!pf::FileExists(file)) continue;
+    SetAside(file, folder + "Data\\" + group + "\\" + kQuoteFile);
+  }
+  logs::DopiszLog("Odkładam poprzednią wersję do : " + folder);
+  TheSetAsideFolder() = folder;
+  return folder;
+}
+
+std::vector<std::string> LeftoverSetAsideFolders(const std::string& dataDir) {
+  const std::string backup = Folder(dataDir) + "Backup\\";
+  std::vector<std::string> folders;
+  for (const std::string& name : Subfolders(backup)) {
+    if (name.rfind(kSetAsidePrefix, 0) == 0) folders.push_back(backup + name + "\\");
+  }
+  return folders;
+}
+
+std::string SetAsideInstallDir(const std::string& folder) {
+  std::optional<std::string> text = pf::ReadWholeFile(pf::HostPath(folder + kSetAsideDirFile));
+  if (!text || text->size() <= 4) return "";
+  return Folder(*text);
+}
+
+std::vector<std::string> SetAsideProgramFiles(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const char* name : kSetAsideProgramFiles) {
+    if (pf::FileExists(folder + name)) names.push_back(name);
+  }
+  return names;
+}
+
+std::vector<std::string> SetAsideGroups(const std::string& folder) {
+  std::vector<std::string> groups;
+  for (const std::string& group : Subfolders(folder + "Data\\")) {
+    if (pf::FileExists(folder + "Data\\" + group + "\\" + kQuoteFile)) groups.push_back(group);
+  }
+  return groups;
+}
+
+std::string SetAsideSettings(const std::string& folder) {
+  return pf::FileExists(folder + kSettingsFile) ? folder + kSettingsFile : "";
+}
+
+bool PutBackProgramFile(const std::string& folder, const std::string& name) {
+  const std::string installDir = SetAsideInstallDir(folder);
+  if (installDir.empty()) return false;
+  const std::string target = installDir + name;
+  // A new copy that arrived in part is replaced by the whole earlier one.
+  if (!Move(folder + name, target)) {
+    logs::DopiszLog("Nie przywróciłem ! - " + target);
+    return false;
+  }
+  LogPutBack(target);
+  return true;
+}
+
+bool PutBackGroupFile(const std::string& folder, const std::string& dataDir,
+                      const std::string& group) {
+  const std::string data = Folder(dataDir) + "Data\\";
+  if (!pf::DirectoryExists(data)) pf::CreateDir(data.substr(0, data.size() - 1));
+  const std::string target = data + group + "\\" + kQuoteFile;
+  if (!Move(folder + "Data\\" + group + "\\" + kQuoteFile, target)) {
+    logs::DopiszLog("Nie przywróciłem ! - " + target);
+    return false;
+  }
+  pf::RemoveDir(folder + "Data\\" + group);
+  LogPutBack(target);
+  return true;
+}
+
+bool PutBackSettings(const std::string& folder, const std::string& dataDir) {
+  const std::string settings = Folder(dataDir) + "Settings\\";
+  if (!pf::DirectoryExists(settings)) pf::CreateDir(settings.substr(0, settings.size() - 1));
+  // The journal goes first: a database never stands beside a journal that
+  // is not its own.
+  pf::DeleteFileW(settings + kSettingsJournal);
+  if (pf::FileExists(folder + kSettingsJournal)) {
+    Move(folder + kSettingsJournal, settings + kSettingsJournal);
+  }
+  if (!Move(folder + kSettingsFile, settings + kSettingsFile)) {
+    logs::DopiszLog("Nie przywróciłem ! - " + settings + kSettingsFile);
+    return false;
+  }
+  LogPutBack(settings + kSettingsFile);
+  return true;
+}
+
+void DropProgramFile(const std::string& folder, const std::string& name) {
+  pf::DeleteFileW(folder + name);
+}
+
+void DropGroupFile(const std::string& folder, const std::string& group) {
+  pf::DeleteFileW(folder + "Data\\" + group + "\\" + kQuoteFile);
+  pf::RemoveDir(folder + "Data\\" + group);
+}
+
+void DropSettings(const std::string& folder) {
+  pf::DeleteFileW(folder + kSettingsFile);
+  pf::DeleteFileW(folder + kSettingsJournal);
+}
+
+void PutBackProgramFiles() {
+  const std::string folder = TheSetAsideFolder();
+  if (folder.empty()) return;
+  const std::string installDir = SetAsideInstallDir(folder);
+  for (const std::string& name : SetAsideProgramFiles(folder)) {
+    if (!installDir.empty() && pf::FileExists(installDir + name)) {
+      DropProgramFile(folder, name);
+    } else if (PutBackProgramFile(folder, name)) {
+      TheRestoredParts().programFiles.push_back(name);
+    }
+  }
+  if (RemoveSetAsideFolderIfDone(folder)) TheSetAsideFolder().clear();
+}
+
+bool RemoveSetAsideFolderIfDone(const std::string& folder) {
+  if (!SetAsideProgramFiles(folder).empty() || !SetAsideGroups(folder).empty() ||
+      !SetAsideSettings(folder).empty()) {
+    return false;
+  }
+  pf::DeleteFileW(folder + kSettingsJournal);
+  for (const std::string& group : Subfolders(folder + "Data\\")) {
+    pf::RemoveDir(folder + "Data\\" + group);
+  }
+  pf::RemoveDir(folder + "Data");
+  pf::DeleteFileW(folder + kSetAsideDirFile);
+  return pf::RemoveDir(folder.substr(0, folder.size() - 1));
+}
+
+}  // namespace kestrova::install

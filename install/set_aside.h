@@ -1,0 +1,95 @@
+// The earlier version set aside while a reinstallation runs. Before the
+// earlier installation is removed, its program files, its settings.db and
+// every group's data.db are moved (renamed, never copied) into a folder of
+// the data directory's Backup made for this run. What the new installation
+// does not deliver is moved back from there; what it delivers makes the
+// set-aside copy go. The folder holds nothing but what still waits to be
+// put back or dropped, so a run that dies at any moment leaves a folder
+// from which the next run finishes the job. Main thread only; every path is
+// a Windows path, folder paths end with "\".
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace kestrova::install {
+
+/// The names of the set-aside folders in Backup start with this.
+inline constexpr const char* kSetAsidePrefix = "SetAside_";
+/// The file of a set-aside folder that names the installation directory
+/// its program files came from.
+inline constexpr const char* kSetAsideDirFile = "installdir.txt";
+/// The program files a reinstallation sets aside.
+inline constexpr const char* kSetAsideProgramFiles[] = {"Kestro.exe", "Aktualizator.exe",
+                                                        "AktKVSRV.exe"};
+
+/// The parts of the earlier version this run put back because their new
+/// version did not arrive: what the finish page and the exit code report.
+struct RestoredParts {
+  std::vector<std::string> programFiles;  // names, as "Kestro.exe"
+  std::vector<std::string> groups;        // group names, as in LstGrp
+  bool Empty() const { return programFiles.empty() && groups.empty(); }
+};
+
+/// This run's restored parts (empty until something is put back).
+RestoredParts& TheRestoredParts();
+
+/// This run's set-aside folder; empty when nothing was set aside.
+std::string& TheSetAsideFolder();
+
+/// Sets the earlier version aside before `Deinstall` (full off) removes it:
+/// makes DATA_DIR + "Backup\SetAside_<date>_<n>\", records the installation
+/// directory (the product key's "Katalog") in it, and moves "Kestro.exe",
+/// "Aktualizator.exe", "AktKVSRV.exe", DATA_DIR + "Settings\settings.db" and
+/// each DATA_DIR + "Data\<group>\data.db" into it ("Data\<group>\data.db"
+/// there). Without a recorded installation nothing is removed later, so
+/// nothing is set aside. Returns the folder (also kept as
+/// TheSetAsideFolder), empty when nothing was set aside. Never raises.
+std::string SetAsideEarlierVersion(const std::string& dataDir);
+
+/// The set-aside folders earlier runs left in DATA_DIR's Backup, oldest first.
+std::vector<std::string> LeftoverSetAsideFolders(const std::string& dataDir);
+
+/// The installation directory recorded in FOLDER; empty when there is none.
+std::string SetAsideInstallDir(const std::string& folder);
+
+/// The program files still waiting in FOLDER.
+std::vector<std::string> SetAsideProgramFiles(const std::string& folder);
+
+/// The groups whose data.db still waits in FOLDER.
+std::vector<std::string> SetAsideGroups(const std::string& folder);
+
+/// The path of the earlier settings.db in FOLDER ("" when it is not there).
+std::string SetAsideSettings(const std::string& folder);
+
+/// Puts the program file NAME of FOLDER back into the recorded installation
+/// directory, replacing whatever is there; one install-log line. False when
+/// it could not be moved.
+bool PutBackProgramFile(const std::string& folder, const std::string& name);
+
+/// Puts GROUP's data.db of FOLDER back into DATA_DIR + "Data\<group>\",
+/// replacing whatever is there; one install-log line. False when it could
+/// not be moved.
+bool PutBackGroupFile(const std::string& folder, const std::string& dataDir,
+                      const std::string& group);
+
+/// Puts the earlier settings.db of FOLDER back into DATA_DIR + "Settings\",
+/// replacing whatever is there; one install-log line.
+bool PutBackSettings(const std::string& folder, const std::string& dataDir);
+
+/// Drops a set-aside copy whose new version is in place.
+void DropProgramFile(const std::string& folder, const std::string& name);
+void DropGroupFile(const std::string& folder, const std::string& group);
+void DropSettings(const std::string& folder);
+
+/// After the program files step: every set-aside program file of this run
+/// whose new copy is not in the installation directory is put back (and
+/// listed in TheRestoredParts); the others are dropped.
+void PutBackProgramFiles();
+
+/// Removes FOLDER when no program file, settings.db or data.db waits in it
+/// any more; true when it is gone. A folder that still holds something stays
+/// for the next run.
+bool RemoveSetAsideFolderIfDone(const std::string& folder);
+
+}  // namespace kestrova::install
