@@ -214,8 +214,8 @@ TEST_F(InstallationDriverTest, WhatDidNotArriveIsNamedOnTheFinishAndInTheLog) {
   EXPECT_EQ(driver.Result(), RunResult::kIncomplete);
 
   // Only one kind missing, and nothing.
-  EXPECT_EQ(MissingPartsText({{"NC"}, {}}), "Nie pobrano danych grup: NC.");
-  EXPECT_EQ(MissingPartsText({{}, {"Aktualizator.exe", "Licencja.txt"}}),
+  EXPECT_EQ(MissingPartsText({{"NC"}, {}, {}}), "Nie pobrano danych grup: NC.");
+  EXPECT_EQ(MissingPartsText({{}, {"Aktualizator.exe", "Licencja.txt"}, {}}),
             "Nie pobrano plików programu: Aktualizator.exe, Licencja.txt.");
   EXPECT_EQ(MissingPartsText({}), "");
   // Parts whose earlier version was put back are named as such.

@@ -162,7 +162,9 @@ class ReinstallTest : public ::testing::Test {
   // earlier ones (seed 2), with FAULTS.
   void Reinstall(const std::vector<std::string>& faults, const fs::path& updater = {}) {
     server_ = Server(2, faults, updater);
-    ASSERT_EQ(RunInstalator(root_, server_->Host(), "/Repair"), 0);
+    // What did not arrive (its earlier version back in place) makes the run
+    // end with 3.
+    ASSERT_EQ(RunInstalator(root_, server_->Host(), "/Repair"), faults.empty() ? 0 : 3);
     WaitForTheUpdater(updater.empty());
     installLog_ = platform::Cp1250ToUtf8(ReadHostFile(data_ / "install.log"));
   }

@@ -172,7 +172,7 @@ TEST_F(DownloaderTest, TheComparisonReportListsNewAndBehindInstruments) {
   const std::vector<std::string> lines = RunWorker(Settings(true));
   EXPECT_EQ(Starting(lines, "EXCEPT Line 4889: pobrałem Full").size(), 1u);
   // The instruments the report names, by their numbers, each list exactly:
-  // 1007, 1008 and 1010 are new on the server; every instrument the server
+  // 100006, 100007 and 100009 are new on the server; every instrument the server
   // has quotes for starts earlier there (90 days against 60) and is listed
   // as behind, the new ones too.
   auto numbersAfter = [&](const std::string& prefix, const std::string& end) {
@@ -187,14 +187,15 @@ TEST_F(DownloaderTest, TheComparisonReportListsNewAndBehindInstruments) {
   for (const std::string& line : Starting(lines, "Nowa Inwestycja, Nr petli :")) {
     added.push_back(line.substr(line.rfind(' ') + 1));
   }
-  EXPECT_EQ(added, (std::vector<std::string>{"1007", "1008", "1010"}));
-  const std::vector<std::string> behind = {"1002", "1003", "1004", "1006", "1007", "1008", "1010"};
+  EXPECT_EQ(added, (std::vector<std::string>{"100006", "100007", "100009"}));
+  const std::vector<std::string> behind = {"100001", "100002", "100003", "100005",
+                                           "100006", "100007", "100009"};
   EXPECT_EQ(numbersAfter("Nazwa : ", " "), behind);
   EXPECT_EQ(numbersAfter("Do Listy pobran : ", ""), behind);
   const auto count = Starting(lines, "Get.Count : ");
   ASSERT_EQ(count.size(), 1u);
   EXPECT_EQ(count[0], "Get.Count : 10");
-  std::vector<std::string> list = {"1007", "1008", "1010"};
+  std::vector<std::string> list = {"100006", "100007", "100009"};
   list.insert(list.end(), behind.begin(), behind.end());
   std::vector<std::string> listed;
   for (const std::string& line : Starting(lines, "Get.Count[")) {

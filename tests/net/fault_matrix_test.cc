@@ -19,7 +19,7 @@ using testing::Starting;
 
 enum class IndexRows {
   Kept,      // the first download's rows, as they were
-  Replaced,  // the faulty server's rows (another seed: other values)
+  Replaced,  // the faulty server's rows, summarised from the data.db on disk
   Emptied,   // none
 };
 
@@ -75,8 +75,16 @@ TEST_P(FaultMatrixTest, TheGroupEndsAsTheFaultAllows) {
       EXPECT_EQ(IndexRowsOfAkcje(), indexBefore);
       break;
     case IndexRows::Replaced:
+      // Written anew from the faulty server's index (other values). A
+      // failed archive leaves the quote file as it was, and the summary
+      // taken from that file before the archive was asked for gives the
+      // rows their earlier values again.
       EXPECT_EQ(IndexRowCount(), 5);
-      EXPECT_NE(IndexRowsOfAkcje(), indexBefore);
+      if (!c.rebuilt && std::string(c.fault).rfind("get_zip_dane_pro.php", 0) == 0) {
+        EXPECT_EQ(IndexRowsOfAkcje(), indexBefore);
+      } else {
+        EXPECT_NE(IndexRowsOfAkcje(), indexBefore);
+      }
       break;
     case IndexRows::Emptied:
       EXPECT_EQ(IndexRowCount(), 0);
