@@ -74,7 +74,8 @@ echo "== The data server: http://$host (log: $server_log)"
 echo "== Instalator /Repair (unattended, no display; the finish page follows the download by 20 s)"
 run_out=$(mktemp)
 status=0
-KESTROVA_ASSUME=yes KESTROVA_DATA_SERVER="$host" QT_QPA_PLATFORM=offscreen \
+# No window system at all: the unattended run needs none.
+env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM KESTROVA_ASSUME=yes KESTROVA_DATA_SERVER="$host" \
   "$bin/Instalator" /Repair >"$run_out" 2>&1 || status=$?
 grep -v '^QStandardPaths' "$run_out" || true
 rm -f "$run_out"
