@@ -7,15 +7,17 @@
 
 namespace kestrova::app {
 
-bool LoadPolishTranslations() {
+QTranslator* LoadPolishTranslations() {
   QLocale::setDefault(QLocale(QLocale::Polish, QLocale::Poland));
   // Lives as long as the application: a translator is used, not copied.
-  static QTranslator* translator = new QTranslator(QCoreApplication::instance());
+  auto* translator = new QTranslator(QCoreApplication::instance());
   if (!translator->load(QLocale(QLocale::Polish), QStringLiteral("qtbase"), QStringLiteral("_"),
-                        QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-    return false;
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
+      !QCoreApplication::installTranslator(translator)) {
+    delete translator;
+    return nullptr;
   }
-  return QCoreApplication::installTranslator(translator);
+  return translator;
 }
 
 }  // namespace kestrova::app

@@ -15,14 +15,17 @@
 #include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
+#include <QTranslator>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <algorithm>
 #include <map>
 #include <memory>
 #include <set>
 
 #include "app/agreement_dialog.h"
+#include "app/qt_translations.h"
 #include "app/gradient.h"
 #include "app/qt_download_window.h"
 #include "app/update_notice.h"
@@ -194,6 +197,62 @@ TEST_F(WizardTest, WindowIsAToolWindowOfTheDesignedSize) {
   // The window ignores a close request that is not its own.
   wizard->close();
   EXPECT_TRUE(wizard->isVisible());
+}
+
+// The names of the controls Tab reaches, PRESSES times from where the focus is.
+std::vector<std::string> TabOrder(QWidget* window, int presses, bool back = false) {
+  std::vector<std::string> seen;
+  for (int i = 0; i < presses; ++i) {
+    QWidget* focused = QApplication::focusWidget();
+    QTest::keyClick(focused ? focused : window, back ? Qt::Key_Backtab : Qt::Key_Tab);
+    seen.push_back(QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString()
+                                               : std::string("<none>"));
+  }
+  return seen;
+}
+
+TEST_F(WizardTest, TabReachesOnlyTheControlsInViewTopToBottomAndEnterPressesAButton) {
+  Start();
+  QApplication::setActiveWindow(wizard.get());
+  QCoreApplication::processEvents();
+  // Page 1 starts on its tick box; Tab goes round the three controls in view.
+  ASSERT_NE(QApplication::focusWidget(), nullptr);
+  EXPECT_EQ(QApplication::focusWidget()->objectName(), "cbAdv");
+  EXPECT_EQ(TabOrder(wizard.get(), 4),
+            (std::vector<std::string>{"ExitButton", "InstallButon", "cbAdv", "ExitButton"}));
+  EXPECT_EQ(TabOrder(wizard.get(), 2, true), (std::vector<std::string>{"cbAdv", "InstallButon"}));
+  // Tab Tab Tab Space from the start lands on the tick box in view: the
+  // keys never reach the desktop box of page 2.
+  EXPECT_EQ(TabOrder(wizard.get(), 1), std::vector<std::string>{"cbAdv"});
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+  EXPECT_TRUE(Tick("cbpulpit")->isChecked());
+  EXPECT_TRUE(Tick("cbAdv")->isChecked());
+
+  // Enter on the focused "instaluj >>>" presses it: page 2 of the advanced path.
+  TabOrder(wizard.get(), 2);
+  ASSERT_EQ(QApplication::focusWidget()->objectName(), "InstallButon");
+  AnswerAgreement(true);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  QCoreApplication::processEvents();
+  QApplication::setActiveWindow(wizard.get());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(InView(), kPage2);
+  // The controls of page 2 in the page's order, from the top.
+  const std::vector<std::string> page2 = {"cbpulpit", "cbstart",    "cbfast",  "KatalogEXE",
+                                          "Image3",   "ExitButton", "wstecz1", "Dalej1"};
+  std::vector<std::string> order = TabOrder(wizard.get(), 8);
+  std::rotate(order.begin(), std::find(order.begin(), order.end(), "cbpulpit"), order.end());
+  EXPECT_EQ(order, page2);
+}
+
+TEST_F(WizardTest, QtsOwnDialogsSpeakPolish) {
+  QTranslator* polish = LoadPolishTranslations();
+  ASSERT_NE(polish, nullptr) << "Qt's Polish translations are not installed";
+  EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), QString::fromUtf8("Szukaj w:"));
+  EXPECT_NE(QCoreApplication::translate("QFileDialog", "File &name:"), "File &name:");
+  QCoreApplication::removeTranslator(polish);
+  delete polish;
+  QLocale::setDefault(QLocale::system());
 }
 
 TEST_F(WizardTest, SimplePathReachesTheDownloadWithOnePress) {
