@@ -220,7 +220,7 @@ bool InstallationDriver::FetchGroupList() {
   if (steps_.PobierzLstInw()) return true;
   // A full local disk is named as the cause (in the log too); otherwise the
   // connection.
-  logs::DopiszZdarzenia();
+  logs::LogRunIncidents();
   pf::Os().user->ShowMessage(
       pf::MessageKind::Error, "Instalator",
       install::ExpandLineBreaks(net::GroupListFailureMessage(install::Settings().productSite)));
@@ -278,14 +278,14 @@ void InstallationDriver::Finish() {
   state_.InstallCompleted = true;
   // An unattended run leaves its install log too.
   if (state_.RepairMode) {
-    logs::DopiszZdarzenia();
+    logs::LogRunIncidents();
     logs::TheInstallLog().SaveTo(steps_.DataDir() + "install.log");
   }
   view_.ShowFinish(missing_);
 }
 
 void InstallationDriver::Close(bool runProgram) {
-  logs::DopiszZdarzenia();
+  logs::LogRunIncidents();
   logs::TheInstallLog().SaveTo(steps_.DataDir() + "install.log");
   pf::ProgramRunner* programs = pf::Os().programs;
   if (!programs) return;

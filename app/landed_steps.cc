@@ -40,7 +40,7 @@ void LandedInstallationSteps::Attach(net::DownloadWindow* window, const RunState
 net::WizardContext LandedInstallationSteps::Context() {
   const install::InstallationChoices& choices = install::TheInstallationChoices();
   net::WizardContext context;
-  context.db = &db::Baza();
+  context.db = &db::WizardDatabase();
   context.host = install::Settings().dataServerHost;
   // The fields of the connection page count only while its proxy box is ticked.
   if (choices.cbProxy) {
@@ -110,7 +110,7 @@ bool LandedInstallationSteps::PobierzLstInw() { return net::PobierzLstInw(Contex
 void LandedInstallationSteps::StartDownload(const std::function<void()>& onEnd) {
   const bool fullInstall = state_ ? state_->FullInstall : true;
   downloadStarted_ = fullInstall;
-  worker_ = net::RozpocznijPobieranie(Context(), fullInstall, mainThread_, onEnd);
+  worker_ = net::StartDownloadSequence(Context(), fullInstall, mainThread_, onEnd);
   // A start that failed (written to the install log) downloads nothing; the
   // download is over at once rather than never.
   if (fullInstall && !worker_ && onEnd) {
@@ -134,19 +134,19 @@ MissingParts LandedInstallationSteps::NotArrived() {
       }
     }
   }
-  if (db::Baza().Connected()) missing.programFiles = net::ProgramFilesNotInPlace(Context());
+  if (db::WizardDatabase().Connected()) missing.programFiles = net::ProgramFilesNotInPlace(Context());
   return missing;
 }
 
 void LandedInstallationSteps::CopyLinkedDates() {
   // After a start without a worker the end of the download has already
   // closed the connection; there is nothing left to complete then.
-  if (!db::Baza().Connected()) return;
-  net::CopyLinkedDates(db::Baza());
+  if (!db::WizardDatabase().Connected()) return;
+  net::CopyLinkedDates(db::WizardDatabase());
 }
 
 void LandedInstallationSteps::StartUpdaterService() {
-  install::KoniecPobieraniaKroki([] { db::Baza().Close(); });
+  install::EndOfDownloadSteps([] { db::WizardDatabase().Close(); });
 }
 
 void LandedInstallationSteps::FinishEarlierSetAside() { db::FinishEarlierSetAsides(DataDir()); }
@@ -158,7 +158,7 @@ void LandedInstallationSteps::SetAsideEarlierVersion() {
 void LandedInstallationSteps::PutBackMissingProgramFiles() { install::PutBackProgramFiles(); }
 
 void LandedInstallationSteps::PutBackMissingGroups() {
-  db::PutBackMissingGroups(DataDir(), &db::Baza());
+  db::PutBackMissingGroups(DataDir(), &db::WizardDatabase());
 }
 
 install::RestoredParts LandedInstallationSteps::RestoredEarlierParts() {

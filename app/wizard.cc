@@ -38,7 +38,7 @@ constexpr const char* kEditEnabled = "background: white;";
 
 }  // namespace
 
-std::string KatalogForPickedFolder(const std::string& picked) {
+std::string InstallDirForPickedFolder(const std::string& picked) {
   if (!picked.empty() && picked.back() == '\\') return picked + "Kestrova\\";
   return picked + "\\Kestrova\\";
 }

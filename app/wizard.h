@@ -58,7 +58,7 @@ inline constexpr int kSlotTop = 271;
 
 /// The installation directory for a folder P picked in the folder picker:
 /// P + "Kestrova\" when P ends with "\", otherwise P + "\Kestrova\".
-std::string KatalogForPickedFolder(const std::string& picked);
+std::string InstallDirForPickedFolder(const std::string& picked);
 
 class TForm1 : public QWidget, public InstallationView {
   Q_OBJECT

@@ -142,7 +142,7 @@ void TForm1::Image3Click() {
     picked = picker.Choose();
   }
   if (!picked) return;
-  katalogExe_->setText(Text(KatalogForPickedFolder(*picked)));
+  katalogExe_->setText(Text(InstallDirForPickedFolder(*picked)));
 }
 
 void TForm1::cbProxyClick() {

@@ -16,7 +16,7 @@ constexpr const char* kPlikiClause10 = " varchar(10) NOT NULL default \"\";";
 constexpr const char* kPlikiClause1 = " varchar(1) NOT NULL default \"\";";
 constexpr const char* kPortfelClause = "varchar(15) NOT NULL default\"\";";
 
-std::vector<UpgradeStep> PortfelSteps(const std::string& table) {
+std::vector<UpgradeStep> PortfolioSteps(const std::string& table) {
   std::vector<UpgradeStep> steps{{table, "ID", kPortfelClause}};
   for (int i = 1; i <= 15; ++i) steps.push_back({table, "R" + std::to_string(i), kPortfelClause});
   return steps;
@@ -39,7 +39,7 @@ std::vector<UpgradeStep> UpgradeStepsOf(const std::string& table) {
             {"Lista", "LstWL", "varchar(1) NOT NULL default \"1\";"},
             {"Lista", "Pliki", "varchar(1) NOT NULL default \"0\";"}};
   }
-  if (table == "API_PORTFEL" || table == "API_PORTFEL_LST") return PortfelSteps(table);
+  if (table == "API_PORTFEL" || table == "API_PORTFEL_LST") return PortfolioSteps(table);
   return {};
 }
 

@@ -19,7 +19,7 @@ std::string DownloaderSettingsPath(const std::string& dataDir) {
   return dataDir + "Settings\\settings.db";
 }
 
-TDISQLite3Database& Baza() {
+TDISQLite3Database& WizardDatabase() {
   static TDISQLite3Database database;
   return database;
 }
@@ -32,7 +32,7 @@ bool PrzygotujBaze() {
     return false;
   }
   if (path.empty()) return false;
-  return PrzygotujBaze(Baza(), platform::HostPath(path).string());
+  return PrzygotujBaze(WizardDatabase(), platform::HostPath(path).string());
 }
 
 RegistryTextReader EncryptWishReader(logs::WorkerLog* log) {

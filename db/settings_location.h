@@ -24,9 +24,9 @@ std::string DownloaderSettingsPath(const std::string& dataDir);
 
 /// The wizard's connection: opened by PrzygotujBaze, closed by
 /// KoniecPobierania when the download has ended.
-TDISQLite3Database& Baza();
+TDISQLite3Database& WizardDatabase();
 
-/// PrzygotujBaze on Baza() and the interface thread's path.
+/// PrzygotujBaze on WizardDatabase() and the interface thread's path.
 bool PrzygotujBaze();
 
 /// The "Encrypt" wish read with the downloader's CzytajRejestr: the text

@@ -12,6 +12,6 @@ StatusList& TheStatusList() {
   return list;
 }
 
-void DopiszStatus(const std::string& line) { TheStatusList().Append(line); }
+void AppendStatus(const std::string& line) { TheStatusList().Append(line); }
 
 }  // namespace kestrova::install

@@ -51,6 +51,6 @@ class StatusList {
 StatusList& TheStatusList();
 
 /// Appends LINE to the status list of this run.
-void DopiszStatus(const std::string& line);
+void AppendStatus(const std::string& line);
 
 }  // namespace kestrova::install

@@ -11,7 +11,7 @@ namespace kestrova::install {
 
 void TworzWpisy() {
   const InstallationChoices& choices = TheInstallationChoices();
-  DopiszStatus("Tworzenie wpisów w rejestrze");
+  AppendStatus("Tworzenie wpisów w rejestrze");
   ZapiszWpisDeinstalacji();
   ZapiszAutostart();
 
@@ -38,7 +38,7 @@ void TworzWpisy() {
   ZapiszUstawienieUzytkownika("Kestro", "40");
   ZapiszUstawienieUzytkownika("HELP", "40");
 
-  DopiszStatus("Tworzenie skrótu na pulpicie");
+  AppendStatus("Tworzenie skrótu na pulpicie");
   UtworzSkrot("Aktualizator.exe", "Aktualizator Danych", false);
   UtworzSkrot("Kestro.exe", "Kestrova", true);
   UtworzSkrot("Licencja.txt", "Licencja", false);

@@ -81,7 +81,7 @@ void UruchomUsluge(const std::string& name) {
   if (pf::ServiceManager* services = OpenService(name, true)) services->Start(name);
 }
 
-void KoniecPobieraniaKroki(const std::function<void()>& zamknijBaze) {
+void EndOfDownloadSteps(const std::function<void()>& zamknijBaze) {
   if (zamknijBaze) zamknijBaze();
   pf::ProgramRunner* programs = pf::Os().programs;
   if (!programs) return;

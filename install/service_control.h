@@ -45,6 +45,6 @@ void UruchomUsluge(const std::string& name);
 /// the installation directory the current directory, and starts the
 /// registered updater service or, when none is registered, runs the
 /// registration command without waiting for it.
-void KoniecPobieraniaKroki(const std::function<void()>& zamknijBaze);
+void EndOfDownloadSteps(const std::function<void()>& zamknijBaze);
 
 }  // namespace kestrova::install

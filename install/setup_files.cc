@@ -85,10 +85,10 @@ bool UsunStarePliki() {
   const std::string copy = TheInstallLocations().backup + kKopiaInstalatora;
   if (!choices.repairMode) {
     if (pf::FileExists(copy)) {
-      DopiszStatus("Usuwanie starej wersji instalacyjnej");
+      AppendStatus("Usuwanie starej wersji instalacyjnej");
       pf::DeleteFileW(copy);
     }
-    DopiszStatus("Tworzenie kopii instalatora");
+    AppendStatus("Tworzenie kopii instalatora");
     CopyRunningSetup(copy);
   }
   try {
@@ -96,7 +96,7 @@ bool UsunStarePliki() {
       if (old.keptInRepairMode && choices.repairMode) continue;
       const std::string path = choices.katalogExe + old.name;
       if (!pf::FileExists(path)) continue;
-      if (old.statusLine) DopiszStatus(old.statusLine);
+      if (old.statusLine) AppendStatus(old.statusLine);
       pf::DeleteFileW(path);  // a file that stays is met by the later steps
     }
   } catch (const std::exception&) {
@@ -115,10 +115,10 @@ void ZapiszPortfele() {
 
 void ZapiszPlikiZasobow() {
   const std::string dir = TheInstallationChoices().katalogExe;
-  DopiszStatus("Kopiowanie treści licencji ---> licencja.txt");
+  AppendStatus("Kopiowanie treści licencji ---> licencja.txt");
   if (!SaveResource("LICE", dir + "Licencja.txt")) ReportLicenceNotWritten(dir + "Licencja.txt");
-  DopiszStatus("Kopiowanie Narzedzi Deinstalatora ---> Uninstall.exe");
-  DopiszStatus("Kopiowanie Narzedzi Autoaktualizatora ---> Aktualizator.exe");
+  AppendStatus("Kopiowanie Narzedzi Deinstalatora ---> Uninstall.exe");
+  AppendStatus("Kopiowanie Narzedzi Autoaktualizatora ---> Aktualizator.exe");
   if (std::optional<std::string_view> archive = pf::FindResource("SRVC")) {
     RozpakujArchiwum(*archive, dir);  // a failure leaves the old state for the later steps
   }

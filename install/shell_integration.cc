@@ -134,16 +134,16 @@ void UtworzSkrot(const std::string& target, const std::string& name, bool main) 
       DeleteIn(common.startMenu, old);
     }
     if (choices.cbpulpit) {
-      DopiszStatus("Tworzenie skrótu na Pulpicie");
+      AppendStatus("Tworzenie skrótu na Pulpicie");
       SaveIn(link, common.desktop, name);
     }
     if (choices.cbfast) {
-      DopiszStatus("Tworzenie skrótu na pasku Internet Explorera");
+      AppendStatus("Tworzenie skrótu na pasku Internet Explorera");
       SaveIn(link, common.quickLaunch, name);
       SaveIn(link, userQuickLaunch, name);
     }
     if (choices.cbstart) {
-      DopiszStatus("Tworzenie skrótu w Menu Start");
+      AppendStatus("Tworzenie skrótu w Menu Start");
       SaveIn(link, common.startMenu, name);
     }
   }

@@ -27,7 +27,7 @@ InstallLog& TheInstallLog() {
   return log;
 }
 
-void DopiszZdarzenia() {
+void LogRunIncidents() {
   std::string detail;
   if (platform::TakeUnloggedIncident(platform::Incident::RegistryLocked, detail)) {
     TheInstallLog().Append(kRegistryLockedLine + detail);
@@ -38,7 +38,7 @@ void DopiszZdarzenia() {
 }
 
 void DopiszLog(const std::string& line) {
-  DopiszZdarzenia();
+  LogRunIncidents();
   TheInstallLog().Append(line);
 }
 

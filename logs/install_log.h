@@ -32,7 +32,7 @@ void DopiszLog(const std::string& line);
 
 /// Writes the lines of the run's incidents not yet written. Main thread
 /// only; the driver calls it before it saves the log.
-void DopiszZdarzenia();
+void LogRunIncidents();
 
 /// The install-log lines of the two incidents.
 inline constexpr const char* kRegistryLockedLine =

@@ -282,7 +282,7 @@ bool CzytajIndexArchiwum(const ArchiveMergeContext& context, const std::string& 
   return result;
 }
 
-bool PodmienDaneGrupy(const ArchiveMergeContext& context, db::ArchiveIndex& image,
+bool ReplaceGroupData(const ArchiveMergeContext& context, db::ArchiveIndex& image,
                       const std::string& group, std::span<const uint8_t> archive) {
   if (IsSafeGroupName(group)) {
     EnsureDirectory(platform::HostPath(GroupDirectory(context.dataDir, group)));

@@ -1,7 +1,7 @@
 // The downloader's work on a group's quote file: building data.db from the
 // received archive (AktualizujNew), reading back the index of the file on
 // disk (CzytajIndexArchiwum), and the safe rebuild the group download uses
-// (PodmienDaneGrupy): the new file replaces the group's data only once it
+// (ReplaceGroupData): the new file replaces the group's data only once it
 // has been built whole.
 #pragma once
 
@@ -70,7 +70,7 @@ bool CzytajIndexArchiwum(const ArchiveMergeContext& context, const std::string& 
 /// removes everything else the group directory held (still holding the
 /// group's build, so another program's build is never disturbed). On failure the group
 /// directory is left exactly as it was. The result is AktualizujNew's.
-bool PodmienDaneGrupy(const ArchiveMergeContext& context, db::ArchiveIndex& image,
+bool ReplaceGroupData(const ArchiveMergeContext& context, db::ArchiveIndex& image,
                       const std::string& group, std::span<const uint8_t> archive);
 
 }  // namespace kestrova::net

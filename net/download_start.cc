@@ -15,7 +15,7 @@ namespace kestrova::net {
 
 namespace fs = std::filesystem;
 
-void ZapiszWybraneGrupy(const WizardContext& context) {
+void StoreChosenGroups(const WizardContext& context) {
   DownloadWindow* window = context.window;
   if (!window || window->GroupCount() == 0) return;
   db::TDISQLite3Database& db = *context.db;
@@ -38,7 +38,7 @@ void ZapiszWybraneGrupy(const WizardContext& context) {
   db.Commit();
 }
 
-void PobierzBrakujacePliki(const WizardContext& context) {
+void FetchMissingProgramFiles(const WizardContext& context) {
   std::vector<std::string> unused;
   SprawdzPliki(context, true, unused);
   for (int retry = 0; retry < 3; ++retry) {
@@ -65,14 +65,14 @@ PobieraczSettings SettingsFromWizard(const WizardContext& context) {
   return settings;
 }
 
-std::unique_ptr<TPobieracz> RozpocznijPobieranie(const WizardContext& context, bool fullInstall,
+std::unique_ptr<TPobieracz> StartDownloadSequence(const WizardContext& context, bool fullInstall,
                                                  platform::MainThread& mainThread,
                                                  std::function<void()> endHandler) {
   try {
-    ZapiszWybraneGrupy(context);
+    StoreChosenGroups(context);
     // The bar and its label show the program files' bytes as they come.
     if (!context.repairMode && context.window) context.window->ShowProgress(true);
-    PobierzBrakujacePliki(context);
+    FetchMissingProgramFiles(context);
     if (!fullInstall) {
       CopyLinkedDates(*context.db);
       if (endHandler) endHandler();

@@ -16,12 +16,12 @@ namespace kestrova::net {
 /// Step 1: every row of ListaInwestycji (all of them, however many) visited
 /// in one transaction on the wizard's connection: a ticked row (icon 1) gets
 /// a download row "Oczekuję..." and WL=1, any other WL, NI, NZ, NP = 0.
-void ZapiszWybraneGrupy(const WizardContext& context);
+void StoreChosenGroups(const WizardContext& context);
 
 /// Step 3: SprawdzPliki with fetching on, repeated with a fresh file list at
 /// most three more times while "Kestro.exe" is missing from the
 /// installation directory.
-void PobierzBrakujacePliki(const WizardContext& context);
+void FetchMissingProgramFiles(const WizardContext& context);
 
 /// The worker's settings as the wizard gives them: the proxy of the
 /// connection page, DataDir, Silent = RepairMode, TempDir, DetailedLog and
@@ -34,7 +34,7 @@ PobieraczSettings SettingsFromWizard(const WizardContext& context);
 /// Otherwise the worker is started with END_HANDLER (KoniecPobierania) and
 /// returned; the caller keeps it until it has ended. A failure is written
 /// to the install log; the result is then null.
-std::unique_ptr<TPobieracz> RozpocznijPobieranie(const WizardContext& context, bool fullInstall,
+std::unique_ptr<TPobieracz> StartDownloadSequence(const WizardContext& context, bool fullInstall,
                                                  platform::MainThread& mainThread,
                                                  std::function<void()> endHandler);
 

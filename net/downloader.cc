@@ -76,7 +76,7 @@ void TPobieracz::Execute() {
     groupNames_.clear();
     Wczytaj_Grupy();
     if (settings_.autoUpdate) {
-      PobierzLstInw(*this);
+      RunGroupLoop(*this);
     } else {
       log_.Detail("Aktualizacja automatyczna wylaczona");
     }

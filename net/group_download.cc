@@ -76,7 +76,7 @@ bool PobierzWszystkieDaneNew(TPobieracz& worker, const std::string& file,
     auto image = std::make_unique<db::ArchiveIndex>();
     const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(archive.data()),
                                          archive.size());
-    if (!PodmienDaneGrupy(MergeContextOf(worker), *image, group, bytes)) {
+    if (!ReplaceGroupData(MergeContextOf(worker), *image, group, bytes)) {
       worker.MarkGroupDone(group, false);
       throw DownloadFailure("Nie rozpakowałem danych");
     }

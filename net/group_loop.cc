@@ -99,7 +99,7 @@ std::string UpdateGroup(TPobieracz& worker, const std::string& g3, const std::st
     ZapiszIndexNew(worker.Db(), MergeContextOf(worker), *image, name);
     ReadLocalDates(worker, *image, state);
     ComparisonReport(worker, state);
-    if (worker.Settings().onlyWhenChanged && !PobierzCalosc(worker, state, indexed, *image, name)) {
+    if (worker.Settings().onlyWhenChanged && !NeedsWholeArchive(worker, state, indexed, *image, name)) {
       return kOutcomeUnchanged;  // data.db stays as it is, not even rewritten
     }
     return PobierzWszystkieDaneNew(worker, "full", name) ? kOutcomeFull : kOutcomeFullFailed;
@@ -207,7 +207,7 @@ bool PobierzDaneNew(TPobieracz& worker, const std::string& g3, const std::string
   return true;
 }
 
-void PobierzLstInw(TPobieracz& worker) {
+void RunGroupLoop(TPobieracz& worker) {
   logs::WorkerLog& log = worker.Log();
   log.Section("<P>PobierzLstInw");
   const uint32_t start = Ticks();

@@ -1,4 +1,4 @@
-// The worker's group loop (its PobierzLstInw) and the per-group driver
+// The worker's group loop (RunGroupLoop, its log section "PobierzLstInw") and the per-group driver
 // PobierzDaneNew: index, date list, the summary of the data.db on disk, the
 // comparison report, then the full archive and the rebuild. Every group ends
 // with one outcome line in the download log.
@@ -43,7 +43,7 @@ inline constexpr const char* kOutcomeBadName = "Niedozwolona nazwa grupy";
 inline constexpr const char* kOutcomePrefix = "EXCEPT Line 4889: ";
 
 /// The worker's group loop: every group with WL=1, by name.
-void PobierzLstInw(TPobieracz& worker);
+void RunGroupLoop(TPobieracz& worker);
 
 /// Brings one group up to date. Always true.
 bool PobierzDaneNew(TPobieracz& worker, const std::string& g3, const std::string& name);

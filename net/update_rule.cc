@@ -11,7 +11,7 @@ bool IsGoodOutcome(const std::string& outcome) {
   return outcome == kOutcomeFull || outcome == kOutcomeAll || outcome == kOutcomeUnchanged;
 }
 
-std::string PowodPobrania(const DaneState& state, std::size_t indexed,
+std::string FetchReason(const DaneState& state, std::size_t indexed,
                           const db::ArchiveIndex& image, bool fetchedToday) {
   if (!fetchedToday) return "Ostatnie pełne pobranie nie z dzisiaj";
   if (!state.downloadList.empty()) {
@@ -48,7 +48,7 @@ std::string PowodPobrania(const DaneState& state, std::size_t indexed,
   return {};
 }
 
-bool PobranoDzisiaj(TPobieracz& worker, const std::string& group) {
+bool DownloadedToday(TPobieracz& worker, const std::string& group) {
   db::TSQLiteTable rows(worker.Db(), "Select Data From Pobrane Where Plik=?1", {group + "full"});
   for (; !rows.Eof(); rows.Next()) {
     if (rows.FieldAsString("Data") == TodayText()) return true;
@@ -56,9 +56,9 @@ bool PobranoDzisiaj(TPobieracz& worker, const std::string& group) {
   return false;
 }
 
-bool PobierzCalosc(TPobieracz& worker, const DaneState& state, std::size_t indexed,
+bool NeedsWholeArchive(TPobieracz& worker, const DaneState& state, std::size_t indexed,
                    const db::ArchiveIndex& image, const std::string& group) {
-  const std::string reason = PowodPobrania(state, indexed, image, PobranoDzisiaj(worker, group));
+  const std::string reason = FetchReason(state, indexed, image, DownloadedToday(worker, group));
   worker.Log().Detail(reason.empty() ? "Dane aktualne : " + group
                                      : "Pobieram całość : " + group + " : " + reason);
   return !reason.empty();

@@ -13,7 +13,7 @@
 namespace kestrova::net {
 
 struct WizardContext {
-  db::TDISQLite3Database* db = nullptr;  // Baza(): the wizard's connection
+  db::TDISQLite3Database* db = nullptr;  // WizardDatabase(): the wizard's connection
   std::string host;                      // DataServerHost
   WizardConnection connection;           // edtProxy / edtPort, the cookie store
   bool useProxy = false;                 // cbProxy

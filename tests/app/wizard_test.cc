@@ -332,10 +332,10 @@ TEST_F(WizardTest, BackMovesAndTheDirectoryReset) {
   EXPECT_EQ(InView(), kPage3);
 }
 
-TEST(KatalogForPickedFolderTest, DriveRootsAndFolders) {
-  EXPECT_EQ(KatalogForPickedFolder("D:\\"), "D:\\Kestrova\\");
-  EXPECT_EQ(KatalogForPickedFolder("D:\\Programy"), "D:\\Programy\\Kestrova\\");
-  EXPECT_EQ(KatalogForPickedFolder("D:\\Programy\\"), "D:\\Programy\\Kestrova\\");
+TEST(InstallDirForPickedFolderTest, DriveRootsAndFolders) {
+  EXPECT_EQ(InstallDirForPickedFolder("D:\\"), "D:\\Kestrova\\");
+  EXPECT_EQ(InstallDirForPickedFolder("D:\\Programy"), "D:\\Programy\\Kestrova\\");
+  EXPECT_EQ(InstallDirForPickedFolder("D:\\Programy\\"), "D:\\Programy\\Kestrova\\");
 }
 
 TEST_F(WizardTest, FolderPickerSetsTheDirectoryAndCancelKeepsIt) {

@@ -266,9 +266,9 @@ TEST_F(SettingsDatabaseTest, TheWizardsConnectionOpensAtTheCommonDataFolder) {
   const fs::path host = platform::HostPath(InterfaceSettingsPath());
   fs::create_directories(host.parent_path());
   ASSERT_TRUE(PrzygotujBaze());
-  EXPECT_TRUE(Baza().Connected());
-  EXPECT_EQ(fs::path(Baza().DatabaseName()), host);
-  Baza().Close();  // as KoniecPobierania does
+  EXPECT_TRUE(WizardDatabase().Connected());
+  EXPECT_EQ(fs::path(WizardDatabase().DatabaseName()), host);
+  WizardDatabase().Close();  // as KoniecPobierania does
   EXPECT_EQ(CountTablesWith("sqlite3", host, "").output, "19\n");
 }
 

@@ -60,7 +60,7 @@ TEST_F(ServiceCycleTest, RegisteredByItsCommandStartedStoppedAndDeleted) {
   // After the download: no service yet, so the program registers itself
   // from the installation directory.
   int closed = 0;
-  KoniecPobieraniaKroki([&] { ++closed; });
+  EndOfDownloadSteps([&] { ++closed; });
   EXPECT_EQ(closed, 1);
   EXPECT_EQ(fs::canonical(fs::current_path()), fs::canonical(Host(kInstallDir)));
   // Registered with automatic start, it runs at once.
@@ -81,7 +81,7 @@ TEST_F(ServiceCycleTest, RegisteredByItsCommandStartedStoppedAndDeleted) {
   EXPECT_EQ(StanUslugi(kNazwaWyswietlanaUslugi), 1);
 
   // With a registration the end of the download starts it again.
-  KoniecPobieraniaKroki({});
+  EndOfDownloadSteps({});
   ASSERT_TRUE(WaitFor([] { return StanUslugi(kNazwaWyswietlanaUslugi) == 4; }));
 
   UsunUsluge(kNazwaUslugi);
@@ -116,7 +116,7 @@ TEST_F(ServiceControlFakeTest, WithoutAdministrativeRightsNoStateAndTheRegistrat
   services_.noAdminRights = true;
   EXPECT_EQ(StanUslugi(kNazwaWyswietlanaUslugi), 0);
   TheInstallationChoices().katalogExe = "C:\\Program Files\\Norvik\\Kestrova\\";
-  KoniecPobieraniaKroki({});
+  EndOfDownloadSteps({});
   EXPECT_EQ(programs_.currentDirectory, "C:\\Program Files\\Norvik\\Kestrova\\");
   ASSERT_EQ(programs_.calls.size(), 1u);
   EXPECT_EQ(programs_.calls[0].what, "exec");

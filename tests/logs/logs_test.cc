@@ -80,8 +80,8 @@ TEST_F(LogsTest, TheRunsIncidentsReachTheInstallLogOnceEach) {
                                       "Krok", "Krok"}));
   platform::ClearIncidents();
   platform::ReportIncident(platform::Incident::DiskFull, "baza danych: database or disk is full");
-  DopiszZdarzenia();
-  DopiszZdarzenia();
+  LogRunIncidents();
+  LogRunIncidents();
   EXPECT_EQ(TheInstallLog().Lines().back(),
             std::string(kDiskFullLine) + "baza danych: database or disk is full");
   EXPECT_EQ(TheInstallLog().Lines().size(), 5u);

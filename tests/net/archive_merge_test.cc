@@ -77,7 +77,7 @@ TEST_F(ArchiveMergeTest, BuildsTheGroupsDataDbWithItsLogLines) {
 }
 
 TEST_F(ArchiveMergeTest, AFailedBuildLeavesTheOldDataDbAsItWas) {
-  ASSERT_TRUE(PodmienDaneGrupy(context_, *std::make_unique<db::ArchiveIndex>(), "Fundusze",
+  ASSERT_TRUE(ReplaceGroupData(context_, *std::make_unique<db::ArchiveIndex>(), "Fundusze",
                                ValidArchive(db::RecordKind::Ordinary)));
   const Bytes before = ReadAll(DataDb("Fundusze"));
   WriteAll(DataDb("Fundusze").parent_path() / "notatki.txt", {'x'});
@@ -85,7 +85,7 @@ TEST_F(ArchiveMergeTest, AFailedBuildLeavesTheOldDataDbAsItWas) {
   db::ArchiveIndex image;
   EXPECT_FALSE(AktualizujNew(context_, image, "Fundusze", DamagedArchive()));
   EXPECT_EQ(ReadAll(DataDb("Fundusze")), before);
-  EXPECT_FALSE(PodmienDaneGrupy(context_, image, "Fundusze", DamagedArchive()));
+  EXPECT_FALSE(ReplaceGroupData(context_, image, "Fundusze", DamagedArchive()));
   EXPECT_EQ(ReadAll(DataDb("Fundusze")), before);
   EXPECT_TRUE(fs::exists(DataDb("Fundusze").parent_path() / "notatki.txt"));
   EXPECT_EQ(std::distance(fs::directory_iterator(DataDb("Fundusze").parent_path()),
@@ -93,7 +93,7 @@ TEST_F(ArchiveMergeTest, AFailedBuildLeavesTheOldDataDbAsItWas) {
             2);  // no unfinished file beside it
   EXPECT_EQ(capture_.LinesStartingWith("EXCEPT Line 3972: ").size(), 2u);
   // Not even an archive: the same.
-  EXPECT_FALSE(PodmienDaneGrupy(context_, image, "Fundusze", Bytes{'E', 'R', 'R'}));
+  EXPECT_FALSE(ReplaceGroupData(context_, image, "Fundusze", Bytes{'E', 'R', 'R'}));
   EXPECT_EQ(ReadAll(DataDb("Fundusze")), before);
 }
 
@@ -104,12 +104,12 @@ TEST_F(ArchiveMergeTest, TheRebuildReplacesTheGroupsDataOnlyOnSuccess) {
   fs::permissions(group / "podkatalog", fs::perms::owner_read | fs::perms::owner_exec);
   WriteAll(DataDb("NC"), Bytes(10, 9));
   db::ArchiveIndex image;
-  ASSERT_TRUE(PodmienDaneGrupy(context_, image, "NC", ValidArchive(db::RecordKind::Extended)));
+  ASSERT_TRUE(ReplaceGroupData(context_, image, "NC", ValidArchive(db::RecordKind::Extended)));
   EXPECT_EQ(fs::file_size(DataDb("NC")), 172032u + 2 * 292200u);
   EXPECT_EQ(std::distance(fs::directory_iterator(group), fs::directory_iterator{}), 1);
   EXPECT_EQ(image.Entry(1).number, 301);
   // A group seen for the first time gets its folder.
-  EXPECT_TRUE(PodmienDaneGrupy(context_, image, "Obligacje", ValidArchive(db::RecordKind::Ordinary)));
+  EXPECT_TRUE(ReplaceGroupData(context_, image, "Obligacje", ValidArchive(db::RecordKind::Ordinary)));
   EXPECT_EQ(fs::file_size(DataDb("Obligacje")), 172032u + 2 * 58440u);
 }
 
@@ -117,17 +117,17 @@ TEST_F(ArchiveMergeTest, AnArchiveWithoutEntriesKeepsTheGroupsInstruments) {
   Bytes empty = {'P', 'K', 5, 6};
   empty.resize(22, 0);
   db::ArchiveIndex image;
-  ASSERT_TRUE(PodmienDaneGrupy(context_, image, "Fundusze", ValidArchive(db::RecordKind::Ordinary)));
+  ASSERT_TRUE(ReplaceGroupData(context_, image, "Fundusze", ValidArchive(db::RecordKind::Ordinary)));
   const Bytes before = ReadAll(DataDb("Fundusze"));
   db::ArchiveIndex emptied;
-  EXPECT_FALSE(PodmienDaneGrupy(context_, emptied, "Fundusze", empty));
+  EXPECT_FALSE(ReplaceGroupData(context_, emptied, "Fundusze", empty));
   EXPECT_EQ(ReadAll(DataDb("Fundusze")), before);
   EXPECT_EQ(capture_.LinesStartingWith("EXCEPT Line 3972: archiwum bez wpisów; data.db z 2 "
                                        "instrumentami zostaje bez zmian")
                 .size(),
             1u);
   // A group without a data.db yet gets the file without instruments.
-  EXPECT_TRUE(PodmienDaneGrupy(context_, emptied, "Obligacje", empty));
+  EXPECT_TRUE(ReplaceGroupData(context_, emptied, "Obligacje", empty));
   EXPECT_EQ(fs::file_size(DataDb("Obligacje")), 172032u);
 }
 
@@ -141,7 +141,7 @@ TEST_F(ArchiveMergeTest, ABuildWaitsWhileAnotherProgramBuildsTheGroup) {
     other.reset();
   });
   db::ArchiveIndex image;
-  EXPECT_TRUE(PodmienDaneGrupy(context_, image, "Fundusze", ValidArchive(db::RecordKind::Ordinary)));
+  EXPECT_TRUE(ReplaceGroupData(context_, image, "Fundusze", ValidArchive(db::RecordKind::Ordinary)));
   finisher.join();
   EXPECT_EQ(fs::file_size(DataDb("Fundusze")), 172032u + 2 * 58440u);
   EXPECT_EQ(capture_.LinesStartingWith("Czekam na koniec innej budowy danych: UpdatesFundusze").size(),
@@ -166,7 +166,7 @@ TEST_F(ArchiveMergeTest, GroupNamesThatLeaveTheirFolderAreRefused) {
   for (const char* name : {"..", "..\\Settings", "a/b", "C:x", ""}) {
     EXPECT_FALSE(IsSafeGroupName(name)) << name;
     db::ArchiveIndex image;
-    EXPECT_FALSE(PodmienDaneGrupy(context_, image, name, ValidArchive(db::RecordKind::Ordinary)))
+    EXPECT_FALSE(ReplaceGroupData(context_, image, name, ValidArchive(db::RecordKind::Ordinary)))
         << name;
   }
   EXPECT_FALSE(fs::exists(Host(std::string(kDataDir) + "Settings\\data.db")));
@@ -177,7 +177,7 @@ TEST_F(ArchiveMergeTest, GroupNamesThatLeaveTheirFolderAreRefused) {
 
 TEST_F(ArchiveMergeTest, ReadsBackTheIndexOfTheFileOnDisk) {
   db::ArchiveIndex built;
-  ASSERT_TRUE(PodmienDaneGrupy(context_, built, "Akcje", ValidArchive(db::RecordKind::Extended)));
+  ASSERT_TRUE(ReplaceGroupData(context_, built, "Akcje", ValidArchive(db::RecordKind::Extended)));
   db::ArchiveIndex read;
   ASSERT_TRUE(CzytajIndexArchiwum(context_, "Akcje", read));
   EXPECT_EQ(Bytes(read.Bytes(), read.Bytes() + 172032), Bytes(built.Bytes(), built.Bytes() + 172032));

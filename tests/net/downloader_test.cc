@@ -27,7 +27,7 @@ class DownloaderTest : public ::testing::Test, public DownloadFixture {};
 TEST_F(DownloaderTest, AFirstDownloadBuildsEveryGroupAndASecondOneRebuildsIt) {
   StartServer();
   SyncAndTickAll();
-  ZapiszWybraneGrupy(Context());
+  StoreChosenGroups(Context());
   ASSERT_EQ(window_.downloads.size(), kGroups.size());
 
   std::vector<std::string> lines = RunWorker(Settings(true));
@@ -78,7 +78,7 @@ TEST_F(DownloaderTest, TheStartSequenceShowsTheBarUnlessRepairingAndTheWorkerKee
     context.repairMode = repair;
     bool ended = false;
     std::unique_ptr<TPobieracz> worker =
-        RozpocznijPobieranie(context, true, main_, [&] { ended = true; });
+        StartDownloadSequence(context, true, main_, [&] { ended = true; });
     ASSERT_NE(worker, nullptr);
     // The bar is in view from the start of the sequence, before any group.
     EXPECT_EQ(window_.progressVisible, !repair);
@@ -109,7 +109,7 @@ TEST_F(DownloaderTest, TheDownloaderTakesTheProxyOfTheConnectionPage) {
 TEST_F(DownloaderTest, WithoutTheDetailedLogOnlyFailureLinesAreWritten) {
   StartServer();
   SyncAndTickAll();
-  ZapiszWybraneGrupy(Context());
+  StoreChosenGroups(Context());
   std::vector<std::string> lines = RunWorker(Settings(false));
   ASSERT_EQ(lines.size(), kGroups.size());
   for (const auto& line : lines) EXPECT_EQ(line, "EXCEPT Line 4889: Pobrałem Wszystkie");
@@ -118,7 +118,7 @@ TEST_F(DownloaderTest, WithoutTheDetailedLogOnlyFailureLinesAreWritten) {
 TEST_F(DownloaderTest, SectionsIndentTheLinesTheyHold) {
   StartServer({"--groups", "1"});
   SyncAndTickAll();
-  ZapiszWybraneGrupy(Context());
+  StoreChosenGroups(Context());
   RunWorker(Settings(true));
   std::ifstream in(logPath_, std::ios::binary);
   std::string raw;
@@ -139,7 +139,7 @@ TEST_F(DownloaderTest, SectionsIndentTheLinesTheyHold) {
 TEST_F(DownloaderTest, SilentMakesNoWindowChangeButStillLogs) {
   StartServer({"--groups", "2"});
   SyncAndTickAll();
-  ZapiszWybraneGrupy(Context());
+  StoreChosenGroups(Context());
   const int before = window_.Changes();
   PobieraczSettings settings = Settings(false);
   settings.silent = true;
@@ -153,7 +153,7 @@ TEST_F(DownloaderTest, WithNoGroupTickedTheLoopHandlesNothing) {
   StartServer({"--groups", "2"});
   SyncAndTickAll();
   for (auto& row : window_.groups) row.icon = kIconUnticked;
-  ZapiszWybraneGrupy(Context());
+  StoreChosenGroups(Context());
   EXPECT_TRUE(window_.downloads.empty());
   std::vector<std::string> lines = RunWorker(Settings(true));
   EXPECT_EQ(Starting(lines, "Count of IndeksOfLst: 0").size(), 1u);
@@ -165,7 +165,7 @@ TEST_F(DownloaderTest, WithNoGroupTickedTheLoopHandlesNothing) {
 TEST_F(DownloaderTest, TheComparisonReportListsNewAndBehindInstruments) {
   StartServer({"--groups", "1"});
   SyncAndTickAll();
-  ZapiszWybraneGrupy(Context());
+  StoreChosenGroups(Context());
   RunWorker(Settings(false));
   // The server now has more instruments and a longer history.
   StartServer({"--groups", "1", "--instruments", "9", "--days", "90"});
@@ -209,7 +209,7 @@ TEST_F(DownloaderTest, TheComparisonReportListsNewAndBehindInstruments) {
 TEST_F(DownloaderTest, TheEndHandlerRunsOnTheMainThreadAfterTheLastLine) {
   StartServer({"--groups", "1"});
   SyncAndTickAll();
-  ZapiszWybraneGrupy(Context());
+  StoreChosenGroups(Context());
   TPobieracz worker(Settings(true), main_, &window_, &wizardDb_);
   std::string lastLine;
   bool onMain = false;
@@ -239,7 +239,7 @@ class CountingWindow : public MemoryDownloadWindow {
 TEST_F(DownloaderTest, ProgressCrossesToTheMainThreadAtMostEvery50MsPlusTheLast) {
   StartServer({"--groups", "1", "--instruments", "100", "--days", "1500"});
   SyncAndTickAll();
-  ZapiszWybraneGrupy(Context());
+  StoreChosenGroups(Context());
   CountingWindow window;
   window.downloads = window_.downloads;
   const auto start = std::chrono::steady_clock::now();
@@ -259,7 +259,7 @@ TEST_F(DownloaderTest, ProgressCrossesToTheMainThreadAtMostEvery50MsPlusTheLast)
 TEST_F(DownloaderTest, AGroupNameThatLeavesTheDataFolderIsRefused) {
   StartServer({"--groups", "1"});
   SyncAndTickAll();
-  ZapiszWybraneGrupy(Context());
+  StoreChosenGroups(Context());
   db::WykonajSQL(wizardDb_, "Insert Into LstGrp (Name, G3, WL) Values ('..\\Settings', 'x', 1)");
   const std::vector<std::string> lines = RunWorker(Settings(false));
   EXPECT_EQ(Starting(lines, "EXCEPT Line 4889: Niedozwolona nazwa grupy : ..\\Settings").size(),

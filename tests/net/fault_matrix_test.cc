@@ -49,7 +49,7 @@ TEST_P(FaultMatrixTest, TheGroupEndsAsTheFaultAllows) {
   // A first download without faults leaves a data.db for the group.
   StartServer({"--groups", "1"});
   SyncAndTickAll();
-  ZapiszWybraneGrupy(Context());
+  StoreChosenGroups(Context());
   ASSERT_EQ(Starting(RunWorker(Settings(false)), "EXCEPT Line 4889: Pobrałem Wszystkie").size(),
             1u);
   const std::string before = ReadHostFile(DataDb("Akcje"));
@@ -60,7 +60,7 @@ TEST_P(FaultMatrixTest, TheGroupEndsAsTheFaultAllows) {
   // seed), so a rebuilt file differs from the old one.
   StartServer({"--groups", "1", "--seed", "2", "--fault", std::string(c.fault) + "*4"});
   window_.downloads.clear();
-  ZapiszWybraneGrupy(Context());
+  StoreChosenGroups(Context());
   const std::vector<std::string> lines = RunWorker(Settings(false));
   ASSERT_EQ(Starting(lines, "EXCEPT Line 4889: ").size(), 1u);
   EXPECT_EQ(Starting(lines, "EXCEPT Line 4889: ")[0], std::string("EXCEPT Line 4889: ") + c.outcome);

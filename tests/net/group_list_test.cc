@@ -152,7 +152,7 @@ TEST_F(GroupListTest, EveryRowOfALongGroupListIsVisited) {
     window_.groups.back().icon = i % 2 ? kIconDone : kIconUnticked;
   }
   wizardDb_.Commit();
-  ZapiszWybraneGrupy(Context());
+  StoreChosenGroups(Context());
   EXPECT_EQ(window_.downloads.size(), 150u);
   EXPECT_EQ(Value("Select count(*) From LstGrp Where WL=1"), "150");
   EXPECT_EQ(Value("Select count(*) From LstGrp Where WL=0 And NI=0 And NP=0 And NZ=0"), "150");
@@ -167,7 +167,7 @@ TEST_F(GroupListTest, AnEncryptedDownloadIsSeenThroughBothConnections) {
                 "Encrypt", "1");
   StartServer({"--groups", "2"});
   SyncAndTickAll();
-  ZapiszWybraneGrupy(Context());
+  StoreChosenGroups(Context());
   const std::vector<std::string> lines = RunWorker(Settings(false));
   ASSERT_EQ(Starting(lines, "EXCEPT Line 4889: Pobrałem Wszystkie").size(), 2u);
 

@@ -99,7 +99,7 @@ TEST(UpdateRuleTest, TheArchiveIsFetchedOnlyWhenSomethingIsNewer) {
     SCOPED_TRACE(c.label);
     Group group;
     c.change(group);
-    EXPECT_EQ(PowodPobrania(group.state, group.indexed, group.image, c.fetchedToday), c.reason);
+    EXPECT_EQ(FetchReason(group.state, group.indexed, group.image, c.fetchedToday), c.reason);
   }
 }
 

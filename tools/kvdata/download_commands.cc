@@ -68,7 +68,7 @@ bool OpenSettings(const char* command, std::string& dataDir) {
     return false;
   }
   const std::string path = platform::HostPath(db::InterfaceSettingsPath()).string();
-  if (!db::PrzygotujBaze(db::Baza(), path, &error)) {
+  if (!db::PrzygotujBaze(db::WizardDatabase(), path, &error)) {
     std::cerr << "kvdata " << command << ": " << path << ": " << error << "\n";
     return false;
   }
@@ -77,7 +77,7 @@ bool OpenSettings(const char* command, std::string& dataDir) {
 
 net::WizardContext ContextFor(const std::string& dataDir, net::DownloadWindow& window) {
   net::WizardContext context;
-  context.db = &db::Baza();
+  context.db = &db::WizardDatabase();
   context.host = install::Settings().dataServerHost;
   context.window = &window;
   context.dataDir = dataDir;
@@ -162,12 +162,12 @@ int KvdataSync(const Arguments& args) {
   if (!OpenSettings("sync", dataDir)) return 1;
   net::MemoryDownloadWindow window;
   const bool arrived = net::PobierzLstInw(ContextFor(dataDir, window));
-  db::TSQLiteTable groups(db::Baza(), "Select Name, G3, OnSRV From LstGrp  order by G3");
+  db::TSQLiteTable groups(db::WizardDatabase(), "Select Name, G3, OnSRV From LstGrp  order by G3");
   for (; !groups.Eof(); groups.Next()) {
     std::cout << groups.FieldAsString("Name") << "\t" << groups.FieldAsString("G3") << "\t"
               << groups.FieldAsString("OnSRV") << "\n";
   }
-  db::Baza().Close();
+  db::WizardDatabase().Close();
   if (!arrived) {
     std::cerr << "kvdata sync: no group list with a valid digest arrived from "
               << install::Settings().dataServerHost << "\n";
@@ -198,7 +198,7 @@ int KvdataUpdate(const Arguments& args) {
   const bool terminal = isatty(STDERR_FILENO) == 1;
   TerminalWindow window;
   {
-    db::TSQLiteTable groups(db::Baza(), "Select Name, G3 From LstGrp  order by G3");
+    db::TSQLiteTable groups(db::WizardDatabase(), "Select Name, G3 From LstGrp  order by G3");
     for (; !groups.Eof(); groups.Next()) {
       window.AddGroup(groups.FieldAsString("Name"), groups.FieldAsString("G3"));
     }
@@ -213,16 +213,16 @@ int KvdataUpdate(const Arguments& args) {
   if (!unknown.empty()) {
     std::cerr << "kvdata update: no group \"" << *unknown.begin()
               << "\" in the group list (run kvdata sync first)\n";
-    db::Baza().Close();
+    db::WizardDatabase().Close();
     return 1;
   }
   net::WizardContext context = ContextFor(dataDir, window);
-  net::ZapiszWybraneGrupy(context);
+  net::StoreChosenGroups(context);
   const std::size_t ticked = window.downloads.size();
   // The group loop handles the ticked groups in this order, one outcome each.
   std::vector<std::string> order;
   {
-    db::TSQLiteTable groups(db::Baza(), "Select Name From LstGrp Where (WL=1) order by Name");
+    db::TSQLiteTable groups(db::WizardDatabase(), "Select Name From LstGrp Where (WL=1) order by Name");
     for (; !groups.Eof(); groups.Next()) order.push_back(groups.FieldAsString("Name"));
   }
 
@@ -235,7 +235,7 @@ int KvdataUpdate(const Arguments& args) {
   std::size_t good = 0, handled = 0;
   std::string logPath;
   {
-    net::TPobieracz worker(settings, mainThread, &window, &db::Baza());
+    net::TPobieracz worker(settings, mainThread, &window, &db::WizardDatabase());
     OutcomeTail tail(platform::HostPath(worker.LogPath()));
     logPath = worker.LogPath();
     const auto report = [&] {
@@ -255,7 +255,7 @@ int KvdataUpdate(const Arguments& args) {
     report();
   }
   window.Finish();
-  db::Baza().Close();
+  db::WizardDatabase().Close();
   std::cout << good << " of " << ticked << " groups succeeded\n";
   std::cout << "log: " << platform::HostPath(logPath).string() << "\n";
   return handled == ticked && good == handled ? 0 : 1;
@@ -277,7 +277,7 @@ int KvdataFiles(const Arguments& args) {
   if (installDir.size() < 2 || installDir[1] != ':') {
     std::cerr << "kvdata files: " << args[0] << " is not on the machine "
               << platform::Machine::Current().Root().string() << "\n";
-    db::Baza().Close();
+    db::WizardDatabase().Close();
     return 1;
   }
   if (installDir.back() != '\\') installDir += "\\";
@@ -290,7 +290,7 @@ int KvdataFiles(const Arguments& args) {
   if (!net::PobierzListePlikow(context)) {
     std::cerr << "kvdata files: no file list with a valid digest arrived from " << context.host
               << "\n";
-    db::Baza().Close();
+    db::WizardDatabase().Close();
     return 1;
   }
   // The installation's pass collects the archives still needed; the
@@ -304,7 +304,7 @@ int KvdataFiles(const Arguments& args) {
   net::SprawdzPliki(context, true, unused);
 
   bool allGood = true;
-  db::TSQLiteTable files(db::Baza(), "Select Nazwa, MD, ZIP From FileVer");
+  db::TSQLiteTable files(db::WizardDatabase(), "Select Nazwa, MD, ZIP From FileVer");
   for (; !files.Eof(); files.Next()) {
     const std::string nazwa = files.FieldAsString("Nazwa");
     const std::string md = files.FieldAsString("MD");
@@ -321,7 +321,7 @@ int KvdataFiles(const Arguments& args) {
     }
     std::cout << nazwa << "\t" << outcome << "\n";
   }
-  db::Baza().Close();
+  db::WizardDatabase().Close();
   return allGood ? 0 : 1;
 }
 
