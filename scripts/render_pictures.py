@@ -49,6 +49,14 @@ class Run:
         self.x.screenshot(os.path.join(OUT, name + ".png"), window)
         print("picture", name)
 
+    def install_by_keyboard(self):
+        """Page 1 by keys: "instaluj >>>", then the agreement accepted."""
+        self.x.keys("Tab", "Tab", "Return")
+        self.x.find_window("Umowa Licencyjna.")
+        time.sleep(0.5)
+        self.x.keys("Tab", "space", "Tab", "Return")
+        self.x.window_gone("Umowa Licencyjna.")
+
     def wait_for_finish(self):
         probe = os.path.join(self.root, "probe.png")
         for _ in range(240):
@@ -112,11 +120,7 @@ def simple_path(x):
     # Each archive comes in ten pieces half a second apart.
     run = Run(x, "get_zip_dane_pro.php=trickle:500*6")
     try:
-        x.keys("Tab", "Tab", "Return")
-        agreement = x.find_window("Umowa Licencyjna.")
-        time.sleep(0.5)
-        x.keys("Tab", "space", "Tab", "Return")
-        x.window_gone("Umowa Licencyjna.")
+        run.install_by_keyboard()
         time.sleep(6)
         run.picture("prosta-6-pobieranie")
         run.wait_for_finish()
@@ -138,11 +142,7 @@ def simple_path(x):
 def failed_group_list(x):
     run = Run(x, "LstInwUTF.php=status:500*40")
     try:
-        x.keys("Tab", "Tab", "Return")
-        x.find_window("Umowa Licencyjna.")
-        time.sleep(0.5)
-        x.keys("Tab", "space", "Tab", "Return")
-        x.window_gone("Umowa Licencyjna.")
+        run.install_by_keyboard()
         box = x.find_window("Instalator", timeout=60)
         time.sleep(0.5)
         run.picture("blad-polaczenia", box)
