@@ -16,7 +16,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "support"))
-from x_session import XSession, region_mean  # noqa: E402
+from x_session import XSession, end_programs_below, region_mean, stop_on_termination  # noqa: E402
 
 BIN, OUT = (os.path.abspath(a) for a in sys.argv[1:3])
 LIST_HEADER = (95, 72, 200, 14)
@@ -71,13 +71,7 @@ class Run:
         if self.setup.poll() is None:
             self.setup.kill()
         self.setup.wait()
-        root = os.path.realpath(self.root)
-        for pid in filter(str.isdigit, os.listdir("/proc")):
-            try:
-                if os.readlink(f"/proc/{pid}/exe").startswith(root + os.sep):
-                    os.kill(int(pid), 9)
-            except OSError:
-                pass
+        end_programs_below(self.root)
         self.server.terminate()
         self.server.wait()
         shutil.rmtree(self.root, ignore_errors=True)
@@ -154,6 +148,7 @@ def failed_group_list(x):
 
 
 def main():
+    stop_on_termination()
     shutil.rmtree(OUT, ignore_errors=True)
     os.makedirs(OUT)
     x = XSession()

@@ -10,7 +10,6 @@ window titles; what lands on the machine is read from its files.
 
 import os
 import shutil
-import signal
 import subprocess
 import sys
 import tempfile
@@ -18,7 +17,8 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "support"))
-from x_session import XSession, region_colours, region_mean  # noqa: E402
+from x_session import (XSession, end_programs_below, region_colours,  # noqa: E402
+                       region_mean, stop_on_termination, terminated)
 
 BIN = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build/bin")
 DATA = "drive_c/ProgramData/Kestrova"
@@ -62,27 +62,15 @@ class DataServer:
         if self.process.poll() is None:
             self.process.terminate()
             self.process.wait(10)
+        self.process.stdout.close()
         if os.path.exists(self.log):
             os.remove(self.log)
 
 
-def end_machine_programs(root):
-    """Ends every program still running from the machine ROOT."""
-    root = os.path.realpath(root)
-    for pid in filter(str.isdigit, os.listdir("/proc")):
-        try:
-            exe = os.readlink(f"/proc/{pid}/exe").removesuffix(" (deleted)")
-        except OSError:
-            continue
-        if exe.startswith(root + os.sep):
-            try:
-                os.kill(int(pid), signal.SIGKILL)
-            except OSError:
-                pass
-
-
 class WizardGuiTest(unittest.TestCase):
     def setUp(self):
+        if terminated():
+            self.skipTest("the run was ended")
         self.x = XSession()
         self.root = tempfile.mkdtemp(prefix="kv_gui_machine_")
         self.shots = tempfile.mkdtemp(prefix="kv_gui_shots_")
@@ -93,7 +81,7 @@ class WizardGuiTest(unittest.TestCase):
         if self.setup and self.setup.poll() is None:
             self.setup.kill()
             self.setup.wait()
-        end_machine_programs(self.root)
+        end_programs_below(self.root)
         if self.server:
             self.server.stop()
         self.x.close()
@@ -275,4 +263,5 @@ class WizardGuiTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
+    stop_on_termination()
     unittest.main(argv=sys.argv[:1], verbosity=2)

@@ -160,6 +160,54 @@ class XSession:
         return path
 
 
+def end_programs_below(root, settle=1.5, timeout=15):
+    """Ends every program running from a file below ROOT (a machine).
+
+    A program the setup started detached may come up a moment after the
+    setup has ended (the service manager starts the updater service), so the
+    machine is watched until it has stayed empty for SETTLE seconds.
+    """
+    root = os.path.realpath(root) + os.sep
+    deadline = time.monotonic() + timeout
+    quiet_since = time.monotonic()
+    while time.monotonic() < deadline:
+        found = False
+        for pid in filter(str.isdigit, os.listdir("/proc")):
+            try:
+                exe = os.readlink(f"/proc/{pid}/exe").removesuffix(" (deleted)")
+            except OSError:
+                continue
+            if exe.startswith(root):
+                found = True
+                try:
+                    os.kill(int(pid), signal.SIGKILL)
+                except OSError:
+                    pass
+        if found:
+            quiet_since = time.monotonic()
+        elif time.monotonic() - quiet_since >= settle:
+            return
+        time.sleep(0.1)
+
+
+_terminated = False
+
+
+def stop_on_termination():
+    """Turns SIGTERM (a time limit, an interrupted run) into SystemExit, so
+    that the finally blocks and tearDowns end what was started."""
+    def stop(_signal, _frame):
+        global _terminated
+        _terminated = True
+        raise SystemExit(1)
+    signal.signal(signal.SIGTERM, stop)
+
+
+def terminated():
+    """True once SIGTERM came: nothing new is to be started."""
+    return _terminated
+
+
 def region_mean(png, x, y, width, height):
     """The mean grey level (0..1) of a rectangle of a PNG."""
     out = subprocess.run(["convert", png, "-crop", f"{width}x{height}+{x}+{y}", "+repage",
