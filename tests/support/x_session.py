@@ -199,6 +199,8 @@ def stop_on_termination():
     def stop(_signal, _frame):
         global _terminated
         _terminated = True
+        # A second request must not cut the clean-up short.
+        signal.signal(signal.SIGTERM, signal.SIG_IGN)
         raise SystemExit(1)
     signal.signal(signal.SIGTERM, stop)
 
