@@ -42,9 +42,14 @@ class XSession:
             ["openbox", "--sm-disable", "--config-file", self._write_openbox_config()],
             env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
             start_new_session=True)
-        self._wait(lambda: self._run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"],
-                                     check=False).find("window id") >= 0, 10,
-                   "openbox did not start")
+        # A loaded machine (the suite runs two tests at once) may take a while.
+        try:
+            self._wait(lambda: self._run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"],
+                                         check=False).find("window id") >= 0, 60,
+                       "openbox did not start")
+        except BaseException:
+            self.close()
+            raise
 
     def _write_openbox_config(self):
         # Openbox's own defaults, with new windows given the focus.
