@@ -35,9 +35,15 @@ const fs::path& Root() {
 // Every entry below the machine root must be the target folder or below it,
 // a plain file or folder, not writable by others, and no temporary file of
 // a replacement may be left.
+// The mark of this process's temporary files.
+const std::string& OwnTemporaryMark() {
+  static const std::string mark = ".tmp-" + std::to_string(::getpid()) + "-";
+  return mark;
+}
+
 void CheckMachine(const fs::path& root) {
   const fs::path target = root / "drive_c" / "Cel";
-  const std::string ownTemporary = ".tmp-" + std::to_string(::getpid()) + "-";
+  const std::string& ownTemporary = OwnTemporaryMark();
   for (auto it = fs::recursive_directory_iterator(root); it != fs::end(it); ++it) {
     const fs::path& path = it->path();
     struct stat st;
@@ -47,8 +53,8 @@ void CheckMachine(const fs::path& root) {
     if (!inside && !onTheWay) std::abort();
     if (S_ISLNK(st.st_mode)) std::abort();
     if (S_ISREG(st.st_mode) && (st.st_mode & S_IWOTH)) std::abort();
-    // A replacement of this process that was not removed (an entry may
-    // itself be named like another writer's temporary file).
+    // A replacement of this process that was not removed (an archive
+    // naming its own entry so is not unpacked: see below).
     if (path.filename().string().find(ownTemporary) != std::string::npos) std::abort();
   }
 }
@@ -58,6 +64,10 @@ void CheckMachine(const fs::path& root) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const fs::path& root = Root();
   std::string_view archive(reinterpret_cast<const char*>(data), size);
+  // An entry named with this process's own temporary mark would be told
+  // from a left-over replacement only by reading the archive: such inputs
+  // are passed over (entry names stand in the archive byte for byte).
+  if (archive.find(OwnTemporaryMark()) != std::string_view::npos) return -1;
   try {
     kestrova::net::UnpackComponent(archive, "C:\\Cel\\");
   } catch (const std::exception&) {
