@@ -6,7 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <condition_variable>
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -44,74 +45,33 @@ bool Writable(const fs::path& path) {
   return ::access(path.c_str(), W_OK) == 0 && (st.st_mode & 0222) != 0;
 }
 
-// The state of one wait for a hive's lock, shared by the waiting caller and
-// the helper thread that waits in the kernel.
-struct LockWait {
-  std::mutex mutex;
-  std::condition_variable finished;
-  bool done = false;
-  bool abandoned = false;
-  int error = 0;
-  int descriptor = -1;  // a duplicate of the caller's: the same open lock file
-};
-
-// The helper's part: a plain blocking wait, so the lock is taken the moment
-// it is free, as fairly as the kernel hands it out. A lock that comes after
-// the caller gave up is let go at once.
-void WaitInKernel(const std::shared_ptr<LockWait>& state) {
-  int rc;
-  do {
-    rc = ::flock(state->descriptor, LOCK_EX);
-  } while (rc != 0 && errno == EINTR);
-  const int saved = rc == 0 ? 0 : errno;
-  std::lock_guard lock(state->mutex);
-  if (state->abandoned && rc == 0) ::flock(state->descriptor, LOCK_UN);
-  ::close(state->descriptor);
-  state->error = saved;
-  state->done = true;
-  state->finished.notify_all();
-}
+// How often a wait for a hive's lock tries it again.
+constexpr std::chrono::milliseconds kLockRetryPause{5};
 
 // Takes the exclusive lock of LOCK_FILE, waiting at most WAIT for another
 // program to let it go. False with ERROR (timed_out when the wait ran out).
+// The wait tries the lock again and again rather than blocking in the
+// kernel: a blocked wait that was given up would still take the lock the
+// moment it came free, if only for an instant, and a later write of this
+// run that only tries the lock could find it held by its own process.
 bool LockWithin(HostFile& lockFile, std::chrono::milliseconds wait, std::error_code& error) {
-  if (::flock(lockFile.Descriptor(), LOCK_EX | LOCK_NB) == 0) {
-    error.clear();
-    return true;
+  const auto deadline = std::chrono::steady_clock::now() + wait;
+  for (;;) {
+    if (::flock(lockFile.Descriptor(), LOCK_EX | LOCK_NB) == 0) {
+      error.clear();
+      return true;
+    }
+    if (errno != EWOULDBLOCK && errno != EINTR) {
+      error = std::error_code(errno, std::system_category());
+      return false;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= deadline) {
+      error = std::make_error_code(std::errc::timed_out);
+      return false;
+    }
+    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(kLockRetryPause, deadline - now));
   }
-  if (errno != EWOULDBLOCK && errno != EINTR) {
-    error = std::error_code(errno, std::system_category());
-    return false;
-  }
-  if (wait.count() <= 0) {
-    error = std::make_error_code(std::errc::timed_out);
-    return false;
-  }
-  auto state = std::make_shared<LockWait>();
-  state->descriptor = ::fcntl(lockFile.Descriptor(), F_DUPFD_CLOEXEC, 0);
-  if (state->descriptor < 0) {
-    error = std::error_code(errno, std::system_category());
-    return false;
-  }
-  try {
-    std::thread(WaitInKernel, state).detach();
-  } catch (const std::system_error& e) {
-    ::close(state->descriptor);
-    error = e.code();
-    return false;
-  }
-  std::unique_lock lock(state->mutex);
-  if (!state->finished.wait_for(lock, wait, [&] { return state->done; })) {
-    state->abandoned = true;
-    error = std::make_error_code(std::errc::timed_out);
-    return false;
-  }
-  if (state->error != 0) {
-    error = std::error_code(state->error, std::system_category());
-    return false;
-  }
-  error.clear();
-  return true;
 }
 
 std::string Seconds(std::chrono::milliseconds wait) {
