@@ -55,20 +55,27 @@ ColumnKind KindOfDeclaredType(const std::string& declaredType) {
 
 TSQLiteTable::TSQLiteTable(TDISQLite3Database& db, const std::string& sql,
                            const SqlParams& params) {
-  sqlite3* handle = db.Handle();
-  if (!handle) return;
-  const std::string ansi = platform::Utf8ToCp1250(sql);
-  sqlite3_stmt* statement = nullptr;
-  if (sqlite3_prepare_v2(handle, ansi.c_str(), static_cast<int>(ansi.size()), &statement,
-                         nullptr) != SQLITE_OK ||
-      !statement) {
-    sqlite3_finalize(statement);
-    return;
+  if (!db.Handle()) return;
+  {
+    // The connection keeps the compiled query, so a query run once per
+    // instrument is compiled once; it is reset before the lock goes, which
+    // ends its reading.
+    auto [lock, kept] = db.UseKeptStatements();
+    int rc = SQLITE_OK;
+    sqlite3_stmt* statement = kept.Get(sql, &rc);
+    if (!statement) return;
+    if (BindParameters(statement, params) == SQLITE_OK) ReadRows(statement);
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
   }
-  if (BindParameters(statement, params) != SQLITE_OK) {
-    sqlite3_finalize(statement);
-    return;
+  cursor_ = 0;
+  if (incomplete_) {
+    platform::UserInteraction* user = platform::Os().user;
+    if (user) user->ShowMessage(platform::MessageKind::Error, kQueryTableCaption, kCouldNotPrepare);
   }
+}
+
+void TSQLiteTable::ReadRows(sqlite3_stmt* statement) {
   for (;;) {
     const int rc = sqlite3_step(statement);
     if (rc == SQLITE_DONE) break;
@@ -111,12 +118,6 @@ TSQLiteTable::TSQLiteTable(TDISQLite3Database& db, const std::string& sql,
       }
     }
   }
-  sqlite3_finalize(statement);
-  cursor_ = 0;
-  if (incomplete_) {
-    platform::UserInteraction* user = platform::Os().user;
-    if (user) user->ShowMessage(platform::MessageKind::Error, kQueryTableCaption, kCouldNotPrepare);
-  }
 }
 
 void TSQLiteTable::Next() {
@@ -138,6 +139,12 @@ std::size_t TSQLiteTable::ColumnIndex(const std::string& name) const {
 
 std::string TSQLiteTable::FieldAsString(const std::string& name) const {
   const std::size_t column = ColumnIndex(name);
+  if (Eof()) throw DatabaseError("Table is at End of File");
+  return CellAsText(column, rows_[cursor_][column]);
+}
+
+std::string TSQLiteTable::FieldAsStringAt(std::size_t column) const {
+  if (column >= names_.size()) throw DatabaseError("Field index out of range");
   if (Eof()) throw DatabaseError("Table is at End of File");
   return CellAsText(column, rows_[cursor_][column]);
 }

@@ -49,6 +49,9 @@ class TSQLiteTable {
   /// unknown name, "Field NAME Not found. Empty dataset" when the result has
   /// no rows, "Table is at End of File" at the end of data.
   std::string FieldAsString(const std::string& name) const;
+  /// The same for the column at COLUMN (from 0) of the query's result;
+  /// raises DatabaseError "Field index out of range" beyond the last.
+  std::string FieldAsStringAt(std::size_t column) const;
 
   /// Upper-cased column names (empty when the result had no rows).
   const std::vector<std::string>& ColumnNames() const { return names_; }
@@ -59,6 +62,7 @@ class TSQLiteTable {
  private:
   using Cell = std::variant<std::monostate, std::int64_t, double, std::string>;
 
+  void ReadRows(sqlite3_stmt* statement);
   std::size_t ColumnIndex(const std::string& name) const;
   std::string CellAsText(std::size_t column, const Cell& cell) const;
 

@@ -1,6 +1,8 @@
 #include "db/settings_database.h"
 
 #include <exception>
+#include <optional>
+#include <string_view>
 
 #include "db/settings_schema.h"
 #include "db/statements.h"
@@ -23,6 +25,16 @@ constexpr const char* kLockingPragma = "PRAGMA locking_mode=SHARED;";
 // The path as the user knows it: the Windows path of a file on the machine.
 std::string ShownPath(const std::string& hostFile) {
   return platform::Machine::Current().WindowsPath(platform::AbsolutePath(hostFile));
+}
+
+// True when HOST_FILE begins with the header of a plain SQLite database.
+// An encrypted file begins with its random salt instead, so a plain file
+// need not be probed with the key first: that probe could only fail, and
+// deriving the key from it is the slowest part of opening.
+bool HasPlainHeader(const std::string& hostFile) {
+  static constexpr std::string_view kPlainHeader{"SQLite format 3\0", 16};
+  const std::optional<std::string> start = platform::ReadFileStart(hostFile, kPlainHeader.size());
+  return start && *start == kPlainHeader;
 }
 
 void ShowError(const std::string& text) {
@@ -96,7 +108,9 @@ bool OtworzUstawienia(TDISQLite3Database& db, const std::string& hostFile, const
   bool readable = false;
   bool keyedProbeDone = false;
   try {
-    if (downloader::ListaTabel(db)) {
+    if (HasPlainHeader(hostFile)) {
+      db.Close();  // a plain file: straight to the plain attempt
+    } else if (downloader::ListaTabel(db)) {
       if (!wantsEncryption()) db.ChangePassword("");
       readable = true;
       keyedProbeDone = true;
@@ -142,7 +156,8 @@ bool OtworzDoOdczytu(TDISQLite3Database& db, const std::string& hostFile, const 
   // The key first, as the encrypted file is the one a plain probe cannot
   // tell from a damaged one; then the plain file.
   std::string why;
-  for (const std::string& attempt : {key, std::string()}) {
+  const bool plainFirst = HasPlainHeader(hostFile);
+  for (const std::string& attempt : {plainFirst ? std::string() : key, plainFirst ? key : std::string()}) {
     try {
       db.Close();
       db.SetPassword(attempt);

@@ -11,6 +11,7 @@
 #include "net/group_download.h"
 #include "net/index_downloads.h"
 #include "net/index_save.h"
+#include "net/kept_index.h"
 #include "net/update_rule.h"
 #include "platform/facilities.h"
 #include "platform/machine.h"
@@ -85,7 +86,13 @@ void ReadLocalDates(TPobieracz& worker, const db::ArchiveIndex& image, DaneState
 // Steps 2 to 4 of PobierzDaneNew; the outcome.
 std::string UpdateGroup(TPobieracz& worker, const std::string& g3, const std::string& name) {
   DaneState state;
-  if (!GetZIPIdx(worker, name, state)) return kOutcomeIndexFailed;
+  // The updater writes the index once it knows whether the group's rows
+  // are current; the setup writes it at once.
+  const bool keepCurrentRows = worker.Settings().onlyWhenChanged;
+  ReceivedIndex received;
+  if (!GetZIPIdx(worker, name, state, keepCurrentRows ? &received : nullptr)) {
+    return kOutcomeIndexFailed;
+  }
   const std::size_t indexed = state.records.size();  // the index's instruments come first
   const std::string list = PobierzDAT(worker, "0", name);
   if (list == "ERR") {
@@ -95,8 +102,18 @@ std::string UpdateGroup(TPobieracz& worker, const std::string& g3, const std::st
   ReadDateList(worker, list, state);
 
   auto image = std::make_unique<db::ArchiveIndex>();
-  if (CzytajIndexArchiwum(MergeContextOf(worker), name, *image)) {
-    ZapiszIndexNew(worker.Db(), MergeContextOf(worker), *image, name);
+  const bool onDisk = CzytajIndexArchiwum(MergeContextOf(worker), name, *image);
+  bool rowsWritten = true;
+  if (keepCurrentRows) {
+    rowsWritten = !(onDisk && IndexRowsCurrent(worker, name, *image));
+    if (rowsWritten) {
+      WriteReceivedIndex(worker, name, received);
+    } else if (received.rowsParsed) {
+      Wczytja_Caly_Indeks_GRP(worker, name);  // the group's instruments, as after writing
+    }
+  }
+  if (onDisk) {
+    if (rowsWritten) ZapiszIndexNew(worker.Db(), MergeContextOf(worker), *image, name);
     ReadLocalDates(worker, *image, state);
     ComparisonReport(worker, state);
     if (worker.Settings().onlyWhenChanged && !NeedsWholeArchive(worker, state, indexed, *image, name)) {
@@ -113,12 +130,17 @@ std::string UpdateGroup(TPobieracz& worker, const std::string& g3, const std::st
 }  // namespace
 
 uint16_t ZnajdzDane(DaneState& state, int32_t number) {
-  for (std::size_t i = 0; i < state.records.size(); ++i) {
-    if (state.records[i].number == number) return static_cast<uint16_t>(i);
+  for (; state.positioned < state.records.size(); ++state.positioned) {
+    state.positions.emplace(state.records[state.positioned].number, state.positioned);
+  }
+  if (auto found = state.positions.find(number); found != state.positions.end()) {
+    return static_cast<uint16_t>(found->second);
   }
   DaneRecord record;
   record.number = number;
   state.records.push_back(record);
+  state.positions.emplace(number, state.records.size() - 1);
+  state.positioned = state.records.size();
   return static_cast<uint16_t>(state.records.size() - 1);
 }
 
@@ -130,11 +152,12 @@ bool JestRodzic(int32_t lp) {
   return false;
 }
 
-bool GetZIPIdx(TPobieracz& worker, const std::string& name, DaneState& state) {
+bool GetZIPIdx(TPobieracz& worker, const std::string& name, DaneState& state,
+               ReceivedIndex* deferred) {
   worker.Log().Section("<P>GetZIPIdx");
   const uint32_t start = Ticks();
   std::vector<std::string> lista;
-  const bool arrived = PobierzIdxFull(worker, name, lista);
+  const bool arrived = PobierzIdxFull(worker, name, lista, deferred);
   if (arrived) {
     for (const std::string& line : lista) {
       std::vector<std::string> f = Fields(line);

@@ -5,10 +5,13 @@
 #pragma once
 
 #include <cstdint>
+#include <cstddef>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "net/downloader.h"
+#include "net/index_downloads.h"
 
 namespace kestrova::net {
 
@@ -30,6 +33,12 @@ struct DaneState {
   std::vector<DaneRecord> records;
   std::vector<int32_t> downloadList;
   uint16_t listStart = 0;
+  // ZnajdzDane's look-up: the first position of each number among the
+  // first POSITIONED records (records appended directly are taken in at
+  // the next look-up), so a group of thousands of instruments is not
+  // searched from the start for each one.
+  std::unordered_map<int32_t, std::size_t> positions;
+  std::size_t positioned = 0;
 };
 
 /// The outcome lines ("EXCEPT Line 4889: " + outcome) of a group.
@@ -49,8 +58,10 @@ void RunGroupLoop(TPobieracz& worker);
 bool PobierzDaneNew(TPobieracz& worker, const std::string& g3, const std::string& name);
 
 /// Fills STATE from the group's index (PobierzIdxFull); false when the index
-/// did not arrive.
-bool GetZIPIdx(TPobieracz& worker, const std::string& name, DaneState& state);
+/// did not arrive. With DEFERRED given, the index is not yet written into
+/// Indeks (see PobierzIdxFull).
+bool GetZIPIdx(TPobieracz& worker, const std::string& name, DaneState& state,
+               ReceivedIndex* deferred = nullptr);
 
 /// The position of NUMBER's record, added when missing. Positions are 16-bit.
 uint16_t ZnajdzDane(DaneState& state, int32_t number);

@@ -44,18 +44,47 @@ const std::string& InsertIndexSql() {
   return sql;
 }
 
-// Step 8 of PobierzIdxFull: the rows after the digest line, in one transaction.
-void WriteIndexRows(TPobieracz& worker, std::vector<std::string>& lista) {
+// A transaction around reads: begun on construction, ended on leaving.
+class ReadTransaction {
+ public:
+  explicit ReadTransaction(db::TDISQLite3Database& db) : db_(db) {
+    try {
+      db_.StartTransaction();
+      begun_ = true;
+    } catch (...) {
+      // The reads then run one by one, as without it.
+    }
+  }
+  ~ReadTransaction() {
+    try {
+      if (begun_) db_.Commit();
+    } catch (...) {
+      // Nothing was written: a failed end of reading loses nothing.
+    }
+  }
+  ReadTransaction(const ReadTransaction&) = delete;
+  ReadTransaction& operator=(const ReadTransaction&) = delete;
+
+ private:
+  db::TDISQLite3Database& db_;
+  bool begun_ = false;
+};
+
+// The ListaPlikowGrupy line of an index row: PLK, DO, ZIP, OD, G7.
+std::string ListaLine(const std::vector<std::string>& row) {
+  return row[2] + ";" + row[7] + ";" + row[5] + ";" + row[6] + ";" + row[14] + ";";
+}
+
+// Step 8 of PobierzIdxFull: the rows after the digest line, in one
+// transaction; LISTA, when given, gains a line for each row written.
+void WriteIndexRows(TPobieracz& worker, std::vector<std::string>* lista) {
   db::TDISQLite3Database& db = worker.Db();
   db.StartTransaction();
   try {
     worker.Log().Detail("PobierzIdxFull - Przepisałem do tablicy");
-    const ReplyRows& rows = IndexRows();
-    for (std::size_t r = 1; r < rows.size(); ++r) {
-      const std::vector<std::string>& row = rows[r];
-      if (row.size() < kIndexFields) continue;
-      lista.push_back(row[2] + ";" + row[7] + ";" + row[5] + ";" + row[6] + ";" + row[14] + ";");
-      db::SqlParams params(row.begin(), row.begin() + kIndexFields);
+    for (const std::vector<std::string>* row : StorableIndexRows()) {
+      if (lista != nullptr) lista->push_back(ListaLine(*row));
+      db::SqlParams params(row->begin(), row->begin() + kIndexFields);
       db::downloader::WykonajSQL(db, InsertIndexSql(), params);
     }
   } catch (const std::exception&) {
@@ -63,6 +92,24 @@ void WriteIndexRows(TPobieracz& worker, std::vector<std::string>& lista) {
     throw;
   }
   db.Commit();
+}
+
+void DeleteIndexRows(TPobieracz& worker, const std::string& group) {
+  db::downloader::WykonajSQL(worker.Db(), "Delete From Indeks Where GRP=?1", {group});
+}
+
+// Step 8 of PobierzIdxFull once the group's rows are gone: the parsed rows
+// written and the group reloaded.
+void AddIndexRows(TPobieracz& worker, const std::string& group, bool rowsParsed,
+                  std::vector<std::string>* lista) {
+  if (!rowsParsed) return;
+  try {
+    WriteIndexRows(worker, lista);
+  } catch (const std::exception& e) {
+    worker.Log().Failure(std::string("EXCEPT Line 2456: ") + e.what());
+  }
+  Wczytja_Caly_Indeks_GRP(worker, group);
+  worker.Log().Detail("PobierzIdxFull - Dopisałem do bazy");
 }
 
 }  // namespace
@@ -82,8 +129,27 @@ int32_t NumberOrZero(const std::string& text) {
   return value;
 }
 
+std::vector<const std::vector<std::string>*> StorableIndexRows() {
+  std::vector<const std::vector<std::string>*> storable;
+  const ReplyRows& rows = IndexRows();
+  for (std::size_t r = 1; r < rows.size(); ++r) {
+    if (rows[r].size() >= kIndexFields) storable.push_back(&rows[r]);
+  }
+  return storable;
+}
+
+void WriteReceivedIndex(TPobieracz& worker, const std::string& group,
+                        const ReceivedIndex& received) {
+  try {
+    DeleteIndexRows(worker, group);
+    AddIndexRows(worker, group, received.rowsParsed, nullptr);
+  } catch (const std::exception& e) {
+    worker.Log().Failure(std::string("EXCEPT Line 2456: ") + e.what());
+  }
+}
+
 bool PobierzIdxFull(TPobieracz& worker, const std::string& group,
-                    std::vector<std::string>& lista) {
+                    std::vector<std::string>& lista, ReceivedIndex* deferred) {
   logs::WorkerLog& log = worker.Log();
   log.Section("<P>PobierzIdxFull");
   const uint32_t start = Ticks();
@@ -98,16 +164,16 @@ bool PobierzIdxFull(TPobieracz& worker, const std::string& group,
     log.Detail("PobierzIdxFull - Odebrano\r*****************\r" + kept);
     if (SprawdzMD5(kept, 7, &log)) {
       log.Detail("PobierzIdxFull - MD5 OK");
-      db::downloader::WykonajSQL(worker.Db(), "Delete From Indeks Where GRP=?1", {group});
-      result = true;
-      if (ParseIndexReply(kept)) {
-        try {
-          WriteIndexRows(worker, lista);
-        } catch (const std::exception& e) {
-          log.Failure(std::string("EXCEPT Line 2456: ") + e.what());
+      if (deferred != nullptr) {
+        result = true;
+        deferred->rowsParsed = ParseIndexReply(kept);
+        if (deferred->rowsParsed) {
+          for (const std::vector<std::string>* row : StorableIndexRows()) lista.push_back(ListaLine(*row));
         }
-        Wczytja_Caly_Indeks_GRP(worker, group);
-        log.Detail("PobierzIdxFull - Dopisałem do bazy");
+      } else {
+        DeleteIndexRows(worker, group);
+        result = true;
+        AddIndexRows(worker, group, ParseIndexReply(kept), &lista);
       }
     }
   } catch (const std::exception& e) {
@@ -137,6 +203,9 @@ void Wczytja_Caly_Indeks_GRP(TPobieracz& worker, const std::string& group) {
       entry.PLK.clear();
       entry.GrpIdx = -1;
     }
+    // One read transaction for the rows and their parents' lookups, so the
+    // database is locked and checked once rather than once a lookup.
+    ReadTransaction reading(worker.Db());
     db::TSQLiteTable rows(worker.Db(),
                           "Select Lp, PLK, GRP, G2, G3, G7, R1, R9, R10 From Indeks Where GRP=?1",
                           {group});

@@ -36,12 +36,30 @@ struct FundEntry {
 /// AllFunds: the process's one list, only appended to.
 std::vector<FundEntry>& AllFunds();
 
+/// An index whose writing into Indeks PobierzIdxFull left to its caller (the
+/// updater, which keeps a group's rows when they are current). Its rows stay
+/// in IndexRows until the next index reply.
+struct ReceivedIndex {
+  bool rowsParsed = false;  // ParseIndexReply completed at least one row
+};
+
 /// Fetches GROUP's index; with a valid digest replaces the group's Indeks
 /// rows and appends one "PLK;DO;ZIP;OD;G7;" line per instrument to LISTA
 /// (ListaPlikowGrupy). True when a reply with a valid digest arrived.
-/// Rows with fewer than 30 fields are skipped.
+/// Rows with fewer than 30 fields are skipped. With DEFERRED given, Indeks
+/// and AllFunds are left as they are and DEFERRED tells WriteReceivedIndex
+/// what to write.
 bool PobierzIdxFull(TPobieracz& worker, const std::string& group,
-                    std::vector<std::string>& lista);
+                    std::vector<std::string>& lista, ReceivedIndex* deferred = nullptr);
+
+/// What PobierzIdxFull writes at once, for an index it left to the caller:
+/// the group's Indeks rows replaced by those of IndexRows and, when any row
+/// was parsed, the group reloaded into AllFunds.
+void WriteReceivedIndex(TPobieracz& worker, const std::string& group,
+                        const ReceivedIndex& received);
+
+/// The rows of IndexRows that Indeks takes (those with all 30 fields).
+std::vector<const std::vector<std::string>*> StorableIndexRows();
 
 /// Reloads GROUP's instruments into AllFunds from Indeks (the group matched
 /// literally); a linked instrument takes its parent's R9 and R10 when the

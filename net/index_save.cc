@@ -115,6 +115,21 @@ LinkedParents ReadLinkedParents(db::TDISQLite3Database& db) {
 
 }  // namespace
 
+int LastValueDecimals(db::TDISQLite3Database& db, const std::string& group) {
+  try {
+    db::TSQLiteTable g7(db, "SELECT G7 FROM LstGrp WHERE Name = ?", {group});
+    if (!g7.Eof() && db::InstrumentNumber(g7.FieldAsString("G7")) != 0) return 4;
+  } catch (const std::exception&) {
+    // A failed query leaves two decimals.
+  }
+  return 2;
+}
+
+IndexSummary SummaryOf(const db::ArchiveIndexEntry& entry, int lastValueDecimals) {
+  return {IndexValueText(entry.lastValue, lastValueDecimals), IndexValueText(entry.change, 2),
+          install::DataNaTekst(entry.firstDay), install::DataNaTekst(entry.lastDay)};
+}
+
 void ZapiszIndexNew(db::TDISQLite3Database& db, const ArchiveMergeContext& context,
                     const db::ArchiveIndex& image, const std::string& group) {
   static logs::WorkerLog silent(nullptr, false, false);
@@ -122,13 +137,7 @@ void ZapiszIndexNew(db::TDISQLite3Database& db, const ArchiveMergeContext& conte
   const std::string directory = GroupDirectory(context.dataDir, group) + "\\";
   log.Section("<P>ZapiszIndexNew");
   try {
-    int lastValueDecimals = 2;
-    try {
-      db::TSQLiteTable g7(db, "SELECT G7 FROM LstGrp WHERE Name = ?", {group});
-      if (!g7.Eof() && db::InstrumentNumber(g7.FieldAsString("G7")) != 0) lastValueDecimals = 4;
-    } catch (const std::exception&) {
-      // A failed query leaves two decimals.
-    }
+    const int lastValueDecimals = LastValueDecimals(db, group);
 
     db.StartTransaction();
     try {
@@ -156,10 +165,7 @@ void ZapiszIndexNew(db::TDISQLite3Database& db, const ArchiveMergeContext& conte
         const db::ArchiveIndexEntry entry = image.Entry(k);
         if (entry.number <= 0) break;
         try {
-          const std::string r7 = IndexValueText(entry.lastValue, lastValueDecimals);
-          const std::string r8 = IndexValueText(entry.change, 2);
-          const std::string r9 = install::DataNaTekst(entry.firstDay);
-          const std::string r10 = install::DataNaTekst(entry.lastDay);
+          const auto [r7, r8, r9, r10] = SummaryOf(entry, lastValueDecimals);
           const std::string number = std::to_string(entry.number);
           db::downloader::WykonajSQL(db, byGroup, {r9, r10, r7, r8, groupPattern, number});
           if (parents.MayHaveLinked(entry.number) &&

@@ -18,6 +18,18 @@ namespace kestrova::net {
 /// written in scientific notation), the user's decimal separator, no spaces.
 std::string IndexValueText(int64_t value, int decimals);
 
+/// The summary columns of one instrument as ZapiszIndexNew writes them.
+struct IndexSummary {
+  std::string r7, r8, r9, r10;
+};
+
+/// The decimals of R7 for GROUP: 4 when its G7 in LstGrp is a number other
+/// than 0, else 2 (also when LstGrp cannot be read).
+int LastValueDecimals(db::TDISQLite3Database& db, const std::string& group);
+
+/// The summary of ENTRY with R7 in LAST_VALUE_DECIMALS decimals.
+IndexSummary SummaryOf(const db::ArchiveIndexEntry& entry, int lastValueDecimals);
+
 /// Writes R9 (first day), R10 (last day), R7 (last value, 4 decimals when
 /// the group's G7 in LstGrp is a number other than 0, else 2) and R8 (change,
 /// 2 decimals) of each used entry of IMAGE, in one transaction on DB (the

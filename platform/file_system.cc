@@ -32,6 +32,22 @@ std::optional<std::string> ReadWholeFile(const fs::path& path) {
   }
 }
 
+std::optional<std::string> ReadFileStart(const fs::path& path, std::size_t count) {
+  std::error_code error;
+  HostFile file = HostFile::OpenForRead(path, error);
+  if (!file.IsOpen()) return std::nullopt;
+  std::string content(count, '\0');
+  std::size_t have = 0;
+  while (have < count) {
+    std::optional<size_t> got = file.Read(content.data() + have, count - have, error);
+    if (!got) return std::nullopt;
+    if (*got == 0) break;
+    have += *got;
+  }
+  content.resize(have);
+  return content;
+}
+
 bool AppendToFile(const fs::path& path, std::string_view bytes, std::error_code& error) {
   HostFile file = HostFile::OpenForAppend(path, HostFile::kDefaultMode, error);
   if (!file.IsOpen()) return false;

@@ -4,6 +4,7 @@
 // answer is in the result.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -22,6 +23,10 @@ std::filesystem::path AbsolutePath(const std::filesystem::path& path);
 
 /// The whole content of the file PATH; nullopt when it cannot be read.
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& path);
+
+/// At most the first COUNT bytes of the file PATH (fewer when it is
+/// shorter); nullopt when it cannot be read.
+std::optional<std::string> ReadFileStart(const std::filesystem::path& path, std::size_t count);
 
 /// Appends BYTES to the end of the file PATH, making it when it does not
 /// exist. False, with the system's error, when not every byte was written.

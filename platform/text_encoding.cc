@@ -44,7 +44,20 @@ const std::unordered_map<char32_t, unsigned char>& ReverseTable() {
 
 }  // namespace
 
+namespace {
+
+// Plain ASCII reads the same in UTF-8 and in Windows-1250.
+bool IsAscii(std::string_view text) {
+  for (char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 std::string Utf8ToCp1250(std::string_view utf8) {
+  if (IsAscii(utf8)) return std::string(utf8);
   std::string out;
   out.reserve(utf8.size());
   const auto& reverse = ReverseTable();
@@ -61,6 +74,7 @@ std::string Utf8ToCp1250(std::string_view utf8) {
 }
 
 std::string Cp1250ToUtf8(std::string_view cp1250) {
+  if (IsAscii(cp1250)) return std::string(cp1250);
   std::string out;
   out.reserve(cp1250.size() + cp1250.size() / 4);
   for (char c : cp1250) {

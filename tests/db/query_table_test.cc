@@ -101,6 +101,10 @@ TEST_F(QueryTableTest, ExpressionsTakeTheKindOfTheFirstRow) {
   EXPECT_EQ(table.FieldAsString("A"), "0");
   EXPECT_EQ(table.FieldAsString("C"), "7");
   EXPECT_EQ(table.FieldAsString("E"), "3");
+  // By position the same texts.
+  EXPECT_EQ(table.FieldAsStringAt(0), "0");
+  EXPECT_EQ(table.FieldAsStringAt(2), "7");
+  EXPECT_EQ(table.FieldAsStringAt(4), "3");
 }
 
 TEST_F(QueryTableTest, CursorAndTheThreeFailures) {
@@ -126,6 +130,8 @@ TEST_F(QueryTableTest, CursorAndTheThreeFailures) {
   };
   EXPECT_EQ(message([&] { table.FieldAsString("s"); }), "Table is at End of File");
   EXPECT_EQ(message([&] { table.FieldAsString("brak"); }), "Field not found in dataset: brak");
+  EXPECT_EQ(message([&] { table.FieldAsStringAt(0); }), "Table is at End of File");
+  EXPECT_EQ(message([&] { table.FieldAsStringAt(1); }), "Field index out of range");
   EXPECT_TRUE(table.MoveFirst());
   EXPECT_EQ(table.FieldAsString("s"), "a");
 

@@ -87,6 +87,12 @@ TEST(GroupLoopRoutines, ZnajdzDaneAddsEachNumberOnce) {
   EXPECT_EQ(ZnajdzDane(state, 300), 0);
   EXPECT_EQ(state.records.size(), 2u);
   EXPECT_EQ(state.records[1].localLast, 0);
+  // Records put in directly are found too, the first of equal numbers first.
+  state.records.push_back({302, 0, "a", 0, 0, 0, 0, 0});
+  state.records.push_back({302, 0, "b", 0, 0, 0, 0, 0});
+  EXPECT_EQ(ZnajdzDane(state, 302), 2);
+  EXPECT_EQ(ZnajdzDane(state, 303), 4);
+  EXPECT_EQ(state.records.size(), 5u);
 }
 
 TEST(GroupLoopRoutines, NumbersThatAreNotNumbersCountAsZero) {

@@ -8,6 +8,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "dataserver_process.h"
 #include "db/query_table.h"
@@ -40,6 +41,30 @@ class KvdataDownloadTest : public ::testing::Test {
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadHostFile(out), ReadHostFile(err)};
   }
   fs::path Machine() const { return dir_.Path() / "machine"; }
+  fs::path SettingsDb() const {
+    return Machine() / "drive_c/ProgramData/Kestrova/Settings/settings.db";
+  }
+  // One text per Indeks row of GROUP, in the order written: its NRId (new
+  // with every writing of the row) and every column.
+  std::vector<std::string> IndexRowsOf(const std::string& group) const {
+    db::TDISQLite3Database settings;
+    EXPECT_TRUE(db::OtworzDoOdczytu(settings, SettingsDb().string(), ""));
+    db::TSQLiteTable rows(settings, "Select * From Indeks Where GRP=?1 Order By NRId", {group});
+    std::vector<std::string> texts;
+    for (; !rows.Eof(); rows.Next()) {
+      std::string text;
+      for (std::size_t c = 0; c < rows.ColumnNames().size(); ++c) text += rows.FieldAsStringAt(c) + "|";
+      texts.push_back(text);
+    }
+    return texts;
+  }
+  void ChangeSettings(const std::string& sql) const {
+    db::TDISQLite3Database settings;
+    settings.SetDatabaseName(SettingsDb().string());
+    settings.Open();
+    settings.Execute(sql);
+    settings.Close();
+  }
   fs::path DataDb(const std::string& group) const {
     return Machine() / "drive_c/ProgramData/Kestrova/Data" / group / "data.db";
   }
@@ -131,9 +156,36 @@ TEST_F(KvdataDownloadTest, UpdateChangedOnlyFetchesOnlyWhatTheServerChanged) {
       << changed.out;
   EXPECT_EQ(Requests(server, "get_zip_dane_pro.php"), 1);
 
+  // A round with nothing new leaves every group's Indeks rows as they
+  // were, not even written again.
+  std::map<std::string, std::vector<std::string>> before;
+  for (const char* group : {"Akcje", "Fundusze_Inwestycyjne", "Indexy_GPW"}) {
+    before[group] = IndexRowsOf(group);
+    ASSERT_FALSE(before[group].empty()) << group;
+  }
   Outcome again = Run(server, "update --changed-only");
   EXPECT_EQ(again.exitCode, 0) << again.err;
   EXPECT_EQ(Requests(server, "get_zip_dane_pro.php"), 1);
+  for (const auto& [group, rows] : before) EXPECT_EQ(IndexRowsOf(group), rows) << group;
+
+  // Rows that differ from what the index and the data.db give are written
+  // again as a full round writes them (with their summaries), though the
+  // archive is not fetched.
+  ChangeSettings("Update Indeks Set FN='zmieniona', R7='0' Where GRP='Indexy_GPW'");
+  Outcome mended = Run(server, "update --changed-only");
+  EXPECT_EQ(mended.exitCode, 0) << mended.err;
+  EXPECT_NE(mended.out.find("Indexy_GPW\tDane aktualne, nie pobierałem\n"), std::string::npos)
+      << mended.out;
+  EXPECT_EQ(Requests(server, "get_zip_dane_pro.php"), 1);
+  const std::vector<std::string> mendedRows = IndexRowsOf("Indexy_GPW");
+  ASSERT_EQ(mendedRows.size(), before["Indexy_GPW"].size());
+  for (std::size_t i = 0; i < mendedRows.size(); ++i) {
+    // The same columns, each row written anew (its NRId is another).
+    const std::string& old = before["Indexy_GPW"][i];
+    EXPECT_EQ(mendedRows[i].substr(mendedRows[i].find('|')), old.substr(old.find('|')));
+    EXPECT_NE(mendedRows[i], old);
+  }
+  EXPECT_EQ(IndexRowsOf("Akcje"), before["Akcje"]);
   Outcome always = Run(server, "update");
   EXPECT_EQ(always.exitCode, 0) << always.err;
   EXPECT_EQ(Requests(server, "get_zip_dane_pro.php"), 4);

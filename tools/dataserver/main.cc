@@ -284,12 +284,14 @@ class DataServer {
     } else if (file == "LstIdxZIP.php") {
       std::string grp = FieldValue(fields, "GRP");
       const DemoGroup* group = data_.FindGroup(grp);
-      std::string index = Frame(group ? RowsWithFaults(data_.IndexRows(*group), fault) : "",
-                                false, fault);
       reply.contentType = "application/zip";
       if (fault && fault->kind == FaultKind::Garbage) {
         text("To nie jest archiwum ZIP.");
+      } else if (group && !fault) {
+        reply.body = IndexArchiveOf(*group);
       } else {
+        std::string index = Frame(group ? RowsWithFaults(data_.IndexRows(*group), fault) : "",
+                                  false, fault);
         text(BuildZip({{(group ? group->name : std::string("brak")) + ".txt", index}}));
       }
     } else if (file == "get_zip.php") {
@@ -450,10 +452,23 @@ class DataServer {
     return kept;
   }
 
+  // A group's index archive without faults, built once like its quote
+  // archive (the demo data do not change while the server runs).
+  std::shared_ptr<std::string> IndexArchiveOf(const DemoGroup& group) {
+    std::lock_guard lock(archivesMutex_);
+    std::shared_ptr<std::string>& kept = indexArchives_[group.name];
+    if (!kept) {
+      kept = std::make_shared<std::string>(
+          BuildZip({{group.name + ".txt", Frame(data_.IndexRows(group), false, std::nullopt)}}));
+    }
+    return kept;
+  }
+
   DemoData data_;
   const Components& components_;
   std::mutex archivesMutex_;
   std::map<std::string, std::shared_ptr<std::string>> archives_;
+  std::map<std::string, std::shared_ptr<std::string>> indexArchives_;
   FaultPlan faults_;
   std::atomic<long> requests_{0};
   std::mutex mutex_;
