@@ -20,7 +20,7 @@
 #include "logs/download_log.h"
 #include "logs/worker_log.h"
 #include "net/cookie_store.h"
-#include "net/download_window.h"
+#include "net/download_progress.h"
 #include "net/request_settings.h"
 #include "platform/main_thread.h"
 
@@ -56,10 +56,11 @@ inline constexpr std::chrono::milliseconds kProgressInterval{50};
 
 class TPobieracz {
  public:
-  /// WINDOW may be null (no window at all); WIZARD_DB is the wizard's
+  /// PROGRESS may be null (nothing shown at all); WIZARD_DB is the wizard's
   /// connection, through which the group loop reads LstGrp, null when the
   /// worker runs alone (then its own connection serves).
-  TPobieracz(PobieraczSettings settings, platform::MainThread& mainThread, DownloadWindow* window,
+  TPobieracz(PobieraczSettings settings, platform::MainThread& mainThread,
+             DownloadProgress* progress,
              db::TDISQLite3Database* wizardDb);
   /// Waits for the thread when it was started.
   ~TPobieracz();
@@ -89,7 +90,7 @@ class TPobieracz {
 
   /// The request settings of this worker, with its progress handlers.
   DownloaderConnection Connection();
-  /// Hands the last progress position held back to the window.
+  /// Hands the last progress position held back to the progress sink.
   void FlushProgress();
 
   const PobieraczSettings& Settings() const { return settings_; }
@@ -119,7 +120,7 @@ class TPobieracz {
 
   PobieraczSettings settings_;
   platform::MainThread& mainThread_;
-  DownloadWindow* window_;
+  DownloadProgress* progress_;
   db::TDISQLite3Database* wizardDb_;
   db::TDISQLite3Database db_;
   logs::DownloadLog logWriter_;

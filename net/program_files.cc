@@ -78,16 +78,16 @@ void RecordDownload(db::TDISQLite3Database& db, const std::string& zip) {
                  {zip, TodayText(), NowTimeText()});
 }
 
-// The wizard's transfer progress handlers on the download window.
+// The wizard's transfer progress handlers on the progress bar.
 WizardConnection WithProgress(const WizardContext& context) {
   WizardConnection connection = context.connection;
-  if (context.repairMode || !context.window) return connection;
-  DownloadWindow* window = context.window;
-  connection.progress.workBegin = [window](int64_t total) {
-    if (total > 0) window->SetProgressMax(static_cast<int32_t>(total));
+  if (context.repairMode || !context.progress) return connection;
+  DownloadProgress* progress = context.progress;
+  connection.progress.workBegin = [progress](int64_t total) {
+    if (total > 0) progress->SetProgressMax(static_cast<int32_t>(total));
   };
-  connection.progress.work = [window](int64_t received) {
-    window->SetProgressPosition(static_cast<int32_t>(received));
+  connection.progress.work = [progress](int64_t received) {
+    progress->SetProgressPosition(static_cast<int32_t>(received));
     PumpEvents();
   };
   return connection;
@@ -237,22 +237,20 @@ bool RozpakujZPobranych(const WizardContext& context, const std::string& target,
 
 bool PobierzZip(const WizardContext& context, const std::string& target, const std::string& zip,
                 const std::string& expected) {
-  DownloadWindow* window = context.window;
-  const bool showing = !context.repairMode && window;
+  DownloadProgress* progress = context.progress;
+  const bool showing = !context.repairMode && progress;
   bool result = false;
   try {
     if (showing) {
-      const int row = ZnajdzWiersz(*window, zip);
-      window->SetAnimatedRow(row);
-      if (row < 0) return false;
-      window->SetDownloadStatus(row, install::ExpandLineBreaks("Pobieram..."));
-      window->StartTimerPobierz();
+      if (!progress->AnimateRow(zip)) return false;
+      progress->SetRowStatus(zip, install::ExpandLineBreaks("Pobieram..."));
+      progress->StartTimerPobierz();
     }
     if (!IsSafeGroupName(zip)) throw std::runtime_error("Niedozwolona nazwa archiwum " + zip);
     std::optional<std::string> bytes = DownloadArchive(context, zip, expected, WithProgress(context));
     if (!bytes) {
       RemoveWorkCopy(context, zip);
-      if (showing) OznaczZakonczone(*window, zip, false);
+      if (showing) progress->FinishRow(zip, false);
       return false;
     }
     std::error_code ec;
@@ -260,17 +258,16 @@ bool PobierzZip(const WizardContext& context, const std::string& target, const s
     platform::ReplaceFileWith(platform::HostPath(PobraneDir(context) + platform::Md5HexUpper(*bytes)),
                               *bytes, ec);
     if (showing) {
-      const int row = ZnajdzWiersz(*window, zip);
-      if (row >= 0) window->SetDownloadStatus(row, install::ExpandLineBreaks("Dekompresja..."));
-      window->RepaintDownloads();
+      progress->SetRowStatus(zip, install::ExpandLineBreaks("Dekompresja..."));
+      progress->RepaintRows();
     }
     try {
       UnpackComponent(*bytes, target);
-      if (showing) OznaczZakonczone(*window, zip, true);
+      if (showing) progress->FinishRow(zip, true);
       result = true;
     } catch (const std::exception&) {
       RemoveWorkCopy(context, zip);
-      if (showing) OznaczZakonczone(*window, zip, false);
+      if (showing) progress->FinishRow(zip, false);
       throw;
     }
     RemoveWorkCopy(context, zip);
