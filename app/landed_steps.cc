@@ -20,7 +20,7 @@
 #include "net/group_loop.h"
 #include "net/program_files.h"
 #include "net/program_files_check.h"
-#include "net/request_settings.h"
+#include "net/connection_settings.h"
 #include "net/wizard_context.h"
 
 namespace kestrova::app {
@@ -41,24 +41,13 @@ net::WizardContext LandedInstallationSteps::Context() {
   const install::InstallationChoices& choices = install::TheInstallationChoices();
   net::WizardContext context;
   context.db = &db::WizardDatabase();
-  context.host = install::Settings().dataServerHost;
+  context.connection.host = install::Settings().dataServerHost;
   // The fields of the connection page count only while its proxy box is ticked.
   if (choices.cbProxy) {
     context.connection.proxyHost = choices.edtProxy;
-    context.connection.proxyPortText = choices.edtPort;
+    context.connection.proxyPort = net::PortFromText(choices.edtPort);
   }
-  context.useProxy = choices.cbProxy;
-  // The wizard's transfer progress for the program files; nothing in repair mode.
-  if (progress_ && !choices.repairMode) {
-    net::DownloadProgress* progress = progress_;
-    context.connection.progress.workBegin = [progress](int64_t total) {
-      if (total > 0) progress->SetProgressMax(static_cast<int32_t>(total));
-    };
-    context.connection.progress.work = [progress](int64_t received) {
-      progress->SetProgressPosition(static_cast<int32_t>(received));
-      net::PumpEvents();
-    };
-  }
+  context.connection.useProxy = choices.cbProxy;
   context.progress = progress_;
   context.dataDir = DataDir();
   context.installDir = choices.katalogExe;

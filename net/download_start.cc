@@ -51,9 +51,7 @@ void FetchMissingProgramFiles(const WizardContext& context) {
 
 PobieraczSettings SettingsFromWizard(const WizardContext& context) {
   PobieraczSettings settings;
-  settings.useProxy = context.useProxy;
-  settings.proxyPort = PortFromText(context.connection.proxyPortText);
-  settings.proxyHost = context.connection.proxyHost;
+  settings.connection = context.connection;
   settings.dataDir = context.dataDir;
   settings.silent = context.repairMode;
   settings.tempDir = install::KatalogTymczasowy();
@@ -61,8 +59,6 @@ PobieraczSettings SettingsFromWizard(const WizardContext& context) {
   settings.logFileName = LogFileNameNow();
   settings.detailedLog = context.diagnosticMode;
   settings.sectionLog = context.diagnosticMode;
-  settings.cookieManager = context.connection.cookie;
-  settings.host = context.host;
   return settings;
 }
 

@@ -175,16 +175,13 @@ void TPobieracz::FlushProgress() {
   SetProgressPosition(progressPosition_);
 }
 
-DownloaderConnection TPobieracz::Connection() {
-  DownloaderConnection connection;
-  connection.useProxy = settings_.useProxy;
-  connection.proxyPort = settings_.proxyPort;
-  connection.proxyHost = settings_.proxyHost;
-  connection.cookieManager = settings_.cookieManager;
-  connection.log = &log_;
-  connection.progress.workBegin = [this](int64_t total) { HandWorkBegin(total); };
-  connection.progress.work = [this](int64_t received) { HandWork(received); };
-  return connection;
+DownloaderRequests TPobieracz::Requests() {
+  DownloaderRequests requests;
+  requests.connection = settings_.connection;
+  requests.log = &log_;
+  requests.progress.workBegin = [this](int64_t total) { HandWorkBegin(total); };
+  requests.progress.work = [this](int64_t received) { HandWork(received); };
+  return requests;
 }
 
 }  // namespace kestrova::net

@@ -19,7 +19,7 @@
 #include "db/sqlite_connection.h"
 #include "logs/download_log.h"
 #include "logs/worker_log.h"
-#include "net/cookie_store.h"
+#include "net/connection_settings.h"
 #include "net/download_progress.h"
 #include "net/request_settings.h"
 #include "platform/main_thread.h"
@@ -27,10 +27,11 @@
 namespace kestrova::net {
 
 /// What the wizard gives the worker before it starts; the worker only reads it.
+/// The connection (DataServerHost, UseProxy, ProxyPort, ProxyHost,
+/// CookieManager) is the one record both threads use; the rest is the
+/// worker's own.
 struct PobieraczSettings {
-  bool useProxy = false;        // UseProxy
-  uint16_t proxyPort = 8080;    // ProxyPort
-  std::string proxyHost;        // ProxyHost
+  ConnectionSettings connection;
   std::string dataDir;          // DataDir, ending with "\"
   bool silent = false;          // Silent: no window step at all
   std::string tempDir;          // TempDir
@@ -38,8 +39,6 @@ struct PobieraczSettings {
   std::string logFileName;      // LogFileName, relative to DataDir
   bool detailedLog = false;     // DetailedLog
   bool sectionLog = false;      // SectionLog
-  CookieStore* cookieManager = &TheCookieStore();  // CookieManager
-  std::string host;             // DataServerHost
   /// The updater's rule: a group's complete archive is fetched only when the
   /// server has something newer for it (net/update_rule.h); the setup leaves
   /// it off and always fetches.
@@ -88,8 +87,9 @@ class TPobieracz {
   void SetProgressMax(int64_t maximum);
   void SetProgressPosition(int64_t position);
 
-  /// The request settings of this worker, with its progress handlers.
-  DownloaderConnection Connection();
+  /// What this worker's requests are made with: its connection, its log
+  /// and its progress handlers.
+  DownloaderRequests Requests();
   /// Hands the last progress position held back to the progress sink.
   void FlushProgress();
 

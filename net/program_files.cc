@@ -78,30 +78,32 @@ void RecordDownload(db::TDISQLite3Database& db, const std::string& zip) {
                  {zip, TodayText(), NowTimeText()});
 }
 
-// The wizard's transfer progress handlers on the progress bar.
-WizardConnection WithProgress(const WizardContext& context) {
-  WizardConnection connection = context.connection;
-  if (context.repairMode || !context.progress) return connection;
+// The wizard's transfer progress handlers on the progress bar; none in
+// repair mode.
+TransferProgress WizardProgress(const WizardContext& context) {
+  TransferProgress handlers;
+  if (context.repairMode || !context.progress) return handlers;
   DownloadProgress* progress = context.progress;
-  connection.progress.workBegin = [progress](int64_t total) {
+  handlers.workBegin = [progress](int64_t total) {
     if (total > 0) progress->SetProgressMax(static_cast<int32_t>(total));
   };
-  connection.progress.work = [progress](int64_t received) {
+  handlers.work = [progress](int64_t received) {
     progress->SetProgressPosition(static_cast<int32_t>(received));
     PumpEvents();
   };
-  return connection;
+  return handlers;
 }
 
 // One attempt of PobierzZip: the archive's bytes, or nullopt.
 std::optional<std::string> DownloadArchive(const WizardContext& context, const std::string& zip,
                                            const std::string& expected,
-                                           const WizardConnection& connection) {
+                                           const TransferProgress& progress) {
   MultipartForm form;
   form.Add("ID", "NRID").Add("FILE", Stem(zip)).Add("c", "c");
   const std::string work = context.dataDir + zip;
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
-    if (PobierzDoPliku(context.host, kComponentPath, form, work, context.useProxy, connection) ==
+    if (PobierzDoPliku(context.connection.host, kComponentPath, form, work,
+                       context.connection.useProxy, context.connection, progress) ==
         "0") {
       continue;
     }
@@ -183,7 +185,7 @@ bool PobierzListePlikow(const WizardContext& context) {
     MultipartForm form;
     form.Add("Beta", "0").Add("c", "c");
     std::string reply;
-    NET_PobierzForm(context.host, kFileListPath, form, false, reply, context.connection);
+    NET_PobierzForm(context.connection.host, kFileListPath, form, false, reply, context.connection);
     kept = std::string(KeptReply(reply));
     arrived = SprawdzMD5(platform::Utf8ToCp1250(kept), 0);
   }
@@ -247,7 +249,7 @@ bool PobierzZip(const WizardContext& context, const std::string& target, const s
       progress->StartTimerPobierz();
     }
     if (!IsSafeGroupName(zip)) throw std::runtime_error("Niedozwolona nazwa archiwum " + zip);
-    std::optional<std::string> bytes = DownloadArchive(context, zip, expected, WithProgress(context));
+    std::optional<std::string> bytes = DownloadArchive(context, zip, expected, WizardProgress(context));
     if (!bytes) {
       RemoveWorkCopy(context, zip);
       if (showing) progress->FinishRow(zip, false);

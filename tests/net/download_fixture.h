@@ -123,8 +123,8 @@ class DownloadFixture {
   WizardContext Context() {
     WizardContext context;
     context.db = &wizardDb_;
-    context.host = server_ ? server_->Host() : "127.0.0.1:9";
-    context.connection.cookie = &cookies_;
+    context.connection.host = server_ ? server_->Host() : "127.0.0.1:9";
+    context.connection.cookies = &cookies_;
     context.connection.readTimeout = std::chrono::milliseconds(10000);
     context.progress = &progress_;
     context.dataDir = kDataDir;
@@ -157,8 +157,8 @@ class DownloadFixture {
     settings.logFileName = "\\Log\\test" + std::to_string(++logs_) + ".xml";
     settings.detailedLog = detailed;
     settings.sectionLog = detailed;
-    settings.cookieManager = &cookies_;
-    settings.host = server_->Host();
+    settings.connection.cookies = &cookies_;
+    settings.connection.host = server_->Host();
     return settings;
   }
 
@@ -186,8 +186,8 @@ class DownloadFixture {
     MultipartForm form;
     form.Add("a", "1").Add("FILE", "full").Add("DIR", group).Add("c", "c");
     std::string archive;
-    DownloaderConnection connection;
-    connection.cookieManager = &cookies_;
+    DownloaderRequests connection;
+    connection.connection.cookies = &cookies_;
     PobierzDoStrumienia(server_->Host(), "/Mody/PRO/get_zip_dane_pro.php", form, archive,
                         connection);
     return archive;

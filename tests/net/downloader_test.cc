@@ -95,15 +95,15 @@ TEST_F(DownloaderTest, TheStartSequenceShowsTheBarUnlessRepairingAndTheWorkerKee
 // proxy is the one named there, never the data server's address.
 TEST_F(DownloaderTest, TheDownloaderTakesTheProxyOfTheConnectionPage) {
   WizardContext context = Context();
-  context.host = "dane.kestrova.pl:8470";
+  context.connection.host = "dane.kestrova.pl:8470";
   context.connection.proxyHost = "proxy.firma.pl";
-  context.connection.proxyPortText = "3128";
-  context.useProxy = true;
+  context.connection.proxyPort = PortFromText("3128");
+  context.connection.useProxy = true;
   const PobieraczSettings settings = SettingsFromWizard(context);
-  EXPECT_EQ(settings.host, "dane.kestrova.pl:8470");
-  EXPECT_EQ(settings.proxyHost, "proxy.firma.pl");
-  EXPECT_EQ(settings.proxyPort, 3128);
-  EXPECT_TRUE(settings.useProxy);
+  EXPECT_EQ(settings.connection.host, "dane.kestrova.pl:8470");
+  EXPECT_EQ(settings.connection.proxyHost, "proxy.firma.pl");
+  EXPECT_EQ(settings.connection.proxyPort, 3128);
+  EXPECT_TRUE(settings.connection.useProxy);
 }
 
 TEST_F(DownloaderTest, WithoutTheDetailedLogOnlyFailureLinesAreWritten) {

@@ -80,7 +80,7 @@ bool OpenSettings(const char* command, std::string& dataDir) {
 net::WizardContext ContextFor(const std::string& dataDir, net::DownloadProgress& progress) {
   net::WizardContext context;
   context.db = &db::WizardDatabase();
-  context.host = install::Settings().dataServerHost;
+  context.connection.host = install::Settings().dataServerHost;
   context.progress = &progress;
   context.dataDir = dataDir;
   return context;
@@ -292,7 +292,7 @@ int KvdataFiles(const Arguments& args) {
   net::WizardContext context = ContextFor(dataDir, progress);
   context.installDir = installDir;
   if (!net::PobierzListePlikow(context)) {
-    std::cerr << "kvdata files: no file list with a valid digest arrived from " << context.host
+    std::cerr << "kvdata files: no file list with a valid digest arrived from " << context.connection.host
               << "\n";
     db::WizardDatabase().Close();
     return 1;
