@@ -21,7 +21,7 @@
 #include "app/fonts.h"
 #include "app/landed_steps.h"
 #include "app/qt/qt_main_thread.h"
-#include "app/qt_download_window.h"
+#include "app/qt_download_progress.h"
 #include "app/qt_translations.h"
 #include "app/qt_user_interaction.h"
 #include "app/unattended_run.h"
@@ -62,7 +62,7 @@ int RunWizard(int argc, char** argv, const std::vector<std::string>& arguments) 
   app::QtMainThread mainThread;
   app::LandedInstallationSteps steps(mainThread);
   app::TForm1 wizard(steps);
-  steps.Attach(&wizard.Lists(), &wizard.State());
+  steps.Attach(&wizard.Downloads(), &wizard.State());
   wizard.onClosed = [] { QTimer::singleShot(0, [] { QCoreApplication::exit(0); }); };
   // The dialogs come after the wizard, whose creation runs the start-up pass.
   auto agreement = std::make_unique<app::TForm2>(wizard.State());

@@ -9,7 +9,7 @@
 #include "install/process_utils.h"
 #include "install/registry_settings.h"
 #include "logs/install_log.h"
-#include "net/download_window.h"
+#include "net/download_progress.h"
 #include "net/group_list.h"
 #include "platform/environment.h"
 #include "platform/facilities.h"
@@ -112,7 +112,7 @@ std::vector<DriverStep> InstallationDriver::Plan() {
        F::kToTheEnd},
       {"Pobieram", Always([this] {
          for (const std::string& name : components_) {
-           view_.DownloadLists().AddDownloadRow(name, install::ExpandLineBreaks("Oczekuję..."));
+           view_.Progress().AddRow(name, install::ExpandLineBreaks("Oczekuję..."));
          }
        }),
        F::kToTheEnd},
@@ -167,7 +167,7 @@ bool InstallationDriver::CloseUpdaterWindows() {
 bool InstallationDriver::WaitForService() {
   pf::SystemClock& clock = *pf::Os().clock;
   const uint32_t t0 = clock.TickCount();
-  view_.DownloadLists().SetProgressLabel("Oczekiwanie na zamknięcie usługi");
+  view_.Progress().SetProgressLabel("Oczekiwanie na zamknięcie usługi");
   view_.ServiceWaitBegins();
   // The elapsed time is counted modulo 2^32, so a tick count that wraps
   // during the wait does not end or lengthen it.
@@ -217,7 +217,10 @@ bool InstallationDriver::StoreConnection() {
 }
 
 bool InstallationDriver::FetchGroupList() {
-  if (steps_.PobierzLstInw()) return true;
+  std::optional<net::OfferedGroups> offered;
+  const bool arrived = steps_.PobierzLstInw(offered);
+  if (offered) view_.OfferGroups(*offered);
+  if (arrived) return true;
   // A full local disk is named as the cause (in the log too); otherwise the
   // connection.
   logs::LogRunIncidents();
@@ -236,16 +239,15 @@ bool InstallationDriver::PlaceGroupChoice() {
 
 void InstallationDriver::EndOfInstallation() {
   components_.clear();
-  view_.DownloadLists().SetProgressLabel("");
+  view_.Progress().SetProgressLabel("");
   view_.InstallationEnds();
-  net::DownloadWindow& lists = view_.DownloadLists();
-  for (int row = 0; row < lists.GroupCount(); ++row) lists.SetGroupIcon(row, net::kIconDone);
+  view_.TickAllGroups();
   if (!view_.Advanced()) StartDownload();
 }
 
 void InstallationDriver::StartDownload() {
   view_.DownloadBegins();
-  steps_.StartDownload([this] { DownloadEnded(); });
+  steps_.StartDownload(view_.ChosenGroups(), [this] { DownloadEnded(); });
   // The program files came during the start sequence: those that did not
   // get their earlier version back.
   steps_.PutBackMissingProgramFiles();
@@ -262,9 +264,9 @@ void InstallationDriver::DownloadEnded() {
   missing_.earlier.insert(missing_.earlier.end(), restored.groups.begin(), restored.groups.end());
   steps_.StartUpdaterService();
   downloadOver_ = true;
-  net::DownloadWindow& lists = view_.DownloadLists();
-  lists.SetProgressLabel("Weryfikacja instalacji");
-  lists.ShowProgress(true);
+  net::DownloadProgress& progress = view_.Progress();
+  progress.SetProgressLabel("Weryfikacja instalacji");
+  progress.ShowProgress(true);
   view_.DownloadEnded();
 }
 

@@ -7,10 +7,12 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "install/set_aside.h"
+#include "net/group_choices.h"
 
 namespace kestrova::app {
 
@@ -51,15 +53,17 @@ class InstallationSteps {
   virtual void PobierzListePlikow() = 0;
   /// Adds to COMPONENTS the names of the component archives still needed.
   virtual void SprawdzPliki(bool fetchNow, std::vector<std::string>& components) = 0;
-  /// Synchronises the group list and fills ListaInwestycji; false when no
-  /// list with a valid digest arrived.
-  virtual bool PobierzLstInw() = 0;
+  /// Synchronises the group list; OFFERED gets the groups for
+  /// ListaInwestycji when the list was merged. False when no list with a
+  /// valid digest arrived.
+  virtual bool PobierzLstInw(std::optional<net::OfferedGroups>& offered) = 0;
 
-  /// The download start sequence: stores the ticks, adds the group rows,
-  /// fetches the components and starts the downloader; ON_END runs on the
-  /// main thread when the download is over (at once when no data is
+  /// The download start sequence: stores the user's CHOICES, adds the group
+  /// rows, fetches the components and starts the downloader; ON_END runs on
+  /// the main thread when the download is over (at once when no data is
   /// downloaded).
-  virtual void StartDownload(const std::function<void()>& onEnd) = 0;
+  virtual void StartDownload(const net::GroupChoices& choices,
+                             const std::function<void()>& onEnd) = 0;
   virtual void CopyLinkedDates() = 0;
   /// The service part of the end of the download: closes the wizard's
   /// settings database, enters the installation directory and starts or

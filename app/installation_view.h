@@ -8,9 +8,10 @@
 
 #include "app/installation_steps.h"
 #include "install/installation_choices.h"
+#include "net/group_choices.h"
 
 namespace kestrova::net {
-class DownloadWindow;
+class DownloadProgress;
 }
 
 namespace kestrova::app {
@@ -24,8 +25,14 @@ class InstallationView {
   virtual install::InstallationChoices Choices() const = 0;
   /// "Instalacja zaawansowana": the data page is shown before the download.
   virtual bool Advanced() const = 0;
-  /// The group list and the download list the data routines fill.
-  virtual net::DownloadWindow& DownloadLists() = 0;
+  /// Where the download shows its rows, label and bar.
+  virtual net::DownloadProgress& Progress() = 0;
+  /// The group list ListaInwestycji becomes OFFERED, every row unticked.
+  virtual void OfferGroups(const net::OfferedGroups& offered) = 0;
+  /// Every group of the list ticked.
+  virtual void TickAllGroups() = 0;
+  /// The group list with the user's ticks as they stand now.
+  virtual net::GroupChoices ChosenGroups() const = 0;
 
   /// Page 4 begins: the back button and the connection page go away.
   virtual void InstallationBegins() = 0;

@@ -14,13 +14,13 @@
 #include "install/uninstall.h"
 #include "logs/install_log.h"
 #include "net/download_start.h"
-#include "net/download_window.h"
+#include "net/download_progress.h"
 #include "net/downloader.h"
 #include "net/group_list.h"
 #include "net/group_loop.h"
 #include "net/program_files.h"
 #include "net/program_files_check.h"
-#include "net/request_settings.h"
+#include "net/connection_settings.h"
 #include "net/wizard_context.h"
 
 namespace kestrova::app {
@@ -32,8 +32,8 @@ LandedInstallationSteps::LandedInstallationSteps(platform::MainThread& mainThrea
 // end handler leads to the finish page, the only way out of the download.
 LandedInstallationSteps::~LandedInstallationSteps() = default;
 
-void LandedInstallationSteps::Attach(net::DownloadWindow* window, const RunState* state) {
-  window_ = window;
+void LandedInstallationSteps::Attach(net::DownloadProgress* progress, const RunState* state) {
+  progress_ = progress;
   state_ = state;
 }
 
@@ -41,25 +41,14 @@ net::WizardContext LandedInstallationSteps::Context() {
   const install::InstallationChoices& choices = install::TheInstallationChoices();
   net::WizardContext context;
   context.db = &db::WizardDatabase();
-  context.host = install::Settings().dataServerHost;
+  context.connection.host = install::Settings().dataServerHost;
   // The fields of the connection page count only while its proxy box is ticked.
   if (choices.cbProxy) {
     context.connection.proxyHost = choices.edtProxy;
-    context.connection.proxyPortText = choices.edtPort;
+    context.connection.proxyPort = net::PortFromText(choices.edtPort);
   }
-  context.useProxy = choices.cbProxy;
-  // The wizard's transfer progress for the program files; nothing in repair mode.
-  if (window_ && !choices.repairMode) {
-    net::DownloadWindow* window = window_;
-    context.connection.progress.workBegin = [window](int64_t total) {
-      if (total > 0) window->SetProgressMax(static_cast<int32_t>(total));
-    };
-    context.connection.progress.work = [window](int64_t received) {
-      window->SetProgressPosition(static_cast<int32_t>(received));
-      net::PumpEvents();
-    };
-  }
-  context.window = window_;
+  context.connection.useProxy = choices.cbProxy;
+  context.progress = progress_;
   context.dataDir = DataDir();
   context.installDir = choices.katalogExe;
   context.repairMode = choices.repairMode;
@@ -105,12 +94,16 @@ void LandedInstallationSteps::SprawdzPliki(bool fetchNow, std::vector<std::strin
   net::SprawdzPliki(Context(), fetchNow, components);
 }
 
-bool LandedInstallationSteps::PobierzLstInw() { return net::PobierzLstInw(Context()); }
+bool LandedInstallationSteps::PobierzLstInw(std::optional<net::OfferedGroups>& offered) {
+  return net::PobierzLstInw(Context(), &offered);
+}
 
-void LandedInstallationSteps::StartDownload(const std::function<void()>& onEnd) {
+void LandedInstallationSteps::StartDownload(const net::GroupChoices& choices,
+                                            const std::function<void()>& onEnd) {
   const bool fullInstall = state_ ? state_->FullInstall : true;
   downloadStarted_ = fullInstall;
-  worker_ = net::StartDownloadSequence(Context(), fullInstall, mainThread_, onEnd);
+  chosen_ = choices;
+  worker_ = net::StartDownloadSequence(Context(), choices, fullInstall, mainThread_, onEnd);
   // A start that failed (written to the install log) downloads nothing; the
   // download is over at once rather than never.
   if (fullInstall && !worker_ && onEnd) {
@@ -121,12 +114,10 @@ void LandedInstallationSteps::StartDownload(const std::function<void()>& onEnd) 
 
 MissingParts LandedInstallationSteps::NotArrived() {
   MissingParts missing;
-  if (downloadStarted_ && window_) {
+  if (downloadStarted_ && progress_) {
     const std::map<std::string, std::string> none;
     const auto& outcomes = worker_ ? worker_->Outcomes() : none;
-    for (int row = 0; row < window_->GroupCount(); ++row) {
-      if (window_->GroupIcon(row) != net::kIconDone) continue;
-      const std::string name = window_->GroupName(row);
+    for (const std::string& name : net::TickedGroups(chosen_)) {
       const auto outcome = outcomes.find(name);
       if (outcome == outcomes.end() || (outcome->second != net::kOutcomeFull &&
                                         outcome->second != net::kOutcomeAll)) {

@@ -10,7 +10,7 @@
 #include "app/run_state.h"
 
 namespace kestrova::net {
-class DownloadWindow;
+class DownloadProgress;
 class TPobieracz;
 struct WizardContext;
 }  // namespace kestrova::net
@@ -27,8 +27,8 @@ class LandedInstallationSteps : public InstallationSteps {
   explicit LandedInstallationSteps(platform::MainThread& mainThread);
   ~LandedInstallationSteps() override;
 
-  /// The window the data routines fill and the run flags they read.
-  void Attach(net::DownloadWindow* window, const RunState* state);
+  /// Where the data routines show their progress, and the run flags they read.
+  void Attach(net::DownloadProgress* progress, const RunState* state);
 
   void Deinstall(bool full) override;
   int StanUslugi(const std::string& displayName) override;
@@ -44,8 +44,8 @@ class LandedInstallationSteps : public InstallationSteps {
   void PrzygotujBaze() override;
   void PobierzListePlikow() override;
   void SprawdzPliki(bool fetchNow, std::vector<std::string>& components) override;
-  bool PobierzLstInw() override;
-  void StartDownload(const std::function<void()>& onEnd) override;
+  bool PobierzLstInw(std::optional<net::OfferedGroups>& offered) override;
+  void StartDownload(const net::GroupChoices& choices, const std::function<void()>& onEnd) override;
   void CopyLinkedDates() override;
   void StartUpdaterService() override;
   MissingParts NotArrived() override;
@@ -60,10 +60,12 @@ class LandedInstallationSteps : public InstallationSteps {
   net::WizardContext Context();
 
   platform::MainThread& mainThread_;
-  net::DownloadWindow* window_ = nullptr;
+  net::DownloadProgress* progress_ = nullptr;
   const RunState* state_ = nullptr;
   std::unique_ptr<net::TPobieracz> worker_;
   bool downloadStarted_ = false;
+  /// The user's choices the download was started with.
+  net::GroupChoices chosen_;
 };
 
 }  // namespace kestrova::app

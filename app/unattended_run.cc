@@ -26,7 +26,7 @@ int RunWithoutWizard(const std::vector<std::string>& arguments,
   if (outcome.quitRequested || !outcome.startInstallation) return 0;
 
   UnattendedView view(steps, showNotice);
-  steps.Attach(&view.DownloadLists(), &state);
+  steps.Attach(&view.Progress(), &state);
   InstallationDriver driver(steps, state, view);
   driver.Install();
   if (view.ProgramsStillRunning() || driver.Stopped()) return 1;

@@ -25,6 +25,15 @@ UnattendedView::UnattendedView(InstallationSteps& steps, std::function<void()> s
   OfferStoredConnection(choices_);
 }
 
+void UnattendedView::OfferGroups(const net::OfferedGroups& offered) {
+  groups_.clear();
+  for (const net::OfferedGroup& group : offered) groups_.push_back({group.name, false});
+}
+
+void UnattendedView::TickAllGroups() {
+  for (net::GroupChoice& group : groups_) group.ticked = true;
+}
+
 void UnattendedView::ProgramsNotEnded(const std::string& message) {
   programsStillRunning_ = true;
   platform::Os().user->ShowMessage(platform::MessageKind::Error, "Instalator", message);

@@ -1,6 +1,6 @@
 // The installation without the wizard's window ("/Repair"): the choices the
 // wizard would hold after one press of "instaluj >>>" with the advanced
-// pages passed, the group and download lists kept in memory, and nothing
+// pages passed, the group list and the download progress kept in memory, and nothing
 // drawn. The update notice is shown at the finish by whoever can show it.
 #pragma once
 
@@ -8,7 +8,8 @@
 
 #include "app/installation_steps.h"
 #include "app/installation_view.h"
-#include "net/download_window.h"
+#include "net/download_progress.h"
+#include "net/group_choices.h"
 
 namespace kestrova::app {
 
@@ -24,7 +25,10 @@ class UnattendedView : public InstallationView {
 
   install::InstallationChoices Choices() const override { return choices_; }
   bool Advanced() const override { return false; }
-  net::DownloadWindow& DownloadLists() override { return lists_; }
+  net::DownloadProgress& Progress() override { return progress_; }
+  void OfferGroups(const net::OfferedGroups& offered) override;
+  void TickAllGroups() override;
+  net::GroupChoices ChosenGroups() const override { return groups_; }
   void InstallationBegins() override {}
   void ServiceWaitBegins() override {}
   void ServiceWaitTick() override {}
@@ -44,7 +48,8 @@ class UnattendedView : public InstallationView {
 
  private:
   install::InstallationChoices choices_;
-  net::MemoryDownloadWindow lists_;
+  net::MemoryDownloadProgress progress_;
+  net::GroupChoices groups_;
   std::function<void()> showNotice_;
   bool programsStillRunning_ = false;
 };

@@ -19,8 +19,9 @@
 #include "app/fonts.h"
 #include "app/gradient.h"
 #include "app/pictures.h"
-#include "app/qt_download_window.h"
-#include "net/download_window.h"
+#include "app/qt_download_progress.h"
+#include "app/qt_group_list.h"
+#include "net/download_progress.h"
 
 namespace kestrova::app {
 
@@ -56,7 +57,8 @@ TForm1::TForm1(InstallationSteps& steps, QWidget* parent)
 
 TForm1::~TForm1() {
   qApp->removeEventFilter(this);
-  delete lists_;
+  delete downloads_;
+  delete groups_;
 }
 
 void TForm1::SetDialogs(TForm2* agreement, TfrmUpdate* notice) {
@@ -273,7 +275,8 @@ void TForm1::BuildControls() {
   tHide_->setInterval(100);
   prg_->start();
 
-  lists_ = new QtDownloadWindow(listaInwestycji_, pobieram_, lblPobieram_, progress_, timerPobierz_);
+  downloads_ = new QtDownloadProgress(pobieram_, lblPobieram_, progress_, timerPobierz_);
+  groups_ = new QtGroupList(listaInwestycji_);
 
   connect(exitButton_, &QPushButton::clicked, this, [this] { ExitButtonClick(); });
   connect(installButon_, &QPushButton::clicked, this, [this] { InstallButonClick(); });
@@ -418,7 +421,7 @@ void TForm1::prgTimer() {
   if (progress_->isVisible()) progress_->repaint();
 }
 
-void TForm1::TimerPobierzTimer() { net::TimerPobierzTimer(*lists_); }
+void TForm1::TimerPobierzTimer() { downloads_->TimerPobierzTimer(); }
 
 void TForm1::THideTimer() {
   tHide_->stop();

@@ -33,7 +33,8 @@ class QTreeWidget;
 
 namespace kestrova::app {
 
-class QtDownloadWindow;
+class QtDownloadProgress;
+class QtGroupList;
 class TForm2;
 class TfrmUpdate;
 
@@ -75,9 +76,10 @@ class TForm1 : public QWidget, public InstallationView {
 
   RunState& State() { return state_; }
   const RunState& State() const { return state_; }
-  /// The download window the data routines fill: group list, download list,
-  /// progress label and bar.
-  QtDownloadWindow& Lists() { return *lists_; }
+  /// The download's progress: download list, progress label and bar.
+  QtDownloadProgress& Downloads() { return *downloads_; }
+  /// The group list the user ticks.
+  QtGroupList& Groups() { return *groups_; }
 
   /// The control named NAME (its object name, as in the design table).
   QWidget* Control(const char* name) const;
@@ -110,7 +112,10 @@ class TForm1 : public QWidget, public InstallationView {
   // The view of the installation driver.
   install::InstallationChoices Choices() const override;
   bool Advanced() const override;
-  net::DownloadWindow& DownloadLists() override;
+  net::DownloadProgress& Progress() override;
+  void OfferGroups(const net::OfferedGroups& offered) override;
+  void TickAllGroups() override;
+  net::GroupChoices ChosenGroups() const override;
   void InstallationBegins() override;
   void ServiceWaitBegins() override;
   void ServiceWaitTick() override;
@@ -225,7 +230,8 @@ class TForm1 : public QWidget, public InstallationView {
   QTimer* timerPobierz_ = nullptr;
   QTimer* tmrdelay_ = nullptr;
   QTimer* tHide_ = nullptr;
-  QtDownloadWindow* lists_ = nullptr;
+  QtDownloadProgress* downloads_ = nullptr;
+  QtGroupList* groups_ = nullptr;
   QWidget* focusFrame_ = nullptr;
   QTimer keyboardCheck_;
   bool failureMarked_ = false;

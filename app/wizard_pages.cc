@@ -11,12 +11,13 @@
 
 #include "app/agreement_dialog.h"
 #include "app/folder_picker.h"
-#include "app/qt_download_window.h"
+#include "app/qt_download_progress.h"
+#include "app/qt_group_list.h"
 #include "app/wizard.h"
 #include "install/installation_settings.h"
 #include "install/messages.h"
 #include "install/registry_settings.h"
-#include "net/download_window.h"
+#include "net/download_progress.h"
 #include "net/system_proxy.h"
 #include "platform/facilities.h"
 #include "platform/user_interaction.h"
@@ -31,7 +32,7 @@ QString Text(const std::string& utf8) { return QString::fromUtf8(utf8.data(), ut
 
 StartupOutcome TForm1::FormCreate(const std::vector<std::string>& arguments) {
   StartupOutcome outcome = RunStartupPass(arguments, state_, steps_);
-  lists_->SetSilent(state_.RepairMode);
+  downloads_->SetSilent(state_.RepairMode);
   if (outcome.startInstallation) {
     InstallButonClick();
     tHide_->start();
@@ -166,24 +167,17 @@ void TForm1::cbProxyClick() {
 }
 
 void TForm1::ListaInwestycjiClick() {
-  QTreeWidgetItem* selected = listaInwestycji_->currentItem();
-  if (!selected) return;
-  SetRowIcon(selected, RowIcon(selected) <= net::kIconUnticked ? net::kIconDone
-                                                                : net::kIconUnticked);
+  groups_->ToggleCurrent();
 }
 
 void TForm1::ListaInwestycjiColumnClick() { Zaznaczwszystko1Click(); }
 
 void TForm1::Zaznaczwszystko1Click() {
-  for (int row = 0; row < listaInwestycji_->topLevelItemCount(); ++row) {
-    SetRowIcon(listaInwestycji_->topLevelItem(row), net::kIconDone);
-  }
+  groups_->TickAll();
 }
 
 void TForm1::Odznaczwszystko1Click() {
-  for (int row = 0; row < listaInwestycji_->topLevelItemCount(); ++row) {
-    SetRowIcon(listaInwestycji_->topLevelItem(row), net::kIconUnticked);
-  }
+  groups_->UntickAll();
 }
 
 }  // namespace kestrova::app

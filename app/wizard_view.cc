@@ -9,7 +9,8 @@
 #include <QTimer>
 #include <QTreeWidget>
 
-#include "app/qt_download_window.h"
+#include "app/qt_download_progress.h"
+#include "app/qt_group_list.h"
 #include "app/update_notice.h"
 #include "app/wizard.h"
 #include "install/messages.h"
@@ -55,7 +56,13 @@ install::InstallationChoices TForm1::Choices() const {
 
 bool TForm1::Advanced() const { return cbAdv_->isChecked(); }
 
-net::DownloadWindow& TForm1::DownloadLists() { return *lists_; }
+net::DownloadProgress& TForm1::Progress() { return *downloads_; }
+
+void TForm1::OfferGroups(const net::OfferedGroups& offered) { groups_->Offer(offered); }
+
+void TForm1::TickAllGroups() { groups_->TickAll(); }
+
+net::GroupChoices TForm1::ChosenGroups() const { return groups_->Choices(); }
 
 void TForm1::InstallationBegins() {
   wstecz2_->hide();
@@ -89,7 +96,7 @@ void TForm1::FilesBegin() {
   dalej2_->setEnabled(false);
   exitButton_->hide();
   if (!state_.RepairMode) {
-    lists_->SetProgressLabel(install::ExpandLineBreaks("Proszę czekać..."));
+    downloads_->SetProgressLabel(install::ExpandLineBreaks("Proszę czekać..."));
     lblPobieram_->show();
     lblPobieram_->repaint();
   }

@@ -15,16 +15,17 @@ namespace kestrova::net {
 
 namespace fs = std::filesystem;
 
-void StoreChosenGroups(const WizardContext& context) {
-  DownloadWindow* window = context.window;
-  if (!window || window->GroupCount() == 0) return;
+void StoreChosenGroups(const WizardContext& context, const GroupChoices& choices) {
+  if (choices.empty()) return;
   db::TDISQLite3Database& db = *context.db;
   db.StartTransaction();
   try {
-    for (int row = 0; row < window->GroupCount(); ++row) {
-      const std::string name = window->GroupName(row);
-      if (window->GroupIcon(row) == kIconDone) {
-        window->AddDownloadRow(name, install::ExpandLineBreaks("Oczekuję..."));
+    for (const GroupChoice& choice : choices) {
+      const std::string& name = choice.name;
+      if (choice.ticked) {
+        if (context.progress) {
+          context.progress->AddRow(name, install::ExpandLineBreaks("Oczekuję..."));
+        }
         db::WykonajSQL(db, "Update LstGrp SET WL='1' Where Name=?1", {name});
       } else {
         db::WykonajSQL(db, "Update LstGrp SET WL='0', NI='0', NZ='0', NP='0' Where Name=?1",
@@ -50,9 +51,7 @@ void FetchMissingProgramFiles(const WizardContext& context) {
 
 PobieraczSettings SettingsFromWizard(const WizardContext& context) {
   PobieraczSettings settings;
-  settings.useProxy = context.useProxy;
-  settings.proxyPort = PortFromText(context.connection.proxyPortText);
-  settings.proxyHost = context.connection.proxyHost;
+  settings.connection = context.connection;
   settings.dataDir = context.dataDir;
   settings.silent = context.repairMode;
   settings.tempDir = install::KatalogTymczasowy();
@@ -60,18 +59,17 @@ PobieraczSettings SettingsFromWizard(const WizardContext& context) {
   settings.logFileName = LogFileNameNow();
   settings.detailedLog = context.diagnosticMode;
   settings.sectionLog = context.diagnosticMode;
-  settings.cookieManager = context.connection.cookie;
-  settings.host = context.host;
   return settings;
 }
 
-std::unique_ptr<TPobieracz> StartDownloadSequence(const WizardContext& context, bool fullInstall,
+std::unique_ptr<TPobieracz> StartDownloadSequence(const WizardContext& context,
+                                                 const GroupChoices& choices, bool fullInstall,
                                                  platform::MainThread& mainThread,
                                                  std::function<void()> endHandler) {
   try {
-    StoreChosenGroups(context);
+    StoreChosenGroups(context, choices);
     // The bar and its label show the program files' bytes as they come.
-    if (!context.repairMode && context.window) context.window->ShowProgress(true);
+    if (!context.repairMode && context.progress) context.progress->ShowProgress(true);
     FetchMissingProgramFiles(context);
     if (!fullInstall) {
       CopyLinkedDates(*context.db);
@@ -79,7 +77,7 @@ std::unique_ptr<TPobieracz> StartDownloadSequence(const WizardContext& context, 
       return nullptr;
     }
     auto worker = std::make_unique<TPobieracz>(SettingsFromWizard(context), mainThread,
-                                               context.window, context.db);
+                                               context.progress, context.db);
     logs::DopiszLog("Thread Start");
     worker->SetEndHandler(std::move(endHandler));
     worker->Start();

@@ -9,14 +9,16 @@
 #include <vector>
 
 #include "net/downloader.h"
+#include "net/group_choices.h"
 #include "net/wizard_context.h"
 
 namespace kestrova::net {
 
-/// Step 1: every row of ListaInwestycji (all of them, however many) visited
-/// in one transaction on the wizard's connection: a ticked row (icon 1) gets
-/// a download row "Oczekuję..." and WL=1, any other WL, NI, NZ, NP = 0.
-void StoreChosenGroups(const WizardContext& context);
+/// Step 1: every row of ListaInwestycji (all of them, however many), as
+/// CHOICES hold them, visited in one transaction on the wizard's connection:
+/// a ticked row gets a download row "Oczekuję..." and WL=1, any other WL,
+/// NI, NZ, NP = 0.
+void StoreChosenGroups(const WizardContext& context, const GroupChoices& choices);
 
 /// Step 3: SprawdzPliki with fetching on, repeated with a fresh file list at
 /// most three more times while "Kestro.exe" is missing from the
@@ -34,7 +36,8 @@ PobieraczSettings SettingsFromWizard(const WizardContext& context);
 /// Otherwise the worker is started with END_HANDLER (KoniecPobierania) and
 /// returned; the caller keeps it until it has ended. A failure is written
 /// to the install log; the result is then null.
-std::unique_ptr<TPobieracz> StartDownloadSequence(const WizardContext& context, bool fullInstall,
+std::unique_ptr<TPobieracz> StartDownloadSequence(const WizardContext& context,
+                                                 const GroupChoices& choices, bool fullInstall,
                                                  platform::MainThread& mainThread,
                                                  std::function<void()> endHandler);
 

@@ -40,10 +40,10 @@ std::string LogFileNameNow() {
 }
 
 TPobieracz::TPobieracz(PobieraczSettings settings, platform::MainThread& mainThread,
-                       DownloadWindow* window, db::TDISQLite3Database* wizardDb)
+                       DownloadProgress* progress, db::TDISQLite3Database* wizardDb)
     : settings_(std::move(settings)),
       mainThread_(mainThread),
-      window_(window),
+      progress_(progress),
       wizardDb_(wizardDb),
       logWriter_(LogPathOf(settings_), mainThread),
       log_(&logWriter_, settings_.detailedLog, settings_.sectionLog) {}
@@ -126,29 +126,28 @@ void TPobieracz::Wczytaj_Grupy() {
 }
 
 void TPobieracz::RunOnMainThread(const std::function<void()>& step) {
-  if (settings_.silent || !window_) return;
+  if (settings_.silent || !progress_) return;
   mainThread_.RunAndWait(step);
 }
 
 void TPobieracz::ShowGroupStatus(const std::string& group, const std::string& status) {
   RunOnMainThread([&] {
-    int row = ZnajdzWiersz(*window_, group);
-    window_->SetAnimatedRow(row);
-    if (row >= 0) window_->SetDownloadStatus(row, status);
-    window_->StartTimerPobierz();
+    progress_->AnimateRow(group);
+    progress_->SetRowStatus(group, status);
+    progress_->StartTimerPobierz();
   });
 }
 
 void TPobieracz::MarkGroupDone(const std::string& group, bool ok) {
-  RunOnMainThread([&] { OznaczZakonczone(*window_, group, ok); });
+  RunOnMainThread([&] { progress_->FinishRow(group, ok); });
 }
 
 void TPobieracz::SetProgressMax(int64_t maximum) {
-  RunOnMainThread([&] { window_->SetProgressMax(static_cast<int32_t>(maximum)); });
+  RunOnMainThread([&] { progress_->SetProgressMax(static_cast<int32_t>(maximum)); });
 }
 
 void TPobieracz::SetProgressPosition(int64_t position) {
-  RunOnMainThread([&] { window_->SetProgressPosition(static_cast<int32_t>(position)); });
+  RunOnMainThread([&] { progress_->SetProgressPosition(static_cast<int32_t>(position)); });
 }
 
 void TPobieracz::HandWorkBegin(int64_t total) {
@@ -176,16 +175,13 @@ void TPobieracz::FlushProgress() {
   SetProgressPosition(progressPosition_);
 }
 
-DownloaderConnection TPobieracz::Connection() {
-  DownloaderConnection connection;
-  connection.useProxy = settings_.useProxy;
-  connection.proxyPort = settings_.proxyPort;
-  connection.proxyHost = settings_.proxyHost;
-  connection.cookieManager = settings_.cookieManager;
-  connection.log = &log_;
-  connection.progress.workBegin = [this](int64_t total) { HandWorkBegin(total); };
-  connection.progress.work = [this](int64_t received) { HandWork(received); };
-  return connection;
+DownloaderRequests TPobieracz::Requests() {
+  DownloaderRequests requests;
+  requests.connection = settings_.connection;
+  requests.log = &log_;
+  requests.progress.workBegin = [this](int64_t total) { HandWorkBegin(total); };
+  requests.progress.work = [this](int64_t received) { HandWork(received); };
+  return requests;
 }
 
 }  // namespace kestrova::net

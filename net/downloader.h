@@ -19,18 +19,19 @@
 #include "db/sqlite_connection.h"
 #include "logs/download_log.h"
 #include "logs/worker_log.h"
-#include "net/cookie_store.h"
-#include "net/download_window.h"
+#include "net/connection_settings.h"
+#include "net/download_progress.h"
 #include "net/request_settings.h"
 #include "platform/main_thread.h"
 
 namespace kestrova::net {
 
 /// What the wizard gives the worker before it starts; the worker only reads it.
+/// The connection (DataServerHost, UseProxy, ProxyPort, ProxyHost,
+/// CookieManager) is the one record both threads use; the rest is the
+/// worker's own.
 struct PobieraczSettings {
-  bool useProxy = false;        // UseProxy
-  uint16_t proxyPort = 8080;    // ProxyPort
-  std::string proxyHost;        // ProxyHost
+  ConnectionSettings connection;
   std::string dataDir;          // DataDir, ending with "\"
   bool silent = false;          // Silent: no window step at all
   std::string tempDir;          // TempDir
@@ -38,8 +39,6 @@ struct PobieraczSettings {
   std::string logFileName;      // LogFileName, relative to DataDir
   bool detailedLog = false;     // DetailedLog
   bool sectionLog = false;      // SectionLog
-  CookieStore* cookieManager = &TheCookieStore();  // CookieManager
-  std::string host;             // DataServerHost
   /// The updater's rule: a group's complete archive is fetched only when the
   /// server has something newer for it (net/update_rule.h); the setup leaves
   /// it off and always fetches.
@@ -56,10 +55,11 @@ inline constexpr std::chrono::milliseconds kProgressInterval{50};
 
 class TPobieracz {
  public:
-  /// WINDOW may be null (no window at all); WIZARD_DB is the wizard's
+  /// PROGRESS may be null (nothing shown at all); WIZARD_DB is the wizard's
   /// connection, through which the group loop reads LstGrp, null when the
   /// worker runs alone (then its own connection serves).
-  TPobieracz(PobieraczSettings settings, platform::MainThread& mainThread, DownloadWindow* window,
+  TPobieracz(PobieraczSettings settings, platform::MainThread& mainThread,
+             DownloadProgress* progress,
              db::TDISQLite3Database* wizardDb);
   /// Waits for the thread when it was started.
   ~TPobieracz();
@@ -87,9 +87,10 @@ class TPobieracz {
   void SetProgressMax(int64_t maximum);
   void SetProgressPosition(int64_t position);
 
-  /// The request settings of this worker, with its progress handlers.
-  DownloaderConnection Connection();
-  /// Hands the last progress position held back to the window.
+  /// What this worker's requests are made with: its connection, its log
+  /// and its progress handlers.
+  DownloaderRequests Requests();
+  /// Hands the last progress position held back to the progress sink.
   void FlushProgress();
 
   const PobieraczSettings& Settings() const { return settings_; }
@@ -119,7 +120,7 @@ class TPobieracz {
 
   PobieraczSettings settings_;
   platform::MainThread& mainThread_;
-  DownloadWindow* window_;
+  DownloadProgress* progress_;
   db::TDISQLite3Database* wizardDb_;
   db::TDISQLite3Database db_;
   logs::DownloadLog logWriter_;

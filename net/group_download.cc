@@ -61,8 +61,8 @@ bool PobierzWszystkieDaneNew(TPobieracz& worker, const std::string& file,
     worker.ShowGroupStatus(group, "Pobieram...");
     std::string archive;
     const bool received =
-        PobierzDoStrumienia(worker.Settings().host, kQuoteArchivePath, form, archive,
-                            worker.Connection());
+        PobierzDoStrumienia(worker.Settings().connection.host, kQuoteArchivePath, form, archive,
+                            worker.Requests());
     worker.FlushProgress();
     if (!received) {
       worker.MarkGroupDone(group, false);

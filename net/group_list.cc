@@ -63,7 +63,7 @@ bool FetchGroupList(const WizardContext& context, std::string& kept) {
     MultipartForm form;
     form.Add("c", "c");
     std::string reply;
-    NET_PobierzForm(context.host, kGroupListPath, form, false, reply, context.connection);
+    NET_PobierzForm(context.connection.host, kGroupListPath, form, false, reply, context.connection);
     kept = std::string(KeptReply(reply));
     if (SprawdzMD5(kept, 0)) return true;
   }
@@ -123,18 +123,19 @@ void MergeGroups(db::TDISQLite3Database& db) {
 }
 
 // Step 10: every group of LstGrp, in the order of its description.
-void FillGroupList(const WizardContext& context) {
-  if (!context.window) return;
+void FillGroupList(const WizardContext& context, std::optional<OfferedGroups>* offered) {
+  if (!offered) return;
   db::TSQLiteTable groups(*context.db, "Select * From LstGrp  order by G3");
-  context.window->ClearGroups();
+  OfferedGroups list;
   for (; !groups.Eof(); groups.Next()) {
-    context.window->AddGroup(groups.FieldAsString("Name"), groups.FieldAsString("G3"));
+    list.push_back({groups.FieldAsString("Name"), groups.FieldAsString("G3")});
   }
+  *offered = std::move(list);
 }
 
 }  // namespace
 
-bool PobierzLstInw(const WizardContext& context) {
+bool PobierzLstInw(const WizardContext& context, std::optional<OfferedGroups>* offered) {
   logs::DopiszLog("PobierzLstInw");
   bool arrived = false;
   try {
@@ -151,7 +152,7 @@ bool PobierzLstInw(const WizardContext& context) {
     const std::string rows = AfterFirstCr(AfterFirstCr(reply));
     if (rows.rfind("MSG", 0) == 0) return true;  // a server message: nothing changes
     if (ParseGroupList(rows)) MergeGroups(*context.db);
-    FillGroupList(context);
+    FillGroupList(context, offered);
     return true;
   } catch (const std::exception& e) {
     logs::DopiszLog(std::string("Błąd podczas pobierania listy inwestycji : ") + e.what());

@@ -1,11 +1,13 @@
 // The wizard's synchronisation of the investment group list: the server's
-// list merged into LstGrp and shown in ListaInwestycji (PobierzLstInw), and
+// list merged into LstGrp and offered for ListaInwestycji (PobierzLstInw), and
 // CopyLinkedDates, which gives linked instruments the quote dates of the
 // instrument they point to.
 #pragma once
 
+#include <optional>
 #include <string>
 
+#include "net/group_choices.h"
 #include "net/wizard_context.h"
 
 namespace kestrova::net {
@@ -15,8 +17,10 @@ inline constexpr const char* kGroupListPath = "/Mody/PRO/LstInwUTF.php";
 
 /// True when a list with a valid digest arrived (a server message too);
 /// false after four failed attempts or a failure before one arrived.
-/// Writes its progress to the install log.
-bool PobierzLstInw(const WizardContext& context);
+/// Writes its progress to the install log. When the list is merged, the
+/// groups of LstGrp in the order of G3 are put into OFFERED (when given), for
+/// the group list ListaInwestycji; otherwise OFFERED is left as it is.
+bool PobierzLstInw(const WizardContext& context, std::optional<OfferedGroups>* offered);
 
 /// The error box's text after PobierzLstInw failed, before ExpandLineBreaks:
 /// when a write of this run found the local disk full, the cause is named as

@@ -131,8 +131,9 @@ struct RequestParts {
 
 // An empty proxy makes libcurl ignore http_proxy and its relatives.
 std::string ProxyUrl(const RequestSettings& settings) {
-  if (!settings.proxy || settings.proxy->host.empty()) return {};
-  return "http://" + settings.proxy->host + ":" + std::to_string(settings.proxy->port);
+  const std::optional<Proxy> proxy = settings.connection.ProxyInUse();
+  if (!proxy) return {};
+  return "http://" + proxy->host + ":" + std::to_string(proxy->port);
 }
 
 void SetRequestOptions(CURL* h, RequestParts& parts, const RequestSettings& settings, Transfer& t) {
@@ -171,7 +172,7 @@ void SetRequestOptions(CURL* h, RequestParts& parts, const RequestSettings& sett
   curl_easy_setopt(h, CURLOPT_XFERINFODATA, &t);
   curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
   curl_easy_setopt(h, CURLOPT_PROXY, parts.proxy.c_str());
-  if (settings.cookies) settings.cookies->Attach(h);
+  if (settings.connection.cookies) settings.connection.cookies->Attach(h);
 }
 
 // How the transfer loop ended.
@@ -184,7 +185,7 @@ struct LoopEnd {
 // How long to wait for the socket now: short on the main thread, so the
 // event pump runs often, and never past the read timeout.
 int WaitMs(const RequestSettings& settings, const Transfer& t) {
-  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(settings.readTimeout -
+  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(settings.connection.readTimeout -
                                                                     (Clock::now() - t.lastData));
   int wait = settings.pumpEvents ? kPumpWaitMs : kPlainWaitMs;
   if (left.count() < wait) wait = left.count() > 0 ? static_cast<int>(left.count()) : 0;
@@ -204,7 +205,7 @@ LoopEnd RunTransfer(CURLM* multi, const RequestSettings& settings, Transfer& t) 
       return end;
     }
     if (!running) break;
-    if (Clock::now() - t.lastData >= settings.readTimeout) {
+    if (Clock::now() - t.lastData >= settings.connection.readTimeout) {
       end.timedOut = true;
       return end;
     }

@@ -19,10 +19,10 @@ uint32_t Ticks() { return platform::Os().clock->TickCount(); }
 
 // The text requests report no transfer progress: the bar follows the
 // archive downloads alone.
-DownloaderConnection TextConnection(TPobieracz& worker) {
-  DownloaderConnection connection = worker.Connection();
-  connection.progress = {};
-  return connection;
+DownloaderRequests TextRequests(TPobieracz& worker) {
+  DownloaderRequests requests = worker.Requests();
+  requests.progress = {};
+  return requests;
 }
 
 std::string Elapsed(uint32_t start) { return std::to_string(Ticks() - start) + "ms"; }
@@ -159,7 +159,7 @@ bool PobierzIdxFull(TPobieracz& worker, const std::string& group,
     MultipartForm form;
     form.Add("GRP", group).Add("c", "c");
     std::string reply;
-    WyslijFormularz(worker.Settings().host, kIndexPath, form, true, reply, TextConnection(worker));
+    WyslijFormularz(worker.Settings().connection.host, kIndexPath, form, true, reply, TextRequests(worker));
     const std::string kept(KeptReply(reply));
     log.Detail("PobierzIdxFull - Odebrano\r*****************\r" + kept);
     if (SprawdzMD5(kept, 7, &log)) {
@@ -248,8 +248,8 @@ std::string PobierzDAT(TPobieracz& worker, const std::string& file, const std::s
     MultipartForm form;
     form.Add("KAT", group).Add("FL", file).Add("c", "c");
     std::string reply;
-    WyslijFormularz(worker.Settings().host, kDateListPath, form, false, reply,
-                    TextConnection(worker));
+    WyslijFormularz(worker.Settings().connection.host, kDateListPath, form, false, reply,
+                    TextRequests(worker));
     log.Detail("PobierzDAT - Pobrałem : + KAT");
     // The digest is over the code page's bytes.
     const std::string kept = platform::Utf8ToCp1250(KeptReply(reply));

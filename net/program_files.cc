@@ -78,30 +78,32 @@ void RecordDownload(db::TDISQLite3Database& db, const std::string& zip) {
                  {zip, TodayText(), NowTimeText()});
 }
 
-// The wizard's transfer progress handlers on the download window.
-WizardConnection WithProgress(const WizardContext& context) {
-  WizardConnection connection = context.connection;
-  if (context.repairMode || !context.window) return connection;
-  DownloadWindow* window = context.window;
-  connection.progress.workBegin = [window](int64_t total) {
-    if (total > 0) window->SetProgressMax(static_cast<int32_t>(total));
+// The wizard's transfer progress handlers on the progress bar; none in
+// repair mode.
+TransferProgress WizardProgress(const WizardContext& context) {
+  TransferProgress handlers;
+  if (context.repairMode || !context.progress) return handlers;
+  DownloadProgress* progress = context.progress;
+  handlers.workBegin = [progress](int64_t total) {
+    if (total > 0) progress->SetProgressMax(static_cast<int32_t>(total));
   };
-  connection.progress.work = [window](int64_t received) {
-    window->SetProgressPosition(static_cast<int32_t>(received));
+  handlers.work = [progress](int64_t received) {
+    progress->SetProgressPosition(static_cast<int32_t>(received));
     PumpEvents();
   };
-  return connection;
+  return handlers;
 }
 
 // One attempt of PobierzZip: the archive's bytes, or nullopt.
 std::optional<std::string> DownloadArchive(const WizardContext& context, const std::string& zip,
                                            const std::string& expected,
-                                           const WizardConnection& connection) {
+                                           const TransferProgress& progress) {
   MultipartForm form;
   form.Add("ID", "NRID").Add("FILE", Stem(zip)).Add("c", "c");
   const std::string work = context.dataDir + zip;
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
-    if (PobierzDoPliku(context.host, kComponentPath, form, work, context.useProxy, connection) ==
+    if (PobierzDoPliku(context.connection.host, kComponentPath, form, work,
+                       context.connection.useProxy, context.connection, progress) ==
         "0") {
       continue;
     }
@@ -183,7 +185,7 @@ bool PobierzListePlikow(const WizardContext& context) {
     MultipartForm form;
     form.Add("Beta", "0").Add("c", "c");
     std::string reply;
-    NET_PobierzForm(context.host, kFileListPath, form, false, reply, context.connection);
+    NET_PobierzForm(context.connection.host, kFileListPath, form, false, reply, context.connection);
     kept = std::string(KeptReply(reply));
     arrived = SprawdzMD5(platform::Utf8ToCp1250(kept), 0);
   }
@@ -237,22 +239,20 @@ bool RozpakujZPobranych(const WizardContext& context, const std::string& target,
 
 bool PobierzZip(const WizardContext& context, const std::string& target, const std::string& zip,
                 const std::string& expected) {
-  DownloadWindow* window = context.window;
-  const bool showing = !context.repairMode && window;
+  DownloadProgress* progress = context.progress;
+  const bool showing = !context.repairMode && progress;
   bool result = false;
   try {
     if (showing) {
-      const int row = ZnajdzWiersz(*window, zip);
-      window->SetAnimatedRow(row);
-      if (row < 0) return false;
-      window->SetDownloadStatus(row, install::ExpandLineBreaks("Pobieram..."));
-      window->StartTimerPobierz();
+      if (!progress->AnimateRow(zip)) return false;
+      progress->SetRowStatus(zip, install::ExpandLineBreaks("Pobieram..."));
+      progress->StartTimerPobierz();
     }
     if (!IsSafeGroupName(zip)) throw std::runtime_error("Niedozwolona nazwa archiwum " + zip);
-    std::optional<std::string> bytes = DownloadArchive(context, zip, expected, WithProgress(context));
+    std::optional<std::string> bytes = DownloadArchive(context, zip, expected, WizardProgress(context));
     if (!bytes) {
       RemoveWorkCopy(context, zip);
-      if (showing) OznaczZakonczone(*window, zip, false);
+      if (showing) progress->FinishRow(zip, false);
       return false;
     }
     std::error_code ec;
@@ -260,17 +260,16 @@ bool PobierzZip(const WizardContext& context, const std::string& target, const s
     platform::ReplaceFileWith(platform::HostPath(PobraneDir(context) + platform::Md5HexUpper(*bytes)),
                               *bytes, ec);
     if (showing) {
-      const int row = ZnajdzWiersz(*window, zip);
-      if (row >= 0) window->SetDownloadStatus(row, install::ExpandLineBreaks("Dekompresja..."));
-      window->RepaintDownloads();
+      progress->SetRowStatus(zip, install::ExpandLineBreaks("Dekompresja..."));
+      progress->RepaintRows();
     }
     try {
       UnpackComponent(*bytes, target);
-      if (showing) OznaczZakonczone(*window, zip, true);
+      if (showing) progress->FinishRow(zip, true);
       result = true;
     } catch (const std::exception&) {
       RemoveWorkCopy(context, zip);
-      if (showing) OznaczZakonczone(*window, zip, false);
+      if (showing) progress->FinishRow(zip, false);
       throw;
     }
     RemoveWorkCopy(context, zip);

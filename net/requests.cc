@@ -68,15 +68,13 @@ std::string TextRequest(const std::string& url, const MultipartForm& form, bool 
 }  // namespace
 
 void NET_PobierzForm(const std::string& host, const std::string& path, const MultipartForm& form,
-                     bool zipped, std::string& reply, const WizardConnection& connection) {
+                     bool zipped, std::string& reply, const ConnectionSettings& connection) {
   const auto& locale = platform::TheUserLocale();
   std::tm now = platform::LocalNow();
   logs::DopiszLog("SystemTime: " + locale.FormatShortDate(now) + " " + locale.FormatLongTime(now));
   reply = "0";
   RequestSettings settings = BaseSettings();
-  settings.proxy = connection.PageProxy();
-  settings.cookies = connection.cookie;
-  settings.readTimeout = connection.readTimeout;
+  settings.connection = connection;
   settings.pumpEvents = true;
   std::string failure;
   std::string text = TextRequest(Url(host, path), form, zipped, settings, &failure);
@@ -84,31 +82,29 @@ void NET_PobierzForm(const std::string& host, const std::string& path, const Mul
 }
 
 void WyslijFormularz(const std::string& host, const std::string& path, const MultipartForm& form,
-                     bool zipped, std::string& reply, const DownloaderConnection& connection) {
+                     bool zipped, std::string& reply, const DownloaderRequests& requests) {
   reply = "0";
   RequestSettings settings = BaseSettings();
-  settings.proxy = connection.ThreadProxy();
-  settings.cookies = connection.cookieManager;
-  settings.readTimeout = connection.readTimeout;
+  settings.connection = requests.connection;
   std::string failure;
   std::string text = TextRequest(Url(host, path), form, zipped, settings, &failure);
-  if (!failure.empty() && connection.log) connection.log->Failure("EXCEPT Line 1012: " + failure);
+  if (!failure.empty() && requests.log) requests.log->Failure("EXCEPT Line 1012: " + failure);
   reply = std::move(text);
 }
 
 std::string PobierzDoPliku(const std::string& host, const std::string& path,
                            const MultipartForm& form, const std::string& fileName, bool proxy,
-                           const WizardConnection& connection) {
+                           const ConnectionSettings& connection,
+                           const TransferProgress& progress) {
   std::error_code fileError;
   platform::HostFile file = platform::HostFile::CreateTruncate(
       platform::HostPath(fileName), platform::HostFile::kDefaultMode, fileError);
   if (!file.IsOpen()) throw std::runtime_error("Cannot create file \"" + fileName + "\"");
   RequestSettings settings = BaseSettings();
-  if (proxy) settings.proxy = connection.PageProxy();
-  settings.cookies = connection.cookie;
-  settings.readTimeout = connection.readTimeout;
+  settings.connection = connection;
+  settings.connection.useProxy = connection.useProxy && proxy;
   settings.pumpEvents = true;
-  settings.progress = connection.progress;
+  settings.progress = progress;
   int64_t written = 0;
   // Every byte reaches the file or the transfer stops: a full disk must not
   // pass for a whole archive.
@@ -125,14 +121,12 @@ std::string PobierzDoPliku(const std::string& host, const std::string& path,
 
 bool PobierzDoStrumienia(const std::string& host, const std::string& path,
                          const MultipartForm& form, std::string& stream,
-                         const DownloaderConnection& connection, std::string* failure) {
+                         const DownloaderRequests& requests, std::string* failure) {
   RequestSettings settings = BaseSettings();
-  settings.proxy = connection.ThreadProxy();
-  settings.cookies = connection.cookieManager;
-  settings.readTimeout = connection.readTimeout;
-  settings.progress = connection.progress;
+  settings.connection = requests.connection;
+  settings.progress = requests.progress;
   PostResult posted = PostForm(Url(host, path), form, settings, MemorySink(stream));
-  if (!posted.ok && connection.log) connection.log->Failure("EXCEPT Line 1160: " + posted.error);
+  if (!posted.ok && requests.log) requests.log->Failure("EXCEPT Line 1160: " + posted.error);
   if (failure) {
     if (!posted.ok) *failure = posted.error;
     else if (stream.empty()) *failure = kEmptyReply;

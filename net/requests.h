@@ -19,21 +19,23 @@ namespace kestrova::net {
 /// "SystemTime: " line to the install log first and keeps the window
 /// painted through the event pump while it waits.
 void NET_PobierzForm(const std::string& host, const std::string& path, const MultipartForm& form,
-                     bool zipped, std::string& reply, const WizardConnection& connection);
+                     bool zipped, std::string& reply, const ConnectionSettings& connection);
 
 /// Text request of the downloader; as NET_PobierzForm without the install
 /// log line and the event pump. A failure also writes the failure line
 /// "EXCEPT Line 1012: " + message.
 void WyslijFormularz(const std::string& host, const std::string& path, const MultipartForm& form,
-                     bool zipped, std::string& reply, const DownloaderConnection& connection);
+                     bool zipped, std::string& reply, const DownloaderRequests& requests);
 
 /// Binary request of the wizard: the body goes to FILE_NAME (a Windows path,
 /// created anew; std::runtime_error when it cannot be created). "1" when the
-/// reply arrived and is not empty, else "0". The proxy of the connection page
-/// is used when PROXY is set. The file stays, even empty or incomplete.
+/// reply arrived and is not empty, else "0". The proxy of the connection is
+/// used only when PROXY is set too. PROGRESS receives the transfer. The file
+/// stays, even empty or incomplete.
 std::string PobierzDoPliku(const std::string& host, const std::string& path,
                            const MultipartForm& form, const std::string& fileName, bool proxy,
-                           const WizardConnection& connection);
+                           const ConnectionSettings& connection,
+                           const TransferProgress& progress = {});
 
 /// Binary request of the downloader: the body is appended to STREAM. True
 /// when the reply arrived and the stream is not empty. A failure also writes
@@ -42,7 +44,7 @@ std::string PobierzDoPliku(const std::string& host, const std::string& path,
 /// kEmptyReply when the request worked but nothing arrived.
 bool PobierzDoStrumienia(const std::string& host, const std::string& path,
                          const MultipartForm& form, std::string& stream,
-                         const DownloaderConnection& connection, std::string* failure = nullptr);
+                         const DownloaderRequests& requests, std::string* failure = nullptr);
 
 /// The reason of a binary request whose reply arrived empty.
 inline constexpr const char* kEmptyReply = "the reply is empty";

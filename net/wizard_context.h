@@ -1,23 +1,21 @@
 // What the wizard's data routines (group list, program files, download
-// start) work with: the wizard's settings.db connection, the data server and
-// the connection page, the window state, the two directories and the run
-// flags. All of it belongs to the main thread.
+// start) work with: the wizard's settings.db connection, the connection to
+// the data server, where the download shows its progress, the two
+// directories and the run flags. All of it belongs to the main thread.
 #pragma once
 
 #include <string>
 
 #include "db/sqlite_connection.h"
-#include "net/download_window.h"
-#include "net/request_settings.h"
+#include "net/connection_settings.h"
+#include "net/download_progress.h"
 
 namespace kestrova::net {
 
 struct WizardContext {
   db::TDISQLite3Database* db = nullptr;  // WizardDatabase(): the wizard's connection
-  std::string host;                      // DataServerHost
-  WizardConnection connection;           // edtProxy / edtPort, the cookie store
-  bool useProxy = false;                 // cbProxy
-  DownloadWindow* window = nullptr;      // ListaInwestycji, Pobieram, progress
+  ConnectionSettings connection;         // DataServerHost, the connection page, the cookie store
+  DownloadProgress* progress = nullptr;  // Pobieram, lblPobieram, Progress
   std::string dataDir;                   // the data directory, ending with "\"
   std::string installDir;                // KatalogEXE, ending with "\"
   bool repairMode = false;               // RepairMode

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "net/download_window.h"
+#include "net/download_progress.h"
 #include "net/group_loop.h"
 #include "net/update_rule.h"
 #include "tools/aktualizator/group_board.h"
@@ -20,14 +20,13 @@ namespace {
 // The worker's steps for one group whose archive arrives: status, the
 // reply's size, part of it, all of it, the unpacking, the finished row.
 void DownloadSteps(GroupBoard& board, const std::string& group, int32_t total, bool finish) {
-  const int row = net::ZnajdzWiersz(board, group);
-  board.SetDownloadStatus(row, "Pobieram...");
+  board.SetRowStatus(group, "Pobieram...");
   board.SetProgressMax(total);
   board.SetProgressPosition(total / 2);
   if (!finish) return;
   board.SetProgressPosition(total);
-  board.SetDownloadStatus(row, "Dekompresja...");
-  net::OznaczZakonczone(board, group, true);
+  board.SetRowStatus(group, "Dekompresja...");
+  board.FinishRow(group, true);
 }
 
 TEST(GroupBoardTest, EachGroupGoesFromWaitingThroughItsDownloadToItsOutcome) {

@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -69,10 +70,12 @@ class RecordingSteps : public app::InstallationSteps {
   bool pobierzLstInw = true;
   int serviceState = 0;
   std::vector<std::string> components;
-  /// Run inside PobierzLstInw (fills the group list).
-  std::function<void()> groupList;
-  /// Run inside StartDownload.
+  /// Run inside PobierzLstInw (offers the group list).
+  std::function<void(std::optional<net::OfferedGroups>& offered)> groupList;
+  /// Run inside StartDownload, after CHOSEN was set.
   std::function<void()> download;
+  /// The user's choices StartDownload was given.
+  net::GroupChoices chosen;
   std::function<void()> onEnd;
   bool endAtOnce = false;
 
@@ -102,13 +105,14 @@ class RecordingSteps : public app::InstallationSteps {
     calls.push_back("SprawdzPliki");
     list = components;
   }
-  bool PobierzLstInw() override {
+  bool PobierzLstInw(std::optional<net::OfferedGroups>& offered) override {
     calls.push_back("PobierzLstInw");
-    if (groupList) groupList();
+    if (groupList) groupList(offered);
     return pobierzLstInw;
   }
-  void StartDownload(const std::function<void()>& end) override {
+  void StartDownload(const net::GroupChoices& choices, const std::function<void()>& end) override {
     calls.push_back("StartDownload");
+    chosen = choices;
     onEnd = end;
     if (download) download();
     if (endAtOnce) end();

@@ -12,7 +12,7 @@
 #include "app/unattended_view.h"
 #include "app_test_support.h"
 #include "logs/install_log.h"
-#include "net/download_window.h"
+#include "net/download_progress.h"
 
 namespace kestrova::app {
 namespace {
@@ -25,7 +25,15 @@ class RecordingView : public InstallationView {
  public:
   install::InstallationChoices Choices() const override { return choices; }
   bool Advanced() const override { return advanced; }
-  net::DownloadWindow& DownloadLists() override { return lists; }
+  net::DownloadProgress& Progress() override { return progress; }
+  void OfferGroups(const net::OfferedGroups& offered) override {
+    groups.clear();
+    for (const net::OfferedGroup& group : offered) groups.push_back({group.name, false});
+  }
+  void TickAllGroups() override {
+    for (net::GroupChoice& group : groups) group.ticked = true;
+  }
+  net::GroupChoices ChosenGroups() const override { return groups; }
   void InstallationBegins() override { shown.push_back("InstallationBegins"); }
   void ServiceWaitBegins() override { shown.push_back("ServiceWaitBegins"); }
   void ServiceWaitTick() override {}
@@ -46,7 +54,8 @@ class RecordingView : public InstallationView {
 
   install::InstallationChoices choices;
   bool advanced = false;
-  net::MemoryDownloadWindow lists;
+  net::MemoryDownloadProgress progress;
+  net::GroupChoices groups;
   std::vector<std::string> shown;
 };
 
@@ -129,7 +138,9 @@ TEST_F(InstallationDriverTest, ThePlanIsTheInstallationInItsOrderWithWhatEachFai
 
 TEST_F(InstallationDriverTest, AWholeRunGoesFromTheFirstStepToTheFinish) {
   steps.components = {"Kestro.zip"};
-  steps.groupList = [this] { view.lists.AddGroup("Akcje", "Akcje GPW"); };
+  steps.groupList = [](std::optional<net::OfferedGroups>& offered) {
+    offered = net::OfferedGroups{{"Akcje", "Akcje GPW"}};
+  };
   driver.Install();
   EXPECT_EQ(StepCalls(), (std::vector<std::string>{
                              "Deinstall", "UtworzKatalogi", "UsunStarePliki", "ZapiszPortfele",
@@ -141,9 +152,9 @@ TEST_F(InstallationDriverTest, AWholeRunGoesFromTheFirstStepToTheFinish) {
                             "InstallationBegins", "ServiceWaitBegins", "ServiceWaitEnds",
                             "FilesBegin", "InstallationEnds", "DownloadBegins", "DownloadEnded"}));
   // The component row, and every group ticked for the download.
-  ASSERT_EQ(view.lists.downloads.size(), 1u);
-  EXPECT_EQ(view.lists.downloads[0].caption, "Kestro.zip");
-  EXPECT_EQ(view.lists.groups.at(0).icon, net::kIconDone);
+  ASSERT_EQ(view.progress.rows.size(), 1u);
+  EXPECT_EQ(view.progress.rows[0].caption, "Kestro.zip");
+  EXPECT_TRUE(view.groups.at(0).ticked);
   EXPECT_TRUE(driver.DownloadOver());
 
   driver.Finish();

@@ -27,7 +27,8 @@
 #include "app/agreement_dialog.h"
 #include "app/qt_translations.h"
 #include "app/gradient.h"
-#include "app/qt_download_window.h"
+#include "app/qt_download_progress.h"
+#include "app/qt_group_list.h"
 #include "app/update_notice.h"
 #include "app_test_support.h"
 #include "install/installation_choices.h"
@@ -60,19 +61,19 @@ class WizardTest : public ::testing::Test {
  protected:
   WizardTest() {
     testing_support::TestApplication();
-    steps.groupList = [this] {
-      wizard->Lists().ClearGroups();
+    steps.groupList = [](std::optional<net::OfferedGroups>& offered) {
+      offered.emplace();
       for (const char* name : {"Akcje", "Indexy_GPW", "Złoto"}) {
-        wizard->Lists().AddGroup(name, std::string("opis ") + name);
+        offered->push_back({name, std::string("opis ") + name});
       }
     };
     steps.download = [this] {
-      net::DownloadWindow& lists = wizard->Lists();
-      for (int row = 0; row < lists.GroupCount(); ++row) {
-        if (lists.GroupIcon(row) == 1) lists.AddDownloadRow(lists.GroupName(row), "Oczekuję...");
+      net::DownloadProgress& progress = wizard->Downloads();
+      for (const std::string& name : net::TickedGroups(steps.chosen)) {
+        progress.AddRow(name, "Oczekuję...");
       }
-      lists.ShowProgress(true);
-      lists.SetProgressLabel("pobieram plik Kestro.zip");
+      progress.ShowProgress(true);
+      progress.SetProgressLabel("pobieram plik Kestro.zip");
     };
     steps.components = {"Kestro.zip"};
     wizard = std::make_unique<TForm1>(steps);
@@ -268,11 +269,11 @@ TEST_F(WizardTest, SimplePathReachesTheDownloadWithOnePress) {
                                       "StartDownload", "CopyLinkedDates"}));
   EXPECT_TRUE(ErrorBoxes().empty());
   // Every group stayed ticked; the component row came first.
-  net::DownloadWindow& lists = wizard->Lists();
-  ASSERT_EQ(lists.DownloadRowCount(), 4);
-  EXPECT_EQ(lists.DownloadCaption(0), "Kestro.zip");
-  EXPECT_EQ(lists.DownloadStatus(0), "Oczekuję...");
-  EXPECT_EQ(lists.DownloadCaption(3), "Złoto");
+  QtDownloadProgress& lists = wizard->Downloads();
+  ASSERT_EQ(lists.RowCount(), 4);
+  EXPECT_EQ(lists.Caption(0), "Kestro.zip");
+  EXPECT_EQ(lists.Status(0), "Oczekuję...");
+  EXPECT_EQ(lists.Caption(3), "Złoto");
   EXPECT_FALSE(Find<QPushButton>("Dalej3")->isEnabled());
   EXPECT_EQ(Text("KatalogEXE"), "C:\\Program Files\\Norvik\\Kestrova\\");
   // What the installation steps read.
@@ -308,7 +309,7 @@ TEST_F(WizardTest, AdvancedPathShowsPagesTwoThreeAndFive) {
   EXPECT_EQ(InView(), kPage5);
   EXPECT_EQ(steps.calls.back(), "PobierzLstInw");
   EXPECT_EQ(wizard->Control("ListaInwestycji")->size(), QSize(506, 147));
-  for (int row = 0; row < 3; ++row) EXPECT_EQ(wizard->Lists().GroupIcon(row), 1);
+  for (int row = 0; row < 3; ++row) EXPECT_EQ(wizard->Groups().Icon(row), 1);
   wizard->Dalej3Click();
   EXPECT_EQ(InView(), kPage6);
   EXPECT_EQ(wizard->Control("Pobieram")->size(), QSize(506, 147));
@@ -476,8 +477,8 @@ TEST_F(WizardTest, ListClicksColumnClickAndTheTwoMenuItems) {
   auto* list = Find<QTreeWidget>("ListaInwestycji");
   auto icons = [&] {
     std::vector<int> all;
-    for (int row = 0; row < wizard->Lists().GroupCount(); ++row) {
-      all.push_back(wizard->Lists().GroupIcon(row));
+    for (int row = 0; row < wizard->Groups().Count(); ++row) {
+      all.push_back(wizard->Groups().Icon(row));
     }
     return all;
   };
@@ -503,7 +504,7 @@ TEST_F(WizardTest, ListClicksColumnClickAndTheTwoMenuItems) {
   // Unticking every group still leads on to the download.
   menu->actions()[1]->trigger();
   wizard->Dalej3Click();
-  EXPECT_EQ(wizard->Lists().DownloadRowCount(), 1);  // the component row only
+  EXPECT_EQ(wizard->Downloads().RowCount(), 1);  // the component row only
   EXPECT_EQ(InView(), kPage6);
 }
 
@@ -512,7 +513,7 @@ TEST_F(WizardTest, MenuItemsOnAnEmptyListDoNothing) {
   wizard->Zaznaczwszystko1Click();
   wizard->Odznaczwszystko1Click();
   wizard->ListaInwestycjiClick();
-  EXPECT_EQ(wizard->Lists().GroupCount(), 0);
+  EXPECT_EQ(wizard->Groups().Count(), 0);
 }
 
 TEST_F(WizardTest, CtrlAltTAndShowingTheLogTwice) {
@@ -558,7 +559,7 @@ TEST_F(WizardTest, SaveLogWritesTheLinesInTheCodePage) {
 TEST_F(WizardTest, AFailedGroupListOnAFullDiskNamesTheDisk) {
   platform::ClearIncidents();
   steps.pobierzLstInw = false;
-  steps.groupList = [] {
+  steps.groupList = [](std::optional<net::OfferedGroups>&) {
     platform::ReportIncident(platform::Incident::DiskFull, "baza danych: database or disk is full");
   };
   Start();
@@ -847,19 +848,19 @@ TEST(GradientTest, BandsRoundHalvesToEven) {
 TEST_F(WizardTest, RowAnimationCyclesThroughTheBusyIcons) {
   Start();
   Install(false);
-  net::DownloadWindow& lists = wizard->Lists();
-  lists.SetAnimatedRow(1);
+  QtDownloadProgress& lists = wizard->Downloads();
+  EXPECT_TRUE(lists.AnimateRow(lists.Caption(1)));
   lists.StartTimerPobierz();
   EXPECT_TRUE(wizard->Timer("TimerPobierz")->isActive());
   wizard->TimerPobierzTimer();
-  EXPECT_EQ(lists.DownloadIcon(1), 3);
+  EXPECT_EQ(lists.Icon(1), 3);
   for (int tick = 0; tick < 22; ++tick) wizard->TimerPobierzTimer();
-  EXPECT_EQ(lists.DownloadIcon(1), 25);
+  EXPECT_EQ(lists.Icon(1), 25);
   wizard->TimerPobierzTimer();
-  EXPECT_EQ(lists.DownloadIcon(1), 3);
-  EXPECT_TRUE(net::OznaczZakonczone(lists, lists.DownloadCaption(1), true));
+  EXPECT_EQ(lists.Icon(1), 3);
+  lists.FinishRow(lists.Caption(1), true);
   EXPECT_FALSE(wizard->Timer("TimerPobierz")->isActive());
-  EXPECT_EQ(lists.DownloadIcon(1), 1);
+  EXPECT_EQ(lists.Icon(1), 1);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // Test support for the data routines: a machine root of its own with the
 // data directory and a fresh settings.db, the real demo data server, an
-// in-memory window, a queued main thread, a recording registry, clock and
+// in-memory group list and progress, a queued main thread, a recording registry, clock and
 // user, and the worker run to its end.
 #pragma once
 
@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,7 +19,8 @@
 #include "logs/download_log.h"
 #include "logs/install_log.h"
 #include "net/archive_merge.h"
-#include "net/download_window.h"
+#include "net/download_progress.h"
+#include "net/group_choices.h"
 #include "net/downloader.h"
 #include "net/group_list.h"
 #include "net/requests.h"
@@ -121,19 +123,32 @@ class DownloadFixture {
   WizardContext Context() {
     WizardContext context;
     context.db = &wizardDb_;
-    context.host = server_ ? server_->Host() : "127.0.0.1:9";
-    context.connection.cookie = &cookies_;
+    context.connection.host = server_ ? server_->Host() : "127.0.0.1:9";
+    context.connection.cookies = &cookies_;
     context.connection.readTimeout = std::chrono::milliseconds(10000);
-    context.window = &window_;
+    context.progress = &progress_;
     context.dataDir = kDataDir;
     context.installDir = kInstallDir;
     return context;
   }
 
+  /// PobierzLstInw with the group list kept here as the wizard keeps it:
+  /// replaced, every group unticked, when the list was merged.
+  bool SyncGroupList() {
+    std::optional<OfferedGroups> offered;
+    const bool arrived = PobierzLstInw(Context(), &offered);
+    if (offered) {
+      groups_ = *offered;
+      choices_.clear();
+      for (const OfferedGroup& group : groups_) choices_.push_back({group.name, false});
+    }
+    return arrived;
+  }
+
   /// The group list synchronised and every group ticked.
   void SyncAndTickAll() {
-    ASSERT_TRUE(PobierzLstInw(Context()));
-    for (auto& row : window_.groups) row.icon = kIconDone;
+    ASSERT_TRUE(SyncGroupList());
+    for (GroupChoice& choice : choices_) choice.ticked = true;
   }
 
   PobieraczSettings Settings(bool detailed) {
@@ -142,15 +157,15 @@ class DownloadFixture {
     settings.logFileName = "\\Log\\test" + std::to_string(++logs_) + ".xml";
     settings.detailedLog = detailed;
     settings.sectionLog = detailed;
-    settings.cookieManager = &cookies_;
-    settings.host = server_->Host();
+    settings.connection.cookies = &cookies_;
+    settings.connection.host = server_->Host();
     return settings;
   }
 
   /// Runs a worker on its thread to its end, serving the main thread here;
   /// the lines of its download log.
   std::vector<std::string> RunWorker(PobieraczSettings settings) {
-    TPobieracz worker(std::move(settings), main_, &window_, &wizardDb_);
+    TPobieracz worker(std::move(settings), main_, &progress_, &wizardDb_);
     std::vector<std::string> events;
     worker.SetEndHandler([&] { endHandlerRan_ = std::this_thread::get_id() == mainId_; });
     worker.Start();
@@ -171,8 +186,8 @@ class DownloadFixture {
     MultipartForm form;
     form.Add("a", "1").Add("FILE", "full").Add("DIR", group).Add("c", "c");
     std::string archive;
-    DownloaderConnection connection;
-    connection.cookieManager = &cookies_;
+    DownloaderRequests connection;
+    connection.connection.cookies = &cookies_;
     PobierzDoStrumienia(server_->Host(), "/Mody/PRO/get_zip_dane_pro.php", form, archive,
                         connection);
     return archive;
@@ -209,7 +224,9 @@ class DownloadFixture {
   std::unique_ptr<DataServerProcess> server_;
   platform::QueuedMainThread main_;
   std::thread::id mainId_ = std::this_thread::get_id();
-  MemoryDownloadWindow window_;
+  MemoryDownloadProgress progress_;
+  OfferedGroups groups_;  // ListaInwestycji as offered
+  GroupChoices choices_;  // the user's ticks on it
   db::TDISQLite3Database wizardDb_;
   CookieStore cookies_;
   fs::path logPath_;

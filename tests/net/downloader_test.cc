@@ -27,8 +27,8 @@ class DownloaderTest : public ::testing::Test, public DownloadFixture {};
 TEST_F(DownloaderTest, AFirstDownloadBuildsEveryGroupAndASecondOneRebuildsIt) {
   StartServer();
   SyncAndTickAll();
-  StoreChosenGroups(Context());
-  ASSERT_EQ(window_.downloads.size(), kGroups.size());
+  StoreChosenGroups(Context(), choices_);
+  ASSERT_EQ(progress_.rows.size(), kGroups.size());
 
   std::vector<std::string> lines = RunWorker(Settings(true));
   EXPECT_TRUE(endHandlerRan_);
@@ -53,9 +53,9 @@ TEST_F(DownloaderTest, AFirstDownloadBuildsEveryGroupAndASecondOneRebuildsIt) {
     EXPECT_EQ(Value("Select NP||NZ||OnSRV From LstGrp Where Name=?1", {group}), "001");
     EXPECT_EQ(Value("Select count(*) From Pobrane Where Plik=?1", {group + "full"}), "1");
   }
-  for (const auto& row : window_.downloads) {
+  for (const auto& row : progress_.rows) {
     EXPECT_EQ(row.icon, kIconDone) << row.caption;
-    EXPECT_EQ(row.text, "Zakończono");
+    EXPECT_EQ(row.status, "Zakończono");
   }
 
   // Second run over the files the first one left.
@@ -73,15 +73,15 @@ TEST_F(DownloaderTest, TheStartSequenceShowsTheBarUnlessRepairingAndTheWorkerKee
   SyncAndTickAll();
   for (bool repair : {true, false}) {
     SCOPED_TRACE(repair);
-    window_.progressVisible = false;
+    progress_.progressVisible = false;
     WizardContext context = Context();
     context.repairMode = repair;
     bool ended = false;
     std::unique_ptr<TPobieracz> worker =
-        StartDownloadSequence(context, true, main_, [&] { ended = true; });
+        StartDownloadSequence(context, choices_, true, main_, [&] { ended = true; });
     ASSERT_NE(worker, nullptr);
     // The bar is in view from the start of the sequence, before any group.
-    EXPECT_EQ(window_.progressVisible, !repair);
+    EXPECT_EQ(progress_.progressVisible, !repair);
     main_.RunUntil([&] { return ended; });
     if (!repair) continue;
     const std::map<std::string, std::string>& outcomes = worker->Outcomes();
@@ -95,21 +95,21 @@ TEST_F(DownloaderTest, TheStartSequenceShowsTheBarUnlessRepairingAndTheWorkerKee
 // proxy is the one named there, never the data server's address.
 TEST_F(DownloaderTest, TheDownloaderTakesTheProxyOfTheConnectionPage) {
   WizardContext context = Context();
-  context.host = "dane.kestrova.pl:8470";
+  context.connection.host = "dane.kestrova.pl:8470";
   context.connection.proxyHost = "proxy.firma.pl";
-  context.connection.proxyPortText = "3128";
-  context.useProxy = true;
+  context.connection.proxyPort = PortFromText("3128");
+  context.connection.useProxy = true;
   const PobieraczSettings settings = SettingsFromWizard(context);
-  EXPECT_EQ(settings.host, "dane.kestrova.pl:8470");
-  EXPECT_EQ(settings.proxyHost, "proxy.firma.pl");
-  EXPECT_EQ(settings.proxyPort, 3128);
-  EXPECT_TRUE(settings.useProxy);
+  EXPECT_EQ(settings.connection.host, "dane.kestrova.pl:8470");
+  EXPECT_EQ(settings.connection.proxyHost, "proxy.firma.pl");
+  EXPECT_EQ(settings.connection.proxyPort, 3128);
+  EXPECT_TRUE(settings.connection.useProxy);
 }
 
 TEST_F(DownloaderTest, WithoutTheDetailedLogOnlyFailureLinesAreWritten) {
   StartServer();
   SyncAndTickAll();
-  StoreChosenGroups(Context());
+  StoreChosenGroups(Context(), choices_);
   std::vector<std::string> lines = RunWorker(Settings(false));
   ASSERT_EQ(lines.size(), kGroups.size());
   for (const auto& line : lines) EXPECT_EQ(line, "EXCEPT Line 4889: Pobrałem Wszystkie");
@@ -118,7 +118,7 @@ TEST_F(DownloaderTest, WithoutTheDetailedLogOnlyFailureLinesAreWritten) {
 TEST_F(DownloaderTest, SectionsIndentTheLinesTheyHold) {
   StartServer({"--groups", "1"});
   SyncAndTickAll();
-  StoreChosenGroups(Context());
+  StoreChosenGroups(Context(), choices_);
   RunWorker(Settings(true));
   std::ifstream in(logPath_, std::ios::binary);
   std::string raw;
@@ -139,12 +139,12 @@ TEST_F(DownloaderTest, SectionsIndentTheLinesTheyHold) {
 TEST_F(DownloaderTest, SilentMakesNoWindowChangeButStillLogs) {
   StartServer({"--groups", "2"});
   SyncAndTickAll();
-  StoreChosenGroups(Context());
-  const int before = window_.Changes();
+  StoreChosenGroups(Context(), choices_);
+  const int before = progress_.Changes();
   PobieraczSettings settings = Settings(false);
   settings.silent = true;
   std::vector<std::string> lines = RunWorker(settings);
-  EXPECT_EQ(window_.Changes(), before);
+  EXPECT_EQ(progress_.Changes(), before);
   EXPECT_EQ(lines.size(), 2u);
   EXPECT_TRUE(endHandlerRan_);
 }
@@ -152,9 +152,9 @@ TEST_F(DownloaderTest, SilentMakesNoWindowChangeButStillLogs) {
 TEST_F(DownloaderTest, WithNoGroupTickedTheLoopHandlesNothing) {
   StartServer({"--groups", "2"});
   SyncAndTickAll();
-  for (auto& row : window_.groups) row.icon = kIconUnticked;
-  StoreChosenGroups(Context());
-  EXPECT_TRUE(window_.downloads.empty());
+  for (GroupChoice& choice : choices_) choice.ticked = false;
+  StoreChosenGroups(Context(), choices_);
+  EXPECT_TRUE(progress_.rows.empty());
   std::vector<std::string> lines = RunWorker(Settings(true));
   EXPECT_EQ(Starting(lines, "Count of IndeksOfLst: 0").size(), 1u);
   EXPECT_EQ(Starting(lines, "Timer: 7200000").size(), 1u);
@@ -165,7 +165,7 @@ TEST_F(DownloaderTest, WithNoGroupTickedTheLoopHandlesNothing) {
 TEST_F(DownloaderTest, TheComparisonReportListsNewAndBehindInstruments) {
   StartServer({"--groups", "1"});
   SyncAndTickAll();
-  StoreChosenGroups(Context());
+  StoreChosenGroups(Context(), choices_);
   RunWorker(Settings(false));
   // The server now has more instruments and a longer history.
   StartServer({"--groups", "1", "--instruments", "9", "--days", "90"});
@@ -209,8 +209,8 @@ TEST_F(DownloaderTest, TheComparisonReportListsNewAndBehindInstruments) {
 TEST_F(DownloaderTest, TheEndHandlerRunsOnTheMainThreadAfterTheLastLine) {
   StartServer({"--groups", "1"});
   SyncAndTickAll();
-  StoreChosenGroups(Context());
-  TPobieracz worker(Settings(true), main_, &window_, &wizardDb_);
+  StoreChosenGroups(Context(), choices_);
+  TPobieracz worker(Settings(true), main_, &progress_, &wizardDb_);
   std::string lastLine;
   bool onMain = false;
   worker.SetEndHandler([&] {
@@ -222,16 +222,16 @@ TEST_F(DownloaderTest, TheEndHandlerRunsOnTheMainThreadAfterTheLastLine) {
   EXPECT_TRUE(onMain);
   EXPECT_EQ(lastLine.rfind("</P>Thread ", 0), 0u);
   // The last progress figure reached the bar.
-  EXPECT_GT(window_.progressMax, 0);
-  EXPECT_EQ(window_.progressPosition, window_.progressMax);
+  EXPECT_GT(progress_.progressMax, 0);
+  EXPECT_EQ(progress_.progressPosition, progress_.progressMax);
 }
 
-// A window that counts the progress positions that reached it.
-class CountingWindow : public MemoryDownloadWindow {
+// A progress sink that counts the progress positions that reached it.
+class CountingProgress : public MemoryDownloadProgress {
  public:
   void SetProgressPosition(int32_t position) override {
     ++positions;
-    MemoryDownloadWindow::SetProgressPosition(position);
+    MemoryDownloadProgress::SetProgressPosition(position);
   }
   int positions = 0;
 };
@@ -239,9 +239,9 @@ class CountingWindow : public MemoryDownloadWindow {
 TEST_F(DownloaderTest, ProgressCrossesToTheMainThreadAtMostEvery50MsPlusTheLast) {
   StartServer({"--groups", "1", "--instruments", "100", "--days", "1500"});
   SyncAndTickAll();
-  StoreChosenGroups(Context());
-  CountingWindow window;
-  window.downloads = window_.downloads;
+  StoreChosenGroups(Context(), choices_);
+  CountingProgress window;
+  window.rows = progress_.rows;
   const auto start = std::chrono::steady_clock::now();
   TPobieracz worker(Settings(false), main_, &window, &wizardDb_);
   worker.Start();
@@ -259,7 +259,7 @@ TEST_F(DownloaderTest, ProgressCrossesToTheMainThreadAtMostEvery50MsPlusTheLast)
 TEST_F(DownloaderTest, AGroupNameThatLeavesTheDataFolderIsRefused) {
   StartServer({"--groups", "1"});
   SyncAndTickAll();
-  StoreChosenGroups(Context());
+  StoreChosenGroups(Context(), choices_);
   db::WykonajSQL(wizardDb_, "Insert Into LstGrp (Name, G3, WL) Values ('..\\Settings', 'x', 1)");
   const std::vector<std::string> lines = RunWorker(Settings(false));
   EXPECT_EQ(Starting(lines, "EXCEPT Line 4889: Niedozwolona nazwa grupy : ..\\Settings").size(),

@@ -49,7 +49,7 @@ TEST_P(FaultMatrixTest, TheGroupEndsAsTheFaultAllows) {
   // A first download without faults leaves a data.db for the group.
   StartServer({"--groups", "1"});
   SyncAndTickAll();
-  StoreChosenGroups(Context());
+  StoreChosenGroups(Context(), choices_);
   ASSERT_EQ(Starting(RunWorker(Settings(false)), "EXCEPT Line 4889: Pobrałem Wszystkie").size(),
             1u);
   const std::string before = ReadHostFile(DataDb("Akcje"));
@@ -59,8 +59,8 @@ TEST_P(FaultMatrixTest, TheGroupEndsAsTheFaultAllows) {
   // The same download with the fault; the server's data differ (another
   // seed), so a rebuilt file differs from the old one.
   StartServer({"--groups", "1", "--seed", "2", "--fault", std::string(c.fault) + "*4"});
-  window_.downloads.clear();
-  StoreChosenGroups(Context());
+  progress_.rows.clear();
+  StoreChosenGroups(Context(), choices_);
   const std::vector<std::string> lines = RunWorker(Settings(false));
   ASSERT_EQ(Starting(lines, "EXCEPT Line 4889: ").size(), 1u);
   EXPECT_EQ(Starting(lines, "EXCEPT Line 4889: ")[0], std::string("EXCEPT Line 4889: ") + c.outcome);
@@ -99,12 +99,12 @@ TEST_P(FaultMatrixTest, TheGroupEndsAsTheFaultAllows) {
   for (size_t i = 0; i < failures.size(); ++i) {
     EXPECT_EQ(failures[i].rfind(c.failures[i], 0), 0u) << failures[i];
   }
-  ASSERT_EQ(window_.downloads.size(), 1u);
+  ASSERT_EQ(progress_.rows.size(), 1u);
   if (c.rowIcon < 0) {
-    EXPECT_EQ(window_.downloads[0].text, "Oczekuję...");
+    EXPECT_EQ(progress_.rows[0].status, "Oczekuję...");
   } else {
-    EXPECT_EQ(window_.downloads[0].icon, c.rowIcon);
-    EXPECT_EQ(window_.downloads[0].text, "Zakończono");
+    EXPECT_EQ(progress_.rows[0].icon, c.rowIcon);
+    EXPECT_EQ(progress_.rows[0].status, "Zakończono");
   }
 }
 

@@ -35,11 +35,11 @@ class GroupListTest : public ::testing::Test, public DownloadFixture {
 
 TEST_F(GroupListTest, AFirstSynchronisationInsertsEveryGroupAndFillsTheList) {
   StartServer();
-  ASSERT_TRUE(PobierzLstInw(Context()));
-  ASSERT_EQ(window_.groups.size(), 6u);
+  ASSERT_TRUE(SyncGroupList());
+  ASSERT_EQ(groups_.size(), 6u);
   // Ordered by G3, with Name as caption and G3 as sub-item.
-  for (size_t i = 1; i < window_.groups.size(); ++i) {
-    EXPECT_LE(window_.groups[i - 1].text, window_.groups[i].text);
+  for (size_t i = 1; i < groups_.size(); ++i) {
+    EXPECT_LE(groups_[i - 1].g3, groups_[i].g3);
   }
   EXPECT_EQ(Value("Select NI||NP||NZ||OnSRV From LstGrp Where Name='Akcje'"), "1111");
   EXPECT_NE(Value("Select G3 From LstGrp Where Name='Akcje'"), "");
@@ -53,15 +53,15 @@ TEST_F(GroupListTest, AFirstSynchronisationInsertsEveryGroupAndFillsTheList) {
 
 TEST_F(GroupListTest, AnUnchangedGroupIsStillMarkedAndADroppedOneStaysListed) {
   StartServer();
-  ASSERT_TRUE(PobierzLstInw(Context()));
+  ASSERT_TRUE(SyncGroupList());
   db::WykonajSQL(wizardDb_, "Update LstGrp SET NI=0, NP=0, NZ=0");
   StartServer({"--groups", "5"});
   logs::TheInstallLog().SetLines({});
-  ASSERT_TRUE(PobierzLstInw(Context()));
+  ASSERT_TRUE(SyncGroupList());
   EXPECT_EQ(Value("Select count(*) From LstGrp"), "6");
   EXPECT_EQ(Value("Select count(*) From LstGrp Where OnSRV=0"), "1");
   EXPECT_EQ(Value("Select count(*) From LstGrp Where NP=1 And NZ=1 And NI=0"), "6");
-  EXPECT_EQ(window_.groups.size(), 6u);  // the dropped group is still shown
+  EXPECT_EQ(groups_.size(), 6u);  // the dropped group is still shown
   EXPECT_EQ(Starting(logs::TheInstallLog().Lines(), "Brak katalogu, wymuszam sprawdzenie : Data\\")
                 .size(),
             6u);
@@ -70,39 +70,39 @@ TEST_F(GroupListTest, AnUnchangedGroupIsStillMarkedAndADroppedOneStaysListed) {
 
 TEST_F(GroupListTest, ThreeFailedAttemptsThenAGoodOneSucceed) {
   StartServer({"--fault", "LstInwUTF.php=digest*2", "--fault", "LstInwUTF.php=drop"});
-  EXPECT_TRUE(PobierzLstInw(Context()));
+  EXPECT_TRUE(SyncGroupList());
   EXPECT_EQ(GroupListRequests(), 4);
-  EXPECT_EQ(window_.groups.size(), 6u);
+  EXPECT_EQ(groups_.size(), 6u);
 }
 
 TEST_F(GroupListTest, FourFailedAttemptsLeaveTheListAsItWas) {
   StartServer({"--fault", "LstInwUTF.php=noend*4"});
-  window_.AddGroup("Stara", "stara grupa");
-  EXPECT_FALSE(PobierzLstInw(Context()));
+  groups_.push_back({"Stara", "stara grupa"});
+  EXPECT_FALSE(SyncGroupList());
   EXPECT_EQ(GroupListRequests(), 4);
-  ASSERT_EQ(window_.groups.size(), 1u);
-  EXPECT_EQ(window_.groups[0].caption, "Stara");
+  ASSERT_EQ(groups_.size(), 1u);
+  EXPECT_EQ(groups_[0].name, "Stara");
   EXPECT_EQ(Value("Select count(*) From LstGrp"), "0");
   EXPECT_FALSE(Registry("LastUpdate_Data").has_value());
 }
 
 TEST_F(GroupListTest, AServerMessageSucceedsWithoutAnyChange) {
   StartServer({"--fault", "LstInwUTF.php=msg"});
-  EXPECT_TRUE(PobierzLstInw(Context()));
-  EXPECT_TRUE(window_.groups.empty());
+  EXPECT_TRUE(SyncGroupList());
+  EXPECT_TRUE(groups_.empty());
   EXPECT_EQ(Value("Select count(*) From LstGrp"), "0");
   EXPECT_TRUE(Registry("LastUpdate_Data").has_value());
 }
 
 TEST_F(GroupListTest, RowsEndedCrLfMergeNothingButTheListIsFilled) {
   StartServer();
-  ASSERT_TRUE(PobierzLstInw(Context()));
-  window_.ClearGroups();
+  ASSERT_TRUE(SyncGroupList());
+  groups_.clear();
   StartServer({"--fault", "LstInwUTF.php=crlf"});
   logs::TheInstallLog().SetLines({});
-  EXPECT_TRUE(PobierzLstInw(Context()));
+  EXPECT_TRUE(SyncGroupList());
   EXPECT_TRUE(Starting(logs::TheInstallLog().Lines(), "Przepisalem STR do tablicy").empty());
-  EXPECT_EQ(window_.groups.size(), 6u);
+  EXPECT_EQ(groups_.size(), 6u);
   EXPECT_EQ(Value("Select count(*) From LstGrp Where OnSRV=1"), "6");
 }
 
@@ -125,14 +125,14 @@ TEST_F(GroupListTest, TheMergeOfAWholeListIsOneTransactionAndFindsGroupsByIndex)
   StartServer({"--groups", "40"});
   {
     CommitCounter counter(wizardDb_);
-    ASSERT_TRUE(PobierzLstInw(Context()));
+    ASSERT_TRUE(SyncGroupList());
     EXPECT_EQ(Value("Select count(*) From LstGrp"), "40");
     // Marking the known groups (none yet) and the merge.
     EXPECT_LE(counter.Commits(), 2);
   }
   {
     CommitCounter counter(wizardDb_);
-    ASSERT_TRUE(PobierzLstInw(Context()));
+    ASSERT_TRUE(SyncGroupList());
     EXPECT_LE(counter.Commits(), 2);
   }
   db::TSQLiteTable explained(wizardDb_, "EXPLAIN QUERY PLAN Select * From LstGrp Where Name=?1",
@@ -148,16 +148,15 @@ TEST_F(GroupListTest, EveryRowOfALongGroupListIsVisited) {
     const std::string name = "G" + std::to_string(i);
     db::WykonajSQL(wizardDb_, "Insert Into LstGrp (Name, WL, NI, NP, NZ) Values (?1, 1, 1, 1, 1)",
                    {name});
-    window_.AddGroup(name, name);
-    window_.groups.back().icon = i % 2 ? kIconDone : kIconUnticked;
+    choices_.push_back({name, i % 2 == 1});
   }
   wizardDb_.Commit();
-  StoreChosenGroups(Context());
-  EXPECT_EQ(window_.downloads.size(), 150u);
+  StoreChosenGroups(Context(), choices_);
+  EXPECT_EQ(progress_.rows.size(), 150u);
   EXPECT_EQ(Value("Select count(*) From LstGrp Where WL=1"), "150");
   EXPECT_EQ(Value("Select count(*) From LstGrp Where WL=0 And NI=0 And NP=0 And NZ=0"), "150");
-  EXPECT_EQ(window_.downloads.back().caption, "G299");
-  EXPECT_EQ(window_.downloads.back().text, "Oczekuję...");
+  EXPECT_EQ(progress_.rows.back().caption, "G299");
+  EXPECT_EQ(progress_.rows.back().status, "Oczekuję...");
 }
 
 // With "Encrypt" = "1" the worker encrypts settings.db while the wizard's
@@ -167,7 +166,7 @@ TEST_F(GroupListTest, AnEncryptedDownloadIsSeenThroughBothConnections) {
                 "Encrypt", "1");
   StartServer({"--groups", "2"});
   SyncAndTickAll();
-  StoreChosenGroups(Context());
+  StoreChosenGroups(Context(), choices_);
   const std::vector<std::string> lines = RunWorker(Settings(false));
   ASSERT_EQ(Starting(lines, "EXCEPT Line 4889: Pobrałem Wszystkie").size(), 2u);
 

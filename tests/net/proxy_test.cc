@@ -103,10 +103,11 @@ class ProxyTest : public ::testing::Test {
 };
 
 TEST_F(ProxyTest, WizardRequestGoesThroughTheProxyOfTheConnectionPage) {
-  WizardConnection wizard;
-  wizard.cookie = &cookies_;
+  ConnectionSettings wizard;
+  wizard.cookies = &cookies_;
+  wizard.useProxy = true;
   wizard.proxyHost = "127.0.0.1";
-  wizard.proxyPortText = std::to_string(proxy_->Port());
+  wizard.proxyPort = PortFromText(std::to_string(proxy_->Port()));
   std::string reply;
   NET_PobierzForm(server_.Host(), "/Mody/PRO/LstInwUTF.php", CForm(), false, reply, wizard);
   EXPECT_TRUE(SprawdzMD5(KeptReply(reply), 0)) << reply;
@@ -117,14 +118,14 @@ TEST_F(ProxyTest, WizardRequestGoesThroughTheProxyOfTheConnectionPage) {
 }
 
 TEST_F(ProxyTest, DownloaderUsesTheProxyOnlyWithUseProxy) {
-  DownloaderConnection downloader;
-  downloader.cookieManager = &cookies_;
-  downloader.proxyHost = "127.0.0.1";
-  downloader.proxyPort = static_cast<uint16_t>(proxy_->Port());
+  DownloaderRequests downloader;
+  downloader.connection.cookies = &cookies_;
+  downloader.connection.proxyHost = "127.0.0.1";
+  downloader.connection.proxyPort = static_cast<uint16_t>(proxy_->Port());
   MultipartForm form;
   form.Add("a", "1").Add("FILE", "full").Add("DIR", "Akcje").Add("c", "c");
   for (bool useProxy : {true, false}) {
-    downloader.useProxy = useProxy;
+    downloader.connection.useProxy = useProxy;
     std::string stream;
     EXPECT_TRUE(PobierzDoStrumienia(server_.Host(), "/Mody/PRO/get_zip_dane_pro.php", form, stream,
                                     downloader));
@@ -136,10 +137,11 @@ TEST_F(ProxyTest, DownloaderUsesTheProxyOnlyWithUseProxy) {
 }
 
 TEST_F(ProxyTest, FileRequestUsesTheProxyOnlyWhenTheBoxIsTicked) {
-  WizardConnection wizard;
-  wizard.cookie = &cookies_;
+  ConnectionSettings wizard;
+  wizard.cookies = &cookies_;
+  wizard.useProxy = true;
   wizard.proxyHost = "127.0.0.1";
-  wizard.proxyPortText = std::to_string(proxy_->Port());
+  wizard.proxyPort = PortFromText(std::to_string(proxy_->Port()));
   MultipartForm form;
   form.Add("a", "1").Add("FILE", "full").Add("DIR", "NC").Add("c", "c");
   EXPECT_EQ(PobierzDoPliku(server_.Host(), "/Mody/PRO/get_zip_dane_pro.php", form, "C:\\a.zip",

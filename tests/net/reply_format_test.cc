@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "logs/download_log.h"
 #include "logs/worker_log.h"
@@ -13,6 +15,7 @@
 #include "net/multipart_form.h"
 #include "net/reply_digest.h"
 #include "net/reply_rows.h"
+#include "net/connection_settings.h"
 #include "net/request_settings.h"
 #include "net/system_proxy.h"
 #include "platform/machine.h"
@@ -207,23 +210,28 @@ TEST(ProxyTextTest, PortTextThatIsNoNumberGives8080) {
   EXPECT_EQ(PortFromText("-1"), 8080);
 }
 
-TEST(ProxyTextTest, EachThreadUsesAProxyOnlyWithAHost) {
-  WizardConnection wizard;
-  EXPECT_FALSE(wizard.PageProxy());
-  wizard.proxyPortText = "3128";
-  EXPECT_FALSE(wizard.PageProxy()) << "an empty host means a direct connection";
-  wizard.proxyHost = "127.0.0.1";
-  wizard.proxyPortText = "x";
-  EXPECT_EQ(wizard.PageProxy(), (Proxy{"127.0.0.1", 8080}));
-
-  DownloaderConnection downloader;
-  downloader.proxyHost = "127.0.0.1";
-  downloader.proxyPort = 3128;
-  EXPECT_FALSE(downloader.ThreadProxy()) << "UseProxy is off";
-  downloader.useProxy = true;
-  EXPECT_EQ(downloader.ThreadProxy(), (Proxy{"127.0.0.1", 3128}));
-  downloader.proxyHost.clear();
-  EXPECT_FALSE(downloader.ThreadProxy());
+TEST(ProxyTextTest, TheConnectionUsesAProxyOnlyWithUseProxyAndAHost) {
+  EXPECT_FALSE(ConnectionSettings{}.ProxyInUse()) << "a new connection goes direct";
+  struct Case {
+    const char* what;
+    bool useProxy;
+    const char* host;
+    const char* portText;
+    std::optional<Proxy> proxy;
+  };
+  const std::vector<Case> cases = {
+      {"an empty host means a direct connection", true, "", "3128", std::nullopt},
+      {"a port that is not a number is 8080", true, "127.0.0.1", "x", Proxy{"127.0.0.1", 8080}},
+      {"UseProxy is off", false, "127.0.0.1", "3128", std::nullopt},
+      {"UseProxy with a host and a port", true, "127.0.0.1", "3128", Proxy{"127.0.0.1", 3128}},
+  };
+  for (const Case& c : cases) {
+    ConnectionSettings connection;
+    connection.useProxy = c.useProxy;
+    connection.proxyHost = c.host;
+    connection.proxyPort = PortFromText(c.portText);
+    EXPECT_EQ(connection.ProxyInUse(), c.proxy) << c.what;
+  }
 }
 
 }  // namespace

@@ -45,9 +45,9 @@ class RequestTest : public ::testing::Test {
   RequestTest() {
     std::filesystem::create_directories(machine_.Path() / "drive_c");
     oldRoot_ = platform::Machine::UseRoot(machine_.Path());
-    downloader_.cookieManager = &cookies_;
+    downloader_.connection.cookies = &cookies_;
     downloader_.log = &workerLog_;
-    wizard_.cookie = &cookies_;
+    wizard_.cookies = &cookies_;
   }
   ~RequestTest() override {
     SetEventPump(nullptr);
@@ -62,8 +62,8 @@ class RequestTest : public ::testing::Test {
   logs::DownloadLog downloadLog_{"C:\\dl.log", mainThread_};
   logs::WorkerLog workerLog_{&downloadLog_, /*detailedLog=*/false, /*sectionLog=*/false};
   CookieStore cookies_;
-  WizardConnection wizard_;
-  DownloaderConnection downloader_;
+  ConnectionSettings wizard_;
+  DownloaderRequests downloader_;
 };
 
 TEST_F(RequestTest, GroupListArrivesFramedAndItsLineIsLogged) {
@@ -235,8 +235,8 @@ TEST_F(RequestTest, CookieOfTheWizardGoesBackWithTheDownloader) {
 TEST_F(RequestTest, SeparateStoresDoNotShareCookies) {
   DataServerProcess server;
   CookieStore other;
-  DownloaderConnection elsewhere = downloader_;
-  elsewhere.cookieManager = &other;
+  DownloaderRequests elsewhere = downloader_;
+  elsewhere.connection.cookies = &other;
   std::string reply;
   NET_PobierzForm(server.Host(), "/Mody/PRO/LstInwUTF.php", Form({{"c", "c"}}), false, reply,
                   wizard_);
@@ -259,7 +259,7 @@ TEST_F(RequestTest, RedirectIsFollowedWithTheForm) {
 
 TEST_F(RequestTest, NoDataForTheReadTimeoutFails) {
   DataServerProcess server({"--fault", "LstInwUTF.php=stall:4000"});
-  downloader_.readTimeout = std::chrono::milliseconds(500);
+  downloader_.connection.readTimeout = std::chrono::milliseconds(500);
   std::string reply;
   WyslijFormularz(server.Host(), "/Mody/PRO/LstInwUTF.php", Form({{"c", "c"}}), false, reply,
                   downloader_);
@@ -270,7 +270,7 @@ TEST_F(RequestTest, NoDataForTheReadTimeoutFails) {
 TEST_F(RequestTest, ReadTimeoutCountsSilenceNotTheWholeTransfer) {
   // Ten pieces 250 ms apart: the transfer outlasts the timeout, no silence does.
   DataServerProcess server({"--fault", "LstInwUTF.php=trickle:250"});
-  downloader_.readTimeout = std::chrono::milliseconds(1500);
+  downloader_.connection.readTimeout = std::chrono::milliseconds(1500);
   std::string reply;
   WyslijFormularz(server.Host(), "/Mody/PRO/LstInwUTF.php", Form({{"c", "c"}}), false, reply,
                   downloader_);

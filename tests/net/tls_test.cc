@@ -80,8 +80,8 @@ TEST_F(TlsTest, AnUpdateFromTheDemoServerOverTls) {
 TEST_F(TlsTest, ARefusedCertificateFailsLikeAConnectionFailure) {
   EXPECT_EQ(Kvdata("sync", ""), 1);
   CookieStore cookies;
-  WizardConnection connection;
-  connection.cookie = &cookies;
+  ConnectionSettings connection;
+  connection.cookies = &cookies;
   MultipartForm form;
   form.Add("c", "c");
   std::string reply;

@@ -7,8 +7,8 @@
 namespace kestrova::aktualizator {
 
 void GroupBoard::Begin(const std::vector<std::string>& names) {
-  downloads.clear();
-  for (const std::string& name : names) AddDownloadRow(name, "Oczekuję...");
+  rows.clear();
+  for (const std::string& name : names) AddRow(name, "Oczekuję...");
   outcomes_.clear();
   progressMax = 0;
   progressPosition = 0;
@@ -22,14 +22,14 @@ void GroupBoard::SetOutcomes(const std::vector<std::string>& outcomes) {
 }
 
 void GroupBoard::SetProgressMax(int32_t maximum) {
-  MemoryDownloadWindow::SetProgressMax(maximum);
+  MemoryDownloadProgress::SetProgressMax(maximum);
   progressPosition = 0;  // a new reply begins
 }
 
 std::vector<GroupLine> GroupBoard::Lines() const {
   std::vector<GroupLine> lines;
-  for (std::size_t i = 0; i < downloads.size(); ++i) {
-    const Row& row = downloads[i];
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const net::DownloadRow& row = rows[i];
     GroupLine line;
     line.name = row.caption;
     if (i < outcomes_.size()) {
@@ -39,11 +39,11 @@ std::vector<GroupLine> GroupBoard::Lines() const {
       } else {
         line.state = net::IsGoodOutcome(line.outcome) ? GroupState::Done : GroupState::Failed;
       }
-    } else if (row.text == "Pobieram...") {
+    } else if (row.status == "Pobieram...") {
       line.state = GroupState::Downloading;
       line.received = progressPosition;
       line.total = progressMax;
-    } else if (row.text == "Dekompresja...") {
+    } else if (row.status == "Dekompresja...") {
       line.state = GroupState::Unpacking;
     } else if (row.icon == net::kIconFailed) {
       line.state = GroupState::Failed;

@@ -1,7 +1,7 @@
 // The ticked groups of one update as the updater's window lists them: each
 // with its state (waiting, being checked, downloading with the bytes received
 // of the total, unpacking, up to date, done, failed). The worker fills it
-// through its window steps (it is the worker's download list) and the
+// through its progress steps (it is the worker's download list) and the
 // updater adds each group's outcome from the download log.
 #pragma once
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "net/download_window.h"
+#include "net/download_progress.h"
 
 namespace kestrova::aktualizator {
 
@@ -23,7 +23,7 @@ struct GroupLine {
   std::string outcome;   // the outcome line's text once the group is handled
 };
 
-class GroupBoard : public net::MemoryDownloadWindow {
+class GroupBoard : public net::MemoryDownloadProgress {
  public:
   /// A new update of NAMES (in the order the group loop handles them).
   void Begin(const std::vector<std::string>& names);

@@ -65,16 +65,18 @@ net::PobieraczSettings UpdaterSettings(const std::string& dataDir) {
   settings.tempDir = dataDir + "Temp\\";
   settings.autoUpdate = true;
   settings.logFileName = UpdaterLogFileName();
-  settings.host = install::Settings().dataServerHost;
+  settings.connection.host = install::Settings().dataServerHost;
   settings.onlyWhenChanged = true;
+  net::ConnectionSettings& connection = settings.connection;
   try {
-    settings.useProxy = install::CzytajUstawienie(install::kKluczProduktu, "PE") == "1";
-    if (settings.useProxy) {
-      settings.proxyHost = install::CzytajUstawienie(install::kKluczProduktu, "PA");
-      settings.proxyPort = net::PortFromText(install::CzytajUstawienie(install::kKluczProduktu, "PP"));
+    connection.useProxy = install::CzytajUstawienie(install::kKluczProduktu, "PE") == "1";
+    if (connection.useProxy) {
+      connection.proxyHost = install::CzytajUstawienie(install::kKluczProduktu, "PA");
+      connection.proxyPort =
+          net::PortFromText(install::CzytajUstawienie(install::kKluczProduktu, "PP"));
     }
   } catch (const std::exception&) {
-    settings.useProxy = false;  // no product key: a direct connection
+    connection.useProxy = false;  // no product key: a direct connection
   }
   return settings;
 }

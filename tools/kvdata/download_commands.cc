@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -18,7 +19,8 @@
 #include "install/installation_settings.h"
 #include "logs/install_log.h"
 #include "net/download_start.h"
-#include "net/download_window.h"
+#include "net/download_progress.h"
+#include "net/group_choices.h"
 #include "net/downloader.h"
 #include "net/group_list.h"
 #include "net/group_loop.h"
@@ -75,30 +77,32 @@ bool OpenSettings(const char* command, std::string& dataDir) {
   return true;
 }
 
-net::WizardContext ContextFor(const std::string& dataDir, net::DownloadWindow& window) {
+net::WizardContext ContextFor(const std::string& dataDir, net::DownloadProgress& progress) {
   net::WizardContext context;
   context.db = &db::WizardDatabase();
-  context.host = install::Settings().dataServerHost;
-  context.window = &window;
+  context.connection.host = install::Settings().dataServerHost;
+  context.progress = &progress;
   context.dataDir = dataDir;
   return context;
 }
 
-// A download window on the terminal: one line, rewritten, with the group,
-// its status and the bytes received.
-class TerminalWindow : public net::MemoryDownloadWindow {
+// The download's progress on the terminal: one line, rewritten, with the
+// group, its status and the bytes received.
+class TerminalProgress : public net::MemoryDownloadProgress {
  public:
-  void SetDownloadStatus(int row, const std::string& status) override {
-    MemoryDownloadWindow::SetDownloadStatus(row, status);
-    current_ = downloads.at(row).caption;
+  void SetRowStatus(const std::string& caption, const std::string& status) override {
+    const int row = net::ZnajdzWiersz(*this, caption);
+    if (row < 0) return;
+    MemoryDownloadProgress::SetRowStatus(caption, status);
+    current_ = rows.at(row).caption;
     Show();
   }
   void SetProgressMax(int32_t maximum) override {
-    MemoryDownloadWindow::SetProgressMax(maximum);
+    MemoryDownloadProgress::SetProgressMax(maximum);
     Show();
   }
   void SetProgressPosition(int32_t position) override {
-    MemoryDownloadWindow::SetProgressPosition(position);
+    MemoryDownloadProgress::SetProgressPosition(position);
     Show();
   }
   void Finish() {
@@ -108,7 +112,7 @@ class TerminalWindow : public net::MemoryDownloadWindow {
  private:
   void Show() {
     const int row = net::ZnajdzWiersz(*this, current_);
-    const std::string status = row >= 0 ? downloads[row].text : "";
+    const std::string status = row >= 0 ? rows[row].status : "";
     std::cerr << "\r\033[K" << current_ << "  " << status << "  " << progressPosition << " / "
               << progressMax << " B" << std::flush;
     shown_ = true;
@@ -160,8 +164,9 @@ int KvdataSync(const Arguments& args) {
   }
   std::string dataDir;
   if (!OpenSettings("sync", dataDir)) return 1;
-  net::MemoryDownloadWindow window;
-  const bool arrived = net::PobierzLstInw(ContextFor(dataDir, window));
+  net::MemoryDownloadProgress progress;
+  std::optional<net::OfferedGroups> offered;
+  const bool arrived = net::PobierzLstInw(ContextFor(dataDir, progress), &offered);
   db::TSQLiteTable groups(db::WizardDatabase(), "Select Name, G3, OnSRV From LstGrp  order by G3");
   for (; !groups.Eof(); groups.Next()) {
     std::cout << groups.FieldAsString("Name") << "\t" << groups.FieldAsString("G3") << "\t"
@@ -196,29 +201,28 @@ int KvdataUpdate(const Arguments& args) {
   if (!OpenSettings("update", dataDir)) return 1;
 
   const bool terminal = isatty(STDERR_FILENO) == 1;
-  TerminalWindow window;
+  TerminalProgress progress;
+  // The groups of the list in its order, those NAMED (all without names) ticked.
+  net::GroupChoices choices;
   {
     db::TSQLiteTable groups(db::WizardDatabase(), "Select Name, G3 From LstGrp  order by G3");
     for (; !groups.Eof(); groups.Next()) {
-      window.AddGroup(groups.FieldAsString("Name"), groups.FieldAsString("G3"));
+      const std::string name = groups.FieldAsString("Name");
+      choices.push_back(
+          {name, named.empty() || std::find(named.begin(), named.end(), name) != named.end()});
     }
   }
   std::set<std::string> unknown(named.begin(), named.end());
-  for (net::MemoryDownloadWindow::Row& row : window.groups) {
-    const bool ticked =
-        named.empty() || std::find(named.begin(), named.end(), row.caption) != named.end();
-    row.icon = ticked ? net::kIconDone : net::kIconUnticked;
-    unknown.erase(row.caption);
-  }
+  for (const net::GroupChoice& choice : choices) unknown.erase(choice.name);
   if (!unknown.empty()) {
     std::cerr << "kvdata update: no group \"" << *unknown.begin()
               << "\" in the group list (run kvdata sync first)\n";
     db::WizardDatabase().Close();
     return 1;
   }
-  net::WizardContext context = ContextFor(dataDir, window);
-  net::StoreChosenGroups(context);
-  const std::size_t ticked = window.downloads.size();
+  net::WizardContext context = ContextFor(dataDir, progress);
+  net::StoreChosenGroups(context, choices);
+  const std::size_t ticked = progress.rows.size();
   // The group loop handles the ticked groups in this order, one outcome each.
   std::vector<std::string> order;
   {
@@ -235,12 +239,12 @@ int KvdataUpdate(const Arguments& args) {
   std::size_t good = 0, handled = 0;
   std::string logPath;
   {
-    net::TPobieracz worker(settings, mainThread, &window, &db::WizardDatabase());
+    net::TPobieracz worker(settings, mainThread, &progress, &db::WizardDatabase());
     OutcomeTail tail(platform::HostPath(worker.LogPath()));
     logPath = worker.LogPath();
     const auto report = [&] {
       for (const std::string& outcome : tail.NewOutcomes()) {
-        window.Finish();
+        progress.Finish();
         const std::string group = handled < order.size() ? order[handled] : std::string("?");
         std::cout << group << "\t" << outcome << std::endl;
         ++handled;
@@ -254,7 +258,7 @@ int KvdataUpdate(const Arguments& args) {
     });
     report();
   }
-  window.Finish();
+  progress.Finish();
   db::WizardDatabase().Close();
   std::cout << good << " of " << ticked << " groups succeeded\n";
   std::cout << "log: " << platform::HostPath(logPath).string() << "\n";
@@ -284,11 +288,11 @@ int KvdataFiles(const Arguments& args) {
   std::error_code ec;
   fs::create_directories(platform::HostPath(installDir), ec);
 
-  net::MemoryDownloadWindow window;
-  net::WizardContext context = ContextFor(dataDir, window);
+  net::MemoryDownloadProgress progress;
+  net::WizardContext context = ContextFor(dataDir, progress);
   context.installDir = installDir;
   if (!net::PobierzListePlikow(context)) {
-    std::cerr << "kvdata files: no file list with a valid digest arrived from " << context.host
+    std::cerr << "kvdata files: no file list with a valid digest arrived from " << context.connection.host
               << "\n";
     db::WizardDatabase().Close();
     return 1;
@@ -298,7 +302,7 @@ int KvdataFiles(const Arguments& args) {
   std::vector<std::string> needed;
   net::SprawdzPliki(context, false, needed);
   for (const std::string& zip : needed) {
-    if (net::ZnajdzWiersz(window, zip) < 0) window.AddDownloadRow(zip, "Oczekuję...");
+    if (net::ZnajdzWiersz(progress, zip) < 0) progress.AddRow(zip, "Oczekuję...");
   }
   std::vector<std::string> unused;
   net::SprawdzPliki(context, true, unused);
@@ -314,7 +318,7 @@ int KvdataFiles(const Arguments& args) {
     } else {
       const std::string file = net::TargetDirectory(context, nazwa) + nazwa;
       const bool current = platform::EqualsIgnoreCase(net::MD5Pliku(file), md);
-      const int row = net::ZnajdzWiersz(window, files.FieldAsString("ZIP"));
+      const int row = net::ZnajdzWiersz(progress, files.FieldAsString("ZIP"));
       outcome = current ? (row >= 0 ? "downloaded" : "up to date") : "FAILED";
       if (!current) allGood = false;
       outcome += "\t" + platform::HostPath(file).string();

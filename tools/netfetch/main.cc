@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
     form.Add(field.substr(0, eq), field.substr(eq + 1));
   }
   form.Add("c", "c");
-  kestrova::net::DownloaderConnection connection;
+  kestrova::net::DownloaderRequests connection;
 
   if (text) {
     std::string reply;

@@ -1,0 +1,22 @@
+#include "net/connection_settings.h"
+
+#include <charconv>
+
+namespace kestrova::net {
+
+uint16_t PortFromText(std::string_view text) {
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  unsigned value = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size() || value > 65535) {
+    return 8080;
+  }
+  return static_cast<uint16_t>(value);
+}
+
+std::optional<Proxy> ConnectionSettings::ProxyInUse() const {
+  if (!useProxy || proxyHost.empty()) return std::nullopt;
+  return Proxy{proxyHost, proxyPort};
+}
+
+}  // namespace kestrova::net

@@ -1,0 +1,45 @@
+// How the setup reaches the data server: its address (DataServerHost), the
+// proxy of the connection page (UseProxy, ProxyHost, ProxyPort), the cookie
+// store both threads share (CookieManager) and the read timeout. One record
+// for the wizard's requests and the downloader's alike; each caller keeps
+// what is its own (its progress handlers, the worker's log) beside it.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "net/cookie_store.h"
+
+namespace kestrova::net {
+
+/// No data for this long fails a request.
+inline constexpr std::chrono::milliseconds kReadTimeout{100000};
+
+/// A proxy text's port: the decimal number it holds, 8080 when it holds none
+/// (also when the number is not a port, 0 to 65535).
+uint16_t PortFromText(std::string_view text);
+
+struct Proxy {
+  std::string host;
+  uint16_t port = 0;
+  bool operator==(const Proxy&) const = default;
+};
+
+struct ConnectionSettings {
+  std::string host;           // DataServerHost: host[:port], or an address with its scheme
+  bool useProxy = false;      // UseProxy: the proxy box cbProxy
+  std::string proxyHost;      // ProxyHost: edtProxy
+  uint16_t proxyPort = 8080;  // ProxyPort: edtPort as a number (PortFromText)
+  CookieStore* cookies = &TheCookieStore();  // CookieManager
+  std::chrono::milliseconds readTimeout = kReadTimeout;
+
+  /// The proxy when UseProxy is set and a proxy host is filled in; a request
+  /// without one goes direct, whatever the environment (http_proxy and the
+  /// like) says.
+  std::optional<Proxy> ProxyInUse() const;
+};
+
+}  // namespace kestrova::net
