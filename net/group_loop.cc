@@ -259,8 +259,11 @@ void RunGroupLoop(TPobieracz& worker) {
       std::error_code ec;
       if (!fs::is_directory(dir, ec)) fs::create_directory(dir, ec);
       if (PobierzDaneNew(worker, group.g3, group.name)) {
+        // A row that already says so is not written again (a round with
+        // nothing new then writes nothing).
         db::downloader::WykonajSQL(worker.Db(),
-                                   "Update LstGrp SET NP='0', NZ='0', OnSRV=1 Where Name=?1",
+                                   "Update LstGrp SET NP='0', NZ='0', OnSRV=1 Where Name=?1 "
+                                   "And (NP Is Not 0 Or NZ Is Not 0 Or OnSRV Is Not 1)",
                                    {group.name});
         log.Detail("Sprawdzone dane : " + group.name);
       }

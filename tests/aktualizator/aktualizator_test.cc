@@ -313,17 +313,22 @@ TEST_F(AktualizatorTest, SleepRepeatsTheUpdateUntilEnded) {
 }
 
 // Right after the setup the server has nothing newer: no archive is asked
-// for, and every quote file stays as it was, not even rewritten.
+// for, and every quote file stays as it was, not even rewritten; so does
+// settings.db (the groups' Indeks rows are already what the index gives).
 TEST_F(AktualizatorTest, AnUnchangedServerRightAfterTheSetupFetchesNoArchive) {
   Prepare();
   const int archivesBefore = GetZipRequests();
   const auto before = States();
+  const std::string settingsBefore = ReadFile(SettingsFile());
+  const auto settingsTime = fs::last_write_time(SettingsFile());
   std::this_thread::sleep_for(20ms);  // a rewritten file would get a later time
 
   const auto outcomes = UpdateOnce();
   for (const std::string& g : groups_) EXPECT_EQ(outcomes.at(g), net::kOutcomeUnchanged) << g;
   EXPECT_EQ(GetZipRequests(), archivesBefore);
   EXPECT_TRUE(States() == before);
+  EXPECT_TRUE(ReadFile(SettingsFile()) == settingsBefore) << "settings.db changed";
+  EXPECT_EQ(fs::last_write_time(SettingsFile()), settingsTime) << "settings.db was written";
 }
 
 // One instrument of one group gained a day: that group alone is fetched, and

@@ -157,7 +157,8 @@ TEST_F(KvdataDownloadTest, UpdateChangedOnlyFetchesOnlyWhatTheServerChanged) {
   EXPECT_EQ(Requests(server, "get_zip_dane_pro.php"), 1);
 
   // A round with nothing new leaves every group's Indeks rows as they
-  // were, not even written again.
+  // were, not even written again (rows written anew would have new NRIds,
+  // but for the last rows of the table).
   std::map<std::string, std::vector<std::string>> before;
   for (const char* group : {"Akcje", "Fundusze_Inwestycyjne", "Indexy_GPW"}) {
     before[group] = IndexRowsOf(group);
@@ -169,21 +170,26 @@ TEST_F(KvdataDownloadTest, UpdateChangedOnlyFetchesOnlyWhatTheServerChanged) {
   for (const auto& [group, rows] : before) EXPECT_EQ(IndexRowsOf(group), rows) << group;
 
   // Rows that differ from what the index and the data.db give are written
-  // again as a full round writes them (with their summaries), though the
-  // archive is not fetched.
-  ChangeSettings("Update Indeks Set FN='zmieniona', R7='0' Where GRP='Indexy_GPW'");
-  Outcome mended = Run(server, "update --changed-only");
-  EXPECT_EQ(mended.exitCode, 0) << mended.err;
-  EXPECT_NE(mended.out.find("Indexy_GPW\tDane aktualne, nie pobierałem\n"), std::string::npos)
-      << mended.out;
-  EXPECT_EQ(Requests(server, "get_zip_dane_pro.php"), 1);
-  const std::vector<std::string> mendedRows = IndexRowsOf("Indexy_GPW");
-  ASSERT_EQ(mendedRows.size(), before["Indexy_GPW"].size());
-  for (std::size_t i = 0; i < mendedRows.size(); ++i) {
-    // The same columns, each row written anew (its NRId is another).
-    const std::string& old = before["Indexy_GPW"][i];
-    EXPECT_EQ(mendedRows[i].substr(mendedRows[i].find('|')), old.substr(old.find('|')));
-    EXPECT_NE(mendedRows[i], old);
+  // again as a full round writes them (with their summaries, a linked row
+  // its parent's), though the archive is not fetched.
+  for (const char* change : {"Update Indeks Set R7='0' Where GRP='Indexy_GPW' And G7<>''",
+                             "Update Indeks Set FN='zmieniona' Where GRP='Indexy_GPW' And Lp In "
+                             "(Select Min(Lp) From Indeks Where GRP='Indexy_GPW')"}) {
+    SCOPED_TRACE(change);
+    ChangeSettings(change);
+    Outcome mended = Run(server, "update --changed-only");
+    EXPECT_EQ(mended.exitCode, 0) << mended.err;
+    EXPECT_NE(mended.out.find("Indexy_GPW\tDane aktualne, nie pobierałem\n"), std::string::npos)
+        << mended.out;
+    EXPECT_EQ(Requests(server, "get_zip_dane_pro.php"), 1);
+    const std::vector<std::string> mendedRows = IndexRowsOf("Indexy_GPW");
+    ASSERT_EQ(mendedRows.size(), before["Indexy_GPW"].size());
+    for (std::size_t i = 0; i < mendedRows.size(); ++i) {
+      // Every column as before the change (the rows were written anew, so
+      // their NRIds may be others).
+      const std::string& old = before["Indexy_GPW"][i];
+      EXPECT_EQ(mendedRows[i].substr(mendedRows[i].find('|')), old.substr(old.find('|')));
+    }
   }
   EXPECT_EQ(IndexRowsOf("Akcje"), before["Akcje"]);
   Outcome always = Run(server, "update");
