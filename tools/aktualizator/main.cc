@@ -36,7 +36,9 @@ using namespace kestrova::aktualizator;
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
 constexpr int kExitAlreadyRunning = 3;
-constexpr std::chrono::milliseconds kPollInterval{20};
+// How often the main thread looks at a running round (the worker waits for
+// it when it hands over a step). Between rounds nothing is looked at.
+constexpr std::chrono::milliseconds kPollInterval{5};
 
 // The updater's course: rounds of the worker, driven by the event loop.
 class Updater {
@@ -46,7 +48,7 @@ class Updater {
 
   void Begin() {
     QObject::connect(&poll_, &QTimer::timeout, [this] { Poll(); });
-    poll_.start(kPollInterval);
+    poll_.setInterval(kPollInterval);
     if (mode_ == RunMode::Once) {
       StartRound();
       return;
@@ -63,6 +65,7 @@ class Updater {
     round_ = std::make_unique<UpdateRound>(dataDir_, mainThread_,
                                            window_ ? &window_->Board() : nullptr);
     round_->Start();
+    poll_.start();
     if (window_) window_->ShowBusy();
   }
 
@@ -78,6 +81,7 @@ class Updater {
     if (!ended) return;
     const RoundResult result = round_->Result();
     round_.reset();
+    poll_.stop();
     std::cout << ResultText(result) << std::endl;
     if (mode_ == RunMode::Once) {
       QCoreApplication::exit(result.Succeeded() ? 0 : kExitFailed);
