@@ -17,10 +17,30 @@ using Row = std::vector<std::string>;
 // The positions of the columns the summaries go to.
 constexpr std::size_t kLp = 0, kG7 = 14, kR7 = 26, kR8 = 27, kR9 = 28, kR10 = 29;
 
-constexpr const char* kStoredRowsSql =
-    "Select Lp, GRP, PLK, FN, TCK, ZIP, OD, DO, G1, G2, G3, G4, G5, G6, G7, "
-    "LA, WK, DWK, CZ, DCZ, R1, R2, R3, R4, R5, R6, R7, R8, R9, R10 "
-    "From Indeks Where GRP=?1 Order By NRId";
+// Each stored row as one text, its columns in the order of an index row,
+// each followed by ";": one value a row to read instead of thirty. No
+// field of an index reply holds ";" (it ends a field there), so two rows
+// with equal texts have equal columns.
+const std::string& StoredRowsSql() {
+  static const std::string sql = [] {
+    static constexpr const char* kColumns[kIndexFields] = {
+        "Lp", "GRP", "PLK", "FN", "TCK", "ZIP", "OD", "DO", "G1", "G2",
+        "G3", "G4",  "G5",  "G6", "G7",  "LA",  "WK", "DWK", "CZ", "DCZ",
+        "R1", "R2",  "R3",  "R4", "R5",  "R6",  "R7", "R8",  "R9", "R10"};
+    std::string text = "Select ";
+    for (std::size_t c = 0; c < kIndexFields; ++c) {
+      text += std::string(c ? "||" : "") + "coalesce(" + kColumns[c] + ",'')||';'";
+    }
+    return text + " As RowText From Indeks Where GRP=?1 Order By NRId";
+  }();
+  return sql;
+}
+
+std::string RowText(const Row& row) {
+  std::string text;
+  for (const std::string& field : row) text += field + ";";
+  return text;
+}
 
 void Put(Row& row, const IndexSummary& summary) {
   row[kR7] = summary.r7;
@@ -76,12 +96,10 @@ std::vector<Row> ExpectedRows(TPobieracz& worker, const std::string& group,
 bool IndexRowsCurrent(TPobieracz& worker, const std::string& group, const db::ArchiveIndex& image) {
   try {
     const std::vector<Row> expected = ExpectedRows(worker, group, image);
-    db::TSQLiteTable stored(worker.Db(), kStoredRowsSql, {group});
+    db::TSQLiteTable stored(worker.Db(), StoredRowsSql(), {group});
     if (stored.Incomplete() || stored.RowCount() != expected.size()) return false;
     for (const Row& row : expected) {
-      for (std::size_t c = 0; c < kIndexFields; ++c) {
-        if (stored.FieldAsStringAt(c) != row[c]) return false;
-      }
+      if (stored.FieldAsStringAt(0) != RowText(row)) return false;
       stored.Next();
     }
     return true;

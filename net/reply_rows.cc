@@ -32,7 +32,11 @@ bool SplitReplyRows(std::string_view reply, ReplyRows& rows, bool toAnsi) {
         newRowDue = true;
       }
     } else if (c != '\n') {
-      current += c;
+      // The run of plain characters up to the next one that means something.
+      std::size_t end = i + 1;
+      while (end < reply.size() && reply[end] != ';' && reply[end] != '\r' && reply[end] != '\n') ++end;
+      current.append(reply.data() + i, end - i);
+      i = end - 1;
     }
   }
   return result;
