@@ -36,21 +36,33 @@ const std::string& StoredRowsSql() {
   return sql;
 }
 
-std::string RowText(const Row& row) {
-  std::string text;
-  for (const std::string& field : row) text += field + ";";
-  return text;
-}
+// The received rows and, for each, the summary ZapiszIndexNew would write
+// into it last (none for a row it would not touch).
+struct ExpectedRows {
+  std::vector<const Row*> received;
+  std::vector<IndexSummary> summaries;
+  std::vector<std::size_t> summaryOf;  // a position in SUMMARIES, or kNone
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
-void Put(Row& row, const IndexSummary& summary) {
-  row[kR7] = summary.r7;
-  row[kR8] = summary.r8;
-  row[kR9] = summary.r9;
-  row[kR10] = summary.r10;
-}
+  // The text of row I as StoredRowsSql gives it once written.
+  std::string Text(std::size_t i) const {
+    const Row& row = *received[i];
+    const IndexSummary* summary = summaryOf[i] == kNone ? nullptr : &summaries[summaryOf[i]];
+    std::string text;
+    for (std::size_t c = 0; c < kIndexFields; ++c) {
+      if (summary != nullptr && c >= kR7) {
+        text += c == kR7 ? summary->r7 : c == kR8 ? summary->r8 : c == kR9 ? summary->r9 : summary->r10;
+      } else {
+        text += row[c];
+      }
+      text += ';';
+    }
+    return text;
+  }
+};
 
 // True when an instrument numbered NUMBER has a row in Indeks once the
-// group's rows are EXPECTED: among them, or in another group.
+// group's rows are written: among them (BY_LP), or in another group.
 bool HasRow(TPobieracz& worker, const std::string& group,
             const std::unordered_map<std::string, std::vector<std::size_t>>& byLp,
             const std::string& number) {
@@ -62,30 +74,34 @@ bool HasRow(TPobieracz& worker, const std::string& group,
 }
 
 // The group's rows as writing the received index and ZapiszIndexNew leave
-// them; the summaries go in the order ZapiszIndexNew writes them.
-std::vector<Row> ExpectedRows(TPobieracz& worker, const std::string& group,
-                              const db::ArchiveIndex& image) {
-  std::vector<Row> rows;
-  for (const Row* received : StorableIndexRows()) {
-    rows.emplace_back(received->begin(), received->begin() + kIndexFields);
-  }
+// them; the summaries go in the order ZapiszIndexNew writes them, so a row
+// keeps the last one that reaches it.
+ExpectedRows Expected(TPobieracz& worker, const std::string& group, const db::ArchiveIndex& image) {
+  ExpectedRows rows;
+  rows.received = StorableIndexRows();
+  rows.summaryOf.assign(rows.received.size(), ExpectedRows::kNone);
   std::unordered_map<std::string, std::vector<std::size_t>> byLp, byG7;
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    byLp[rows[i][kLp]].push_back(i);
-    if (!rows[i][kG7].empty()) byG7[rows[i][kG7]].push_back(i);
+  for (std::size_t i = 0; i < rows.received.size(); ++i) {
+    const Row& row = *rows.received[i];
+    byLp[row[kLp]].push_back(i);
+    if (!row[kG7].empty()) byG7[row[kG7]].push_back(i);
   }
   const int decimals = LastValueDecimals(worker.Db(), group);
   for (uint32_t k = 0; k < db::kIndexEntryCount; ++k) {
     const db::ArchiveIndexEntry entry = image.Entry(k);
     if (entry.number <= 0) break;
-    const IndexSummary summary = SummaryOf(entry, decimals);
     const std::string number = std::to_string(entry.number);
-    if (auto own = byLp.find(number); own != byLp.end()) {
-      for (std::size_t i : own->second) Put(rows[i], summary);
+    const auto own = byLp.find(number);
+    const auto linked = byG7.find(number);
+    const bool linkedReached = linked != byG7.end() && HasRow(worker, group, byLp, number);
+    if (own == byLp.end() && !linkedReached) continue;
+    rows.summaries.push_back(SummaryOf(entry, decimals));
+    const std::size_t at = rows.summaries.size() - 1;
+    if (own != byLp.end()) {
+      for (std::size_t i : own->second) rows.summaryOf[i] = at;
     }
-    auto linked = byG7.find(number);
-    if (linked != byG7.end() && HasRow(worker, group, byLp, number)) {
-      for (std::size_t i : linked->second) Put(rows[i], summary);
+    if (linkedReached) {
+      for (std::size_t i : linked->second) rows.summaryOf[i] = at;
     }
   }
   return rows;
@@ -95,12 +111,11 @@ std::vector<Row> ExpectedRows(TPobieracz& worker, const std::string& group,
 
 bool IndexRowsCurrent(TPobieracz& worker, const std::string& group, const db::ArchiveIndex& image) {
   try {
-    const std::vector<Row> expected = ExpectedRows(worker, group, image);
+    const ExpectedRows expected = Expected(worker, group, image);
     db::TSQLiteTable stored(worker.Db(), StoredRowsSql(), {group});
-    if (stored.Incomplete() || stored.RowCount() != expected.size()) return false;
-    for (const Row& row : expected) {
-      if (stored.FieldAsStringAt(0) != RowText(row)) return false;
-      stored.Next();
+    if (stored.Incomplete() || stored.RowCount() != expected.received.size()) return false;
+    for (std::size_t i = 0; i < expected.received.size(); ++i, stored.Next()) {
+      if (stored.FieldAsStringAt(0) != expected.Text(i)) return false;
     }
     return true;
   } catch (const std::exception&) {
