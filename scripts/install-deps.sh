@@ -6,7 +6,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  clang libfuzzer-14-dev
+  clang clang-format libfuzzer-14-dev
   qt6-base-dev qt6-translations-l10n fonts-dejavu-core fonts-wine
   libsqlcipher-dev sqlcipher sqlite3
   libcurl4-openssl-dev curl
