@@ -13,8 +13,8 @@
 #include "app/folder_picker.h"
 #include "app/qt_download_window.h"
 #include "app/wizard.h"
+#include "base/messages.h"
 #include "install/installation_settings.h"
-#include "install/messages.h"
 #include "install/registry_settings.h"
 #include "net/download_window.h"
 #include "net/system_proxy.h"
@@ -49,7 +49,7 @@ void TForm1::InstallButonClick() {
     if (!state_.AgreementAccepted) {
       platform::Os().user->ShowMessage(
           platform::MessageKind::Error, "Instalator",
-          install::ExpandLineBreaks(
+          base::ExpandLineBreaks(
               "Nie zaakceptowałe(a)ś umowy licencyjnej,\\ninstalacja nie może być kontynuowana..."));
       return;
     }

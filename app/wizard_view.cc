@@ -12,7 +12,7 @@
 #include "app/qt_download_window.h"
 #include "app/update_notice.h"
 #include "app/wizard.h"
-#include "install/messages.h"
+#include "base/messages.h"
 #include "platform/facilities.h"
 #include "platform/user_interaction.h"
 
@@ -89,7 +89,7 @@ void TForm1::FilesBegin() {
   dalej2_->setEnabled(false);
   exitButton_->hide();
   if (!state_.RepairMode) {
-    lists_->SetProgressLabel(install::ExpandLineBreaks("Proszę czekać..."));
+    lists_->SetProgressLabel(base::ExpandLineBreaks("Proszę czekać..."));
     lblPobieram_->show();
     lblPobieram_->repaint();
   }
@@ -155,7 +155,7 @@ void TForm1::ShowFinish(const MissingParts& missing) {
 }
 
 void TForm1::MarkFailure() {
-  lbl1_->setText(Text(install::ExpandLineBreaks("Instalacja zakończona niepowodzeniem")));
+  lbl1_->setText(Text(base::ExpandLineBreaks("Instalacja zakończona niepowodzeniem")));
   lbl1_->setStyleSheet(QStringLiteral("color: red; background: transparent;"));
   lbl1_->adjustSize();
   for (QWidget* control : std::initializer_list<QWidget*>{lbl2_, lbl3_, lbl4_, wstecz1_, wstecz2_}) {

@@ -11,9 +11,9 @@
 #include <thread>
 #include <vector>
 
+#include "base/dates.h"
 #include "db/file_mapping_stream.h"
 #include "db/received_archive.h"
-#include "install/dates.h"
 #include "platform/user_locale.h"
 
 namespace kestrova::db {
@@ -288,9 +288,9 @@ bool BuildQuoteFile(int fd, const std::string& mappingName, RecordKind kind,
       for (const std::string& line : o.failures) fail(line);
       image.SetEntry(l, o.entry);
       if (log.DetailedLog()) {
-        const std::string previousDate = install::DataNaTekst(o.entry.previousDay);
+        const std::string previousDate = base::DataNaTekst(o.entry.previousDay);
         log.Detail(previousDate + " " + QuoteLogText(o.entry.previousValue));
-        log.Detail(install::DataNaTekst(o.entry.lastDay) + " " + QuoteLogText(o.entry.lastValue));
+        log.Detail(base::DataNaTekst(o.entry.lastDay) + " " + QuoteLogText(o.entry.lastValue));
         log.Detail("Zapis daty " + std::to_string(l) + " " + previousDate);
       }
     }

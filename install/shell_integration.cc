@@ -1,10 +1,10 @@
 #include "install/shell_integration.h"
 
-#include "install/file_utils.h"
+#include "base/file_utils.h"
+#include "base/messages.h"
 #include "install/install_layout.h"
 #include "install/installation_choices.h"
 #include "install/installation_settings.h"
-#include "install/messages.h"
 #include "platform/facilities.h"
 #include "platform/file_attributes.h"
 #include "platform/registry.h"
@@ -98,7 +98,7 @@ void RemoveShortcuts(const ShellFolders& f, const std::string& programsRoot) {
        {"Kestrova.lnk", "Aktualizator Danych.lnk", "Licencja.lnk", "Usuń Kestrova.lnk"}) {
     pf::DeleteFileW(f.programGroup + name);
   }
-  UsunKatalog(programsRoot + "\\", "Kestrova");
+  base::UsunKatalog(programsRoot + "\\", "Kestrova");
 }
 
 }  // namespace
@@ -154,8 +154,8 @@ void UtworzSkrot(const std::string& target, const std::string& name, bool main) 
 
 void RejestrujRozszerzenie() {
   try {
-    RegisterType(".kvi", "Kestrova_Portfel", ExpandLineBreaks("Kestrova Portfel"));
-    RegisterType(".kvs", "Kestrova_Strategia", ExpandLineBreaks("Kestrova Strategia"));
+    RegisterType(".kvi", "Kestrova_Portfel", base::ExpandLineBreaks("Kestrova Portfel"));
+    RegisterType(".kvs", "Kestrova_Strategia", base::ExpandLineBreaks("Kestrova Strategia"));
   } catch (const pf::RegistryError&) {
     // What was written stays; the installed program still opens its files.
   }

@@ -3,9 +3,9 @@
 #include <exception>
 #include <filesystem>
 
+#include "base/file_utils.h"
+#include "base/messages.h"
 #include "db/statements.h"
-#include "install/file_utils.h"
-#include "install/messages.h"
 #include "logs/install_log.h"
 #include "net/group_list.h"
 #include "net/program_files.h"
@@ -24,7 +24,7 @@ void StoreChosenGroups(const WizardContext& context) {
     for (int row = 0; row < window->GroupCount(); ++row) {
       const std::string name = window->GroupName(row);
       if (window->GroupIcon(row) == kIconDone) {
-        window->AddDownloadRow(name, install::ExpandLineBreaks("Oczekuję..."));
+        window->AddDownloadRow(name, base::ExpandLineBreaks("Oczekuję..."));
         db::WykonajSQL(db, "Update LstGrp SET WL='1' Where Name=?1", {name});
       } else {
         db::WykonajSQL(db, "Update LstGrp SET WL='0', NI='0', NZ='0', NP='0' Where Name=?1",
@@ -55,7 +55,7 @@ PobieraczSettings SettingsFromWizard(const WizardContext& context) {
   settings.proxyHost = context.connection.proxyHost;
   settings.dataDir = context.dataDir;
   settings.silent = context.repairMode;
-  settings.tempDir = install::KatalogTymczasowy();
+  settings.tempDir = base::KatalogTymczasowy();
   settings.autoUpdate = true;
   settings.logFileName = LogFileNameNow();
   settings.detailedLog = context.diagnosticMode;

@@ -1,6 +1,6 @@
 #include "net/download_window.h"
 
-#include "install/messages.h"
+#include "base/messages.h"
 #include "platform/case_fold.h"
 
 namespace kestrova::net {
@@ -25,7 +25,7 @@ bool OznaczZakonczone(DownloadWindow& window, const std::string& name, bool ok) 
     if (window.DownloadCaption(row) != name) continue;
     window.StopTimerPobierz();
     window.SetDownloadIcon(row, ok ? kIconDone : kIconFailed);
-    window.SetDownloadStatus(row, install::ExpandLineBreaks("Zakończono"));
+    window.SetDownloadStatus(row, base::ExpandLineBreaks("Zakończono"));
     window.ScrollToDownloadRow(row);
     return true;
   }

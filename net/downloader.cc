@@ -2,10 +2,10 @@
 
 #include <exception>
 
+#include "base/dates.h"
 #include "db/database_key.h"
 #include "db/query_table.h"
 #include "db/settings_location.h"
-#include "install/dates.h"
 #include "net/group_loop.h"
 #include "platform/facilities.h"
 #include "platform/machine.h"
@@ -30,7 +30,7 @@ uint32_t Ticks() { return platform::Os().clock->TickCount(); }
 }  // namespace
 
 std::string LogFileNameNow() {
-  std::string name = "\\Log\\Install_" + install::DataNaTekst(install::Today()) + "_" +
+  std::string name = "\\Log\\Install_" + base::DataNaTekst(base::Today()) + "_" +
                      platform::TheUserLocale().FormatLongTime(platform::LocalNow()) + ".xml";
   std::string cleaned;
   for (char c : name) {

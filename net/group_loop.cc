@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <memory>
 
+#include "base/dates.h"
 #include "db/query_table.h"
 #include "db/statements.h"
-#include "install/dates.h"
 #include "net/archive_merge.h"
 #include "net/group_download.h"
 #include "net/index_downloads.h"
@@ -26,13 +26,13 @@ uint32_t Ticks() { return platform::Os().clock->TickCount(); }
 // A date text as the 16-bit day number the driver keeps.
 uint16_t DayOf(const std::string& text) {
   try {
-    return static_cast<uint16_t>(install::TekstNaDate(text));
+    return static_cast<uint16_t>(base::TekstNaDate(text));
   } catch (const std::exception&) {
     return 0;  // a day its month lacks: no date
   }
 }
 
-std::string DateText(uint16_t day) { return install::DataNaTekst(day); }
+std::string DateText(uint16_t day) { return base::DataNaTekst(day); }
 
 // The ";"-ended fields of a line.
 std::vector<std::string> Fields(const std::string& line) {

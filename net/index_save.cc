@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <set>
 
+#include "base/dates.h"
 #include "db/like_pattern.h"
 #include "db/query_table.h"
 #include "db/received_archive.h"
 #include "db/statements.h"
-#include "install/dates.h"
 #include "platform/user_locale.h"
 
 namespace kestrova::net {
@@ -158,8 +158,8 @@ void ZapiszIndexNew(db::TDISQLite3Database& db, const ArchiveMergeContext& conte
         try {
           const std::string r7 = IndexValueText(entry.lastValue, lastValueDecimals);
           const std::string r8 = IndexValueText(entry.change, 2);
-          const std::string r9 = install::DataNaTekst(entry.firstDay);
-          const std::string r10 = install::DataNaTekst(entry.lastDay);
+          const std::string r9 = base::DataNaTekst(entry.firstDay);
+          const std::string r10 = base::DataNaTekst(entry.lastDay);
           const std::string number = std::to_string(entry.number);
           db::downloader::WykonajSQL(db, byGroup, {r9, r10, r7, r8, groupPattern, number});
           if (parents.MayHaveLinked(entry.number) &&

@@ -6,9 +6,9 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "base/messages.h"
 #include "db/query_table.h"
 #include "db/statements.h"
-#include "install/messages.h"
 #include "logs/install_log.h"
 #include "net/archive_merge.h"
 #include "net/component_unpack.h"
@@ -245,7 +245,7 @@ bool PobierzZip(const WizardContext& context, const std::string& target, const s
       const int row = ZnajdzWiersz(*window, zip);
       window->SetAnimatedRow(row);
       if (row < 0) return false;
-      window->SetDownloadStatus(row, install::ExpandLineBreaks("Pobieram..."));
+      window->SetDownloadStatus(row, base::ExpandLineBreaks("Pobieram..."));
       window->StartTimerPobierz();
     }
     if (!IsSafeGroupName(zip)) throw std::runtime_error("Niedozwolona nazwa archiwum " + zip);
@@ -261,7 +261,7 @@ bool PobierzZip(const WizardContext& context, const std::string& target, const s
                               *bytes, ec);
     if (showing) {
       const int row = ZnajdzWiersz(*window, zip);
-      if (row >= 0) window->SetDownloadStatus(row, install::ExpandLineBreaks("Dekompresja..."));
+      if (row >= 0) window->SetDownloadStatus(row, base::ExpandLineBreaks("Dekompresja..."));
       window->RepaintDownloads();
     }
     try {
