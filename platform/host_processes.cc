@@ -68,6 +68,8 @@ bool RunsProgramOfMachine(uint32_t pid) {
   return !path.empty() && path.starts_with(MachineProgramsPrefix());
 }
 
+uint32_t CurrentProcessId() { return static_cast<uint32_t>(::getpid()); }
+
 std::string HostImageName(uint32_t pid) {
   std::string dir = "/proc/" + std::to_string(pid);
   // The executable's link names the file whole.

@@ -18,6 +18,9 @@ namespace kestrova::platform {
 /// thread, a process that is ending).
 std::string HostImageName(uint32_t pid);
 
+/// The id of the running process itself.
+uint32_t CurrentProcessId();
+
 /// True when process PID runs a program of the current machine: its
 /// executable lies below the machine's root.
 bool RunsProgramOfMachine(uint32_t pid);
