@@ -6,6 +6,7 @@
 #include <QTreeWidget>
 
 #include "app/pictures.h"
+#include "app/qt_text.h"
 
 namespace kestrova::app {
 
@@ -13,7 +14,6 @@ namespace {
 
 constexpr int kIconRole = Qt::UserRole + 1;
 
-QString Text(const std::string& utf8) { return QString::fromUtf8(utf8.data(), utf8.size()); }
 std::string Utf8(const QString& text) { return text.toUtf8().toStdString(); }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "app/agreement_dialog.h"
 #include "app/folder_picker.h"
 #include "app/qt_download_window.h"
+#include "app/qt_text.h"
 #include "app/wizard.h"
 #include "base/messages.h"
 #include "install/installation_settings.h"
@@ -22,12 +23,6 @@
 #include "platform/user_interaction.h"
 
 namespace kestrova::app {
-
-namespace {
-
-QString Text(const std::string& utf8) { return QString::fromUtf8(utf8.data(), utf8.size()); }
-
-}  // namespace
 
 StartupOutcome TForm1::FormCreate(const std::vector<std::string>& arguments) {
   StartupOutcome outcome = RunStartupPass(arguments, state_, steps_);

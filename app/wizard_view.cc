@@ -10,6 +10,7 @@
 #include <QTreeWidget>
 
 #include "app/qt_download_window.h"
+#include "app/qt_text.h"
 #include "app/update_notice.h"
 #include "app/wizard.h"
 #include "base/messages.h"
@@ -20,7 +21,6 @@ namespace kestrova::app {
 
 namespace {
 
-QString Text(const std::string& utf8) { return QString::fromUtf8(utf8.data(), utf8.size()); }
 std::string Utf8(const QString& text) { return text.toUtf8().toStdString(); }
 
 }  // namespace
