@@ -4,6 +4,7 @@
 
 #include "platform/facilities.h"
 #include "platform/user_interaction.h"
+#include "support/fakes/recording_user_interaction.h"
 
 namespace kestrova::base {
 namespace {

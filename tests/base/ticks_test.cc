@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/facilities.h"
-#include "platform/host_clock.h"
+#include "support/fakes/fake_clock.h"
 
 namespace kestrova::base {
 namespace {

@@ -16,6 +16,7 @@
 #include "net/index_save.h"
 #include "platform/file_mapping.h"
 #include "platform/user_locale.h"
+#include "support/fakes/recording_user_interaction.h"
 
 namespace kestrova::net {
 namespace {
