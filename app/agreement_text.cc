@@ -2,7 +2,9 @@
 
 #include <optional>
 #include <sstream>
+#include <string>
 
+#include "base/html_text.h"
 #include "platform/resources.h"
 #include "platform/text_encoding.h"
 #include "platform/utf8.h"
@@ -18,19 +20,11 @@ bool IsValidUtf8(std::string_view text) {
   return true;
 }
 
-std::string Escape(std::string_view line) {
-  std::string out;
-  for (char c : line) {
-    switch (c) {
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '&': out += "&amp;"; break;
-      case '"': out += "&quot;"; break;
-      case '\r': break;
-      default: out += c;
-    }
-  }
-  return out;
+// LINE as HTML text; a carriage return inside it is dropped.
+std::string LineHtml(std::string_view line) {
+  std::string text(line);
+  std::erase(text, '\r');
+  return base::EscapeHtml(text);
 }
 
 }  // namespace
@@ -52,7 +46,7 @@ std::string FragmentFromText(std::string_view text) {
       if (paragraphOpen) html += "<br><br>";
       paragraphOpen = false;
       // The first heading is the title already shown above.
-      if (!first) html += "<b>" + Escape(line.substr(2)) + "</b><br>";
+      if (!first) html += "<b>" + LineHtml(line.substr(2)) + "</b><br>";
       first = false;
       continue;
     }
@@ -63,7 +57,7 @@ std::string FragmentFromText(std::string_view text) {
       continue;
     }
     if (paragraphOpen) html += ' ';
-    html += Escape(line);
+    html += LineHtml(line);
     paragraphOpen = true;
   }
   html += "</div>";

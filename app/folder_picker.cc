@@ -5,6 +5,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "app/qt_text.h"
 #include "platform/case_fold.h"
 #include "platform/machine_folders.h"
 
@@ -14,8 +15,6 @@ namespace {
 
 constexpr int kPathRole = Qt::UserRole;
 constexpr int kFilledRole = Qt::UserRole + 1;
-
-QString Text(const std::string& utf8) { return QString::fromUtf8(utf8.data(), utf8.size()); }
 
 QTreeWidgetItem* MakeItem(const std::string& label, const std::string& path) {
   auto* item = new QTreeWidgetItem({Text(label)});

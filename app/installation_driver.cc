@@ -4,8 +4,8 @@
 #include <exception>
 #include <optional>
 
+#include "base/messages.h"
 #include "install/installation_settings.h"
-#include "install/messages.h"
 #include "install/process_utils.h"
 #include "install/registry_settings.h"
 #include "logs/install_log.h"
@@ -112,7 +112,7 @@ std::vector<DriverStep> InstallationDriver::Plan() {
        F::kToTheEnd},
       {"Pobieram", Always([this] {
          for (const std::string& name : components_) {
-           view_.Progress().AddRow(name, install::ExpandLineBreaks("Oczekuję..."));
+           view_.Progress().AddRow(name, base::ExpandLineBreaks("Oczekuję..."));
          }
        }),
        F::kToTheEnd},
@@ -226,7 +226,7 @@ bool InstallationDriver::FetchGroupList() {
   logs::LogRunIncidents();
   pf::Os().user->ShowMessage(
       pf::MessageKind::Error, "Instalator",
-      install::ExpandLineBreaks(net::GroupListFailureMessage(install::Settings().productSite)));
+      base::ExpandLineBreaks(net::GroupListFailureMessage(install::Settings().productSite)));
   groupListFailed_ = true;
   view_.GroupListFailed();
   return true;

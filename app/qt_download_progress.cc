@@ -6,12 +6,12 @@
 #include <QTreeWidget>
 
 #include "app/list_row_icons.h"
+#include "app/qt_text.h"
 
 namespace kestrova::app {
 
 namespace {
 
-QString Text(const std::string& utf8) { return QString::fromUtf8(utf8.data(), utf8.size()); }
 std::string Utf8(const QString& text) { return text.toUtf8().toStdString(); }
 
 }  // namespace

@@ -3,15 +3,10 @@
 #include <QTreeWidget>
 
 #include "app/list_row_icons.h"
+#include "app/qt_text.h"
 #include "net/download_list.h"
 
 namespace kestrova::app {
-
-namespace {
-
-QString Text(const std::string& utf8) { return QString::fromUtf8(utf8.data(), utf8.size()); }
-
-}  // namespace
 
 QtGroupList::QtGroupList(QTreeWidget* groups) : groups_(groups) {}
 

@@ -3,13 +3,9 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "app/qt_text.h"
+
 namespace kestrova::app {
-
-namespace {
-
-QString Text(const std::string& utf8) { return QString::fromUtf8(utf8.data(), utf8.size()); }
-
-}  // namespace
 
 std::string BoxText(const std::string& text) {
   std::string out;

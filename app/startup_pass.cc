@@ -2,8 +2,8 @@
 
 #include <charconv>
 
+#include "base/messages.h"
 #include "install/installation_settings.h"
-#include "install/messages.h"
 #include "install/registry_settings.h"
 #include "platform/facilities.h"
 #include "platform/program_runner.h"
@@ -62,8 +62,8 @@ StartupOutcome RunStartupPass(const std::vector<std::string>& arguments, RunStat
   StartupOutcome outcome;
   switch (RunModeFor(arguments)) {
     case RunMode::Uninstall:
-      if (install::AskYesNo(install::ExpandLineBreaks("Kestrova PRO"),
-                            install::ExpandLineBreaks("Odinstalować program Kestrova PRO?"))) {
+      if (base::AskYesNo(base::ExpandLineBreaks("Kestrova PRO"),
+                            base::ExpandLineBreaks("Odinstalować program Kestrova PRO?"))) {
         steps.Deinstall(true);
       }
       outcome.quitRequested = true;

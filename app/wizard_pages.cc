@@ -13,9 +13,10 @@
 #include "app/folder_picker.h"
 #include "app/qt_download_progress.h"
 #include "app/qt_group_list.h"
+#include "app/qt_text.h"
 #include "app/wizard.h"
+#include "base/messages.h"
 #include "install/installation_settings.h"
-#include "install/messages.h"
 #include "install/registry_settings.h"
 #include "net/download_progress.h"
 #include "net/system_proxy.h"
@@ -23,12 +24,6 @@
 #include "platform/user_interaction.h"
 
 namespace kestrova::app {
-
-namespace {
-
-QString Text(const std::string& utf8) { return QString::fromUtf8(utf8.data(), utf8.size()); }
-
-}  // namespace
 
 StartupOutcome TForm1::FormCreate(const std::vector<std::string>& arguments) {
   StartupOutcome outcome = RunStartupPass(arguments, state_, steps_);
@@ -50,7 +45,7 @@ void TForm1::InstallButonClick() {
     if (!state_.AgreementAccepted) {
       platform::Os().user->ShowMessage(
           platform::MessageKind::Error, "Instalator",
-          install::ExpandLineBreaks(
+          base::ExpandLineBreaks(
               "Nie zaakceptowałe(a)ś umowy licencyjnej,\\ninstalacja nie może być kontynuowana..."));
       return;
     }

@@ -11,9 +11,10 @@
 
 #include "app/qt_download_progress.h"
 #include "app/qt_group_list.h"
+#include "app/qt_text.h"
 #include "app/update_notice.h"
 #include "app/wizard.h"
-#include "install/messages.h"
+#include "base/messages.h"
 #include "platform/facilities.h"
 #include "platform/user_interaction.h"
 
@@ -21,7 +22,6 @@ namespace kestrova::app {
 
 namespace {
 
-QString Text(const std::string& utf8) { return QString::fromUtf8(utf8.data(), utf8.size()); }
 std::string Utf8(const QString& text) { return text.toUtf8().toStdString(); }
 
 }  // namespace
@@ -96,7 +96,7 @@ void TForm1::FilesBegin() {
   dalej2_->setEnabled(false);
   exitButton_->hide();
   if (!state_.RepairMode) {
-    downloads_->SetProgressLabel(install::ExpandLineBreaks("Proszę czekać..."));
+    downloads_->SetProgressLabel(base::ExpandLineBreaks("Proszę czekać..."));
     lblPobieram_->show();
     lblPobieram_->repaint();
   }
@@ -162,7 +162,7 @@ void TForm1::ShowFinish(const MissingParts& missing) {
 }
 
 void TForm1::MarkFailure() {
-  lbl1_->setText(Text(install::ExpandLineBreaks("Instalacja zakończona niepowodzeniem")));
+  lbl1_->setText(Text(base::ExpandLineBreaks("Instalacja zakończona niepowodzeniem")));
   lbl1_->setStyleSheet(QStringLiteral("color: red; background: transparent;"));
   lbl1_->adjustSize();
   for (QWidget* control : std::initializer_list<QWidget*>{lbl2_, lbl3_, lbl4_, wstecz1_, wstecz2_}) {

@@ -1,18 +1,19 @@
 # The libraries and folders of the setup stand on each other in one order:
-#   platform < logs < install < db < net < app, tools
+#   platform < base < logs < install < db < net < app, tools
 # A folder includes only its own headers and those of the folders below it,
 # and a library links only the libraries below it. app/ and tools/ stand
 # side by side at the top and never include each other. tests/, bench/ and
 # fuzz/ may use everything.
 
-set(KESTROVA_LAYERS platform logs install db net app tools)
+set(KESTROVA_LAYERS platform base logs install db net app tools)
 set(KESTROVA_LAYER_RANK_platform 0)
-set(KESTROVA_LAYER_RANK_logs 1)
-set(KESTROVA_LAYER_RANK_install 2)
-set(KESTROVA_LAYER_RANK_db 3)
-set(KESTROVA_LAYER_RANK_net 4)
-set(KESTROVA_LAYER_RANK_app 5)
-set(KESTROVA_LAYER_RANK_tools 5)
+set(KESTROVA_LAYER_RANK_base 1)
+set(KESTROVA_LAYER_RANK_logs 2)
+set(KESTROVA_LAYER_RANK_install 3)
+set(KESTROVA_LAYER_RANK_db 4)
+set(KESTROVA_LAYER_RANK_net 5)
+set(KESTROVA_LAYER_RANK_app 6)
+set(KESTROVA_LAYER_RANK_tools 6)
 
 # The folder a product library kv_<folder>... belongs to; empty for others.
 function(kestrova_layer_of_library library out)

@@ -1,19 +1,17 @@
 #include "db/quote_file_builder.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <system_error>
 #include <chrono>
 #include <cstring>
 #include <thread>
 #include <vector>
 
+#include "base/dates.h"
 #include "db/file_mapping_stream.h"
 #include "db/received_archive.h"
-#include "install/dates.h"
+#include "platform/host_file.h"
 #include "platform/user_locale.h"
 
 namespace kestrova::db {
@@ -118,14 +116,8 @@ struct EntryOutcome {
 /// Stores SIZE bytes at OFFSET of the file FD, resuming after a partial
 /// write; throws when the file takes no more.
 void StoreAt(int fd, const uint8_t* data, size_t size, uint64_t offset) {
-  while (size > 0) {
-    ssize_t n = ::pwrite(fd, data, size, static_cast<off_t>(offset));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) throw std::system_error(n < 0 ? errno : ENOSPC, std::system_category());
-    data += n;
-    size -= static_cast<size_t>(n);
-    offset += static_cast<uint64_t>(n);
-  }
+  std::error_code error;
+  if (!platform::WriteAllAt(fd, data, size, offset, error)) throw std::system_error(error);
 }
 
 /// Builds entry L of ZIP: its records go into SLOT_IMAGE (DaySlotSize bytes,
@@ -288,9 +280,9 @@ bool BuildQuoteFile(int fd, const std::string& mappingName, RecordKind kind,
       for (const std::string& line : o.failures) fail(line);
       image.SetEntry(l, o.entry);
       if (log.DetailedLog()) {
-        const std::string previousDate = install::DataNaTekst(o.entry.previousDay);
+        const std::string previousDate = base::DataNaTekst(o.entry.previousDay);
         log.Detail(previousDate + " " + QuoteLogText(o.entry.previousValue));
-        log.Detail(install::DataNaTekst(o.entry.lastDay) + " " + QuoteLogText(o.entry.lastValue));
+        log.Detail(base::DataNaTekst(o.entry.lastDay) + " " + QuoteLogText(o.entry.lastValue));
         log.Detail("Zapis daty " + std::to_string(l) + " " + previousDate);
       }
     }

@@ -6,19 +6,19 @@
 #include <cstdlib>
 #include <string>
 
-#include "install/dates.h"
+#include "base/dates.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  namespace install = kestrova::install;
+  namespace base = kestrova::base;
   std::string text(reinterpret_cast<const char*>(data), size);
   int32_t day = 0;
   try {
-    day = install::TekstNaDate(text);
-  } catch (const install::InvalidDateError&) {
+    day = base::TekstNaDate(text);
+  } catch (const base::InvalidDateError&) {
     return 0;
   }
-  static const int32_t kFallback = install::EncodeDate(1910, 1, 1);
+  static const int32_t kFallback = base::EncodeDate(1910, 1, 1);
   if (day < kFallback) std::abort();
-  if (install::TekstNaDate(install::DataNaTekst(day)) != day) std::abort();
+  if (base::TekstNaDate(base::DataNaTekst(day)) != day) std::abort();
   return 0;
 }

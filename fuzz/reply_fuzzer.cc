@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "install/dates.h"
+#include "base/dates.h"
 #include "net/reply_digest.h"
 #include "net/reply_rows.h"
 #include "platform/md5.h"
@@ -28,8 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const auto& row : rows) {
       for (const std::string& field : row) {
         try {
-          kestrova::install::TekstNaDate(field);
-        } catch (const kestrova::install::InvalidDateError&) {
+          kestrova::base::TekstNaDate(field);
+        } catch (const kestrova::base::InvalidDateError&) {
           // A day its month lacks: the caller's own failure, not a crash.
         }
       }

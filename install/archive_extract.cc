@@ -1,6 +1,5 @@
 #include "install/archive_extract.h"
 
-#include <sys/stat.h>
 #include <zip.h>
 
 #include <memory>
@@ -75,16 +74,23 @@ bool ExtractEntry(zip_t* archive, zip_uint64_t index, const std::string& targetD
          output.File().WriteAll(content.data(), content.size(), error) && output.Commit(error);
 }
 
+// The fields of a Unix archiver's stored mode (the upper half of an entry's
+// external attributes): the file type, a plain file, and write access for
+// others.
+constexpr unsigned kStoredTypeMask = 0170000;
+constexpr unsigned kStoredPlainFile = 0100000;
+constexpr unsigned kStoredOthersWrite = 0002;
+
 }  // namespace
 
 std::optional<unsigned> UnpackedFileMode(uint8_t system, uint32_t attributes) {
-  constexpr unsigned kPlainFile = pf::HostFile::kDefaultMode & ~static_cast<unsigned>(S_IWOTH);
+  constexpr unsigned kPlainFile = pf::HostFile::kDefaultMode & ~kStoredOthersWrite;
   if (system != ZIP_OPSYS_UNIX) return kPlainFile;
   const unsigned stored = attributes >> 16;
-  const unsigned type = stored & S_IFMT;
+  const unsigned type = stored & kStoredTypeMask;
   // No type stored: the bits alone, as some archivers write them.
-  if (type != 0 && type != S_IFREG) return std::nullopt;
-  const unsigned bits = stored & 0777 & ~static_cast<unsigned>(S_IWOTH);
+  if (type != 0 && type != kStoredPlainFile) return std::nullopt;
+  const unsigned bits = stored & 0777 & ~kStoredOthersWrite;
   return bits != 0 ? bits : kPlainFile;
 }
 

@@ -1,5 +1,6 @@
 #include "install/registry_settings.h"
 
+#include "install/registry_access.h"
 #include "logs/install_log.h"
 #include "logs/worker_log.h"
 #include "platform/facilities.h"
@@ -12,12 +13,6 @@ namespace {
 
 using platform::RegistryError;
 using platform::RootKey;
-
-platform::Registry& TheRegistry() {
-  platform::Registry* registry = platform::Os().registry;
-  if (!registry) throw RegistryError("No registry on this machine");
-  return *registry;
-}
 
 // The string value NAME of KEY; empty when it is missing. A value of another
 // kind cannot be read as text and raises, as it does on Windows.

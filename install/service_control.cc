@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "base/ticks.h"
 #include "install/installation_choices.h"
 #include "platform/facilities.h"
 #include "platform/program_runner.h"
@@ -17,11 +18,6 @@ using pf::ServiceState;
 
 void SleepMs(uint32_t ms) {
   if (pf::SystemClock* clock = pf::Os().clock) clock->Sleep(ms);
-}
-
-uint32_t Ticks() {
-  pf::SystemClock* clock = pf::Os().clock;
-  return clock ? clock->TickCount() : 0;
 }
 
 // The service NAME on a manager opened with the rights asked; nullptr when
@@ -40,11 +36,11 @@ bool Zatrzymajusluge(const std::string& name) {
   std::optional<pf::ServiceStatus> status;
   if (services->Stop(name)) {
     status = services->Query(name);
-    const uint32_t start = Ticks();
+    const uint32_t start = base::Ticks();
     while (status && status->state != ServiceState::Stopped) {
       // A service that keeps its check point in a pending state would hold
       // the setup for ever; past the limit it counts as not stopped.
-      if (Ticks() - start >= kLimitZatrzymaniaMs) break;
+      if (base::Ticks() - start >= kLimitZatrzymaniaMs) break;
       const uint32_t checkPoint = status->checkPoint;
       SleepMs(std::max<uint32_t>(status->waitHintMs, 1));
       std::optional<pf::ServiceStatus> next = services->Query(name);

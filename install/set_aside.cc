@@ -4,7 +4,7 @@
 #include <optional>
 #include <system_error>
 
-#include "install/dates.h"
+#include "base/dates.h"
 #include "install/registry_settings.h"
 #include "logs/install_log.h"
 #include "platform/file_attributes.h"
@@ -69,7 +69,7 @@ std::vector<std::string> Subfolders(const std::string& dir) {
 // A new folder in BACKUP for this run: "SetAside_<date digits>_<n>".
 std::string NewFolder(const std::string& backup) {
   std::string date;
-  for (char c : DataNaTekst(Today())) {
+  for (char c : base::DataNaTekst(base::Today())) {
     if (c != '-') date += c;
   }
   for (int n = 1; n < 1000; ++n) {

@@ -5,8 +5,8 @@
 #include <optional>
 #include <sstream>
 
+#include "base/file_utils.h"
 #include "install/archive_extract.h"
-#include "install/file_utils.h"
 #include "install/install_layout.h"
 #include "install/installation_choices.h"
 #include "logs/install_log.h"
@@ -43,18 +43,18 @@ constexpr OldFile kOldFiles[] = {
 // Raises InOutError as KopiujPlik does.
 void CopyRunningSetup(const std::string& dst) {
   std::optional<std::filesystem::path> self = pf::RunningExecutable();
-  if (!self) throw InOutError("Nie można odczytać programu instalacyjnego", ENOENT);
+  if (!self) throw base::InOutError("Nie można odczytać programu instalacyjnego", ENOENT);
   std::ifstream in(*self, std::ios::binary);
   std::ostringstream bytes;
   if (!in || !(bytes << in.rdbuf())) {
-    throw InOutError("Nie można odczytać " + self->string(), errno ? errno : EIO);
+    throw base::InOutError("Nie można odczytać " + self->string(), errno ? errno : EIO);
   }
   std::error_code error;
   pf::ReplacementFile copy;
   const std::string content = bytes.str();
   if (!copy.Begin(pf::HostPath(dst), 0755, error, false) ||
       !copy.File().WriteAll(content.data(), content.size(), error) || !copy.Commit(error)) {
-    throw InOutError("Nie można zapisać " + dst + ": " + error.message(), error.value());
+    throw base::InOutError("Nie można zapisać " + dst + ": " + error.message(), error.value());
   }
 }
 

@@ -1,10 +1,11 @@
 #include "install/shell_integration.h"
 
-#include "install/file_utils.h"
+#include "base/file_utils.h"
+#include "base/messages.h"
 #include "install/install_layout.h"
 #include "install/installation_choices.h"
 #include "install/installation_settings.h"
-#include "install/messages.h"
+#include "install/registry_access.h"
 #include "platform/facilities.h"
 #include "platform/file_attributes.h"
 #include "platform/registry.h"
@@ -55,23 +56,17 @@ void SaveIn(const pf::ShellLink& link, const std::string& folder, const std::str
   if (pf::ShellLinks* links = pf::Os().shellLinks) links->Save(link, folder + "\\" + name + ".lnk");
 }
 
-pf::Registry* TheRegistry() { return pf::Os().registry; }
-
 void Beep() {
   if (pf::SystemClock* clock = pf::Os().clock) clock->Beep();
 }
 
 void WriteString(RootKey root, const std::string& key, const std::string& name,
                  const std::string& text) {
-  pf::Registry* registry = TheRegistry();
-  if (!registry) throw pf::RegistryError("No registry on this machine");
-  registry->WriteValue(root, key, name, pf::RegistryValue::String(text));
+  TheRegistry().WriteValue(root, key, name, pf::RegistryValue::String(text));
 }
 
 void CreateKey(RootKey root, const std::string& key) {
-  pf::Registry* registry = TheRegistry();
-  if (!registry) throw pf::RegistryError("No registry on this machine");
-  registry->CreateKey(root, key);
+  TheRegistry().CreateKey(root, key);
 }
 
 void RegisterType(const std::string& extension, const std::string& type,
@@ -98,17 +93,17 @@ void RemoveShortcuts(const ShellFolders& f, const std::string& programsRoot) {
        {"Kestrova.lnk", "Aktualizator Danych.lnk", "Licencja.lnk", "Usuń Kestrova.lnk"}) {
     pf::DeleteFileW(f.programGroup + name);
   }
-  UsunKatalog(programsRoot + "\\", "Kestrova");
+  base::UsunKatalog(programsRoot + "\\", "Kestrova");
 }
 
 }  // namespace
 
 std::string FolderPowloki(Powloka which, const std::string& name) {
   try {
-    pf::Registry* registry = TheRegistry();
-    if (!registry) return {};
+    // No registry at all raises too, and gives no folder either.
+    pf::Registry& registry = TheRegistry();
     RootKey root = which == Powloka::Wspolne ? RootKey::LocalMachine : RootKey::CurrentUser;
-    return pf::ReadString(*registry, root, kShellFoldersKey, name).value_or(std::string());
+    return pf::ReadString(registry, root, kShellFoldersKey, name).value_or(std::string());
   } catch (const pf::RegistryError&) {
     return {};
   }
@@ -154,8 +149,8 @@ void UtworzSkrot(const std::string& target, const std::string& name, bool main) 
 
 void RejestrujRozszerzenie() {
   try {
-    RegisterType(".kvi", "Kestrova_Portfel", ExpandLineBreaks("Kestrova Portfel"));
-    RegisterType(".kvs", "Kestrova_Strategia", ExpandLineBreaks("Kestrova Strategia"));
+    RegisterType(".kvi", "Kestrova_Portfel", base::ExpandLineBreaks("Kestrova Portfel"));
+    RegisterType(".kvs", "Kestrova_Strategia", base::ExpandLineBreaks("Kestrova Strategia"));
   } catch (const pf::RegistryError&) {
     // What was written stays; the installed program still opens its files.
   }

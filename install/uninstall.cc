@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "install/file_utils.h"
+#include "base/file_utils.h"
 #include "install/install_layout.h"
 #include "install/process_utils.h"
 #include "install/registry_settings.h"
@@ -60,7 +60,7 @@ void StopService(bool full, uint32_t since) {
 // the root of the drive; nothing is deleted there.
 void RemoveDataFolders(const std::string& folder, std::initializer_list<const char*> names) {
   if (folder.empty()) return;
-  for (const char* name : names) UsunKatalog(folder + "\\Kestrova\\", name);
+  for (const char* name : names) base::UsunKatalog(folder + "\\Kestrova\\", name);
 }
 
 // The common Backup folder before a new installation: everything but the
@@ -81,7 +81,7 @@ void RemoveBackupKeepingSetAside(const std::string& common) {
         continue;
       }
       if (entry.attributes & pf::kAttrDirectory) {
-        UsunKatalog(base, "Backup\\" + entry.name);
+        base::UsunKatalog(base, "Backup\\" + entry.name);
         continue;
       }
       const std::string path = backup + "\\" + entry.name;

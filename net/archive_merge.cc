@@ -1,7 +1,5 @@
 #include "net/archive_merge.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "net/download_list.h"
 
-#include "install/messages.h"
+#include "base/messages.h"
 #include "platform/case_fold.h"
 
 namespace kestrova::net {
@@ -31,7 +31,7 @@ bool OznaczZakonczone(DownloadList& list, const std::string& name, bool ok) {
   if (row < 0) return false;
   list.timerRunning = false;
   list.rows[row].icon = ok ? kIconDone : kIconFailed;
-  list.rows[row].status = install::ExpandLineBreaks("Zakończono");
+  list.rows[row].status = base::ExpandLineBreaks("Zakończono");
   list.scrolledTo = row;
   return true;
 }

@@ -3,9 +3,9 @@
 #include <exception>
 #include <filesystem>
 
+#include "base/file_utils.h"
+#include "base/messages.h"
 #include "db/statements.h"
-#include "install/file_utils.h"
-#include "install/messages.h"
 #include "logs/install_log.h"
 #include "net/group_list.h"
 #include "net/program_files.h"
@@ -24,7 +24,7 @@ void StoreChosenGroups(const WizardContext& context, const GroupChoices& choices
       const std::string& name = choice.name;
       if (choice.ticked) {
         if (context.progress) {
-          context.progress->AddRow(name, install::ExpandLineBreaks("Oczekuję..."));
+          context.progress->AddRow(name, base::ExpandLineBreaks("Oczekuję..."));
         }
         db::WykonajSQL(db, "Update LstGrp SET WL='1' Where Name=?1", {name});
       } else {
@@ -54,7 +54,7 @@ PobieraczSettings SettingsFromWizard(const WizardContext& context) {
   settings.connection = context.connection;
   settings.dataDir = context.dataDir;
   settings.silent = context.repairMode;
-  settings.tempDir = install::KatalogTymczasowy();
+  settings.tempDir = base::KatalogTymczasowy();
   settings.autoUpdate = true;
   settings.logFileName = LogFileNameNow();
   settings.detailedLog = context.diagnosticMode;

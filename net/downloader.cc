@@ -2,10 +2,11 @@
 
 #include <exception>
 
+#include "base/dates.h"
+#include "base/ticks.h"
 #include "db/database_key.h"
 #include "db/query_table.h"
 #include "db/settings_location.h"
-#include "install/dates.h"
 #include "net/group_loop.h"
 #include "platform/facilities.h"
 #include "platform/machine.h"
@@ -25,12 +26,10 @@ std::string LogPathOf(const PobieraczSettings& settings) {
   return settings.dataDir + name;
 }
 
-uint32_t Ticks() { return platform::Os().clock->TickCount(); }
-
 }  // namespace
 
 std::string LogFileNameNow() {
-  std::string name = "\\Log\\Install_" + install::DataNaTekst(install::Today()) + "_" +
+  std::string name = "\\Log\\Install_" + base::DataNaTekst(base::Today()) + "_" +
                      platform::TheUserLocale().FormatLongTime(platform::LocalNow()) + ".xml";
   std::string cleaned;
   for (char c : name) {
@@ -66,7 +65,7 @@ void TPobieracz::Start() {
 }
 
 void TPobieracz::Execute() {
-  const uint32_t start = Ticks();
+  const uint32_t start = base::Ticks();
   reCheckInterval = kReCheckIdle;
   if (settings_.detailedLog || settings_.sectionLog) {
     log_.Loguj("<P>Thread " + std::to_string(172032));
@@ -84,7 +83,7 @@ void TPobieracz::Execute() {
     db_.Close();
     groupNames_.clear();
     if (settings_.detailedLog || settings_.sectionLog) {
-      log_.Loguj("</P>Thread " + std::to_string(Ticks() - start) + "ms");
+      log_.Loguj("</P>Thread " + std::to_string(base::Ticks() - start) + "ms");
     }
   } catch (const std::exception& e) {
     log_.Failure(std::string("EXCEPT Line 4932: ") + e.what());
@@ -113,7 +112,7 @@ void TPobieracz::OpenConnection() {
 }
 
 void TPobieracz::Wczytaj_Grupy() {
-  const uint32_t start = Ticks();
+  const uint32_t start = base::Ticks();
   log_.Section("<P>Wczytaj_Grupy");
   try {
     groupNames_.clear();
@@ -122,7 +121,7 @@ void TPobieracz::Wczytaj_Grupy() {
   } catch (const std::exception& e) {
     log_.Failure(std::string("EXCEPT : ") + e.what());
   }
-  log_.Section("</P>Wczytaj_Grupy " + std::to_string(Ticks() - start) + "ms");
+  log_.Section("</P>Wczytaj_Grupy " + std::to_string(base::Ticks() - start) + "ms");
 }
 
 void TPobieracz::RunOnMainThread(const std::function<void()>& step) {

@@ -6,8 +6,8 @@
 #include <span>
 #include <stdexcept>
 
+#include "base/file_utils.h"
 #include "db/statements.h"
-#include "install/file_utils.h"
 #include "net/index_save.h"
 #include "net/requests.h"
 #include "net/wizard_context.h"
@@ -71,7 +71,7 @@ bool PobierzWszystkieDaneNew(TPobieracz& worker, const std::string& file,
 
     EnsureDirectory(dataDir + "Data\\");
     const std::string groupDir = GroupDirectory(dataDir, group);
-    install::UstawAtrybutArchiwum(groupDir);
+    base::UstawAtrybutArchiwum(groupDir);
     worker.ShowGroupStatus(group, "Dekompresja...");
     auto image = std::make_unique<db::ArchiveIndex>();
     const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(archive.data()),
@@ -81,7 +81,7 @@ bool PobierzWszystkieDaneNew(TPobieracz& worker, const std::string& file,
       throw DownloadFailure("Nie rozpakowałem danych");
     }
     archive = std::string();  // the reply is no longer needed
-    install::UstawAtrybutArchiwum(groupDir);
+    base::UstawAtrybutArchiwum(groupDir);
     ZapiszIndexNew(worker.Db(), MergeContextOf(worker), *image, group);
     result = true;
     worker.MarkGroupDone(group, true);

@@ -4,9 +4,10 @@
 #include <filesystem>
 #include <memory>
 
+#include "base/dates.h"
+#include "base/ticks.h"
 #include "db/query_table.h"
 #include "db/statements.h"
-#include "install/dates.h"
 #include "net/archive_merge.h"
 #include "net/group_download.h"
 #include "net/index_downloads.h"
@@ -22,18 +23,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-uint32_t Ticks() { return platform::Os().clock->TickCount(); }
-
 // A date text as the 16-bit day number the driver keeps.
 uint16_t DayOf(const std::string& text) {
   try {
-    return static_cast<uint16_t>(install::TekstNaDate(text));
+    return static_cast<uint16_t>(base::TekstNaDate(text));
   } catch (const std::exception&) {
     return 0;  // a day its month lacks: no date
   }
 }
 
-std::string DateText(uint16_t day) { return install::DataNaTekst(day); }
+std::string DateText(uint16_t day) { return base::DataNaTekst(day); }
 
 // The ";"-ended fields of a line.
 std::vector<std::string> Fields(const std::string& line) {
@@ -155,7 +154,7 @@ bool JestRodzic(int32_t lp) {
 bool GetZIPIdx(TPobieracz& worker, const std::string& name, DaneState& state,
                ReceivedIndex* deferred) {
   worker.Log().Section("<P>GetZIPIdx");
-  const uint32_t start = Ticks();
+  const uint32_t start = base::Ticks();
   std::vector<std::string> lista;
   const bool arrived = PobierzIdxFull(worker, name, lista, deferred);
   if (arrived) {
@@ -169,7 +168,7 @@ bool GetZIPIdx(TPobieracz& worker, const std::string& name, DaneState& state,
       record.parent = NumberOrZero(f[4]);
     }
   }
-  worker.Log().Section("</P>GetZIPIdx " + std::to_string(Ticks() - start) + "ms");
+  worker.Log().Section("</P>GetZIPIdx " + std::to_string(base::Ticks() - start) + "ms");
   return arrived;
 }
 
@@ -215,7 +214,7 @@ void ComparisonReport(TPobieracz& worker, DaneState& state) {
 bool PobierzDaneNew(TPobieracz& worker, const std::string& g3, const std::string& name) {
   logs::WorkerLog& log = worker.Log();
   log.Section("<P>Pobierz Dane New: " + name + " NewZIP : -1");
-  const uint32_t start = Ticks();
+  const uint32_t start = base::Ticks();
   std::string outcome;
   try {
     outcome = UpdateGroup(worker, g3, name);
@@ -225,7 +224,7 @@ bool PobierzDaneNew(TPobieracz& worker, const std::string& g3, const std::string
   log.Failure(kOutcomePrefix + outcome);
   worker.RecordOutcome(name, outcome);
   worker.reCheckInterval = kReCheckAfterGroup;
-  log.Section("</P>Pobierz Dane New : " + std::to_string(Ticks() - start) + "ms " + name +
+  log.Section("</P>Pobierz Dane New : " + std::to_string(base::Ticks() - start) + "ms " + name +
               " NewZIP : True");
   return true;
 }
@@ -233,7 +232,7 @@ bool PobierzDaneNew(TPobieracz& worker, const std::string& g3, const std::string
 void RunGroupLoop(TPobieracz& worker) {
   logs::WorkerLog& log = worker.Log();
   log.Section("<P>PobierzLstInw");
-  const uint32_t start = Ticks();
+  const uint32_t start = base::Ticks();
   try {
     struct Selected {
       std::string name, g3;
@@ -271,7 +270,7 @@ void RunGroupLoop(TPobieracz& worker) {
   } catch (const std::exception& e) {
     log.Failure(std::string("EXCEPT Line 2293: ") + e.what());
   }
-  log.Section("</P>PobierzLstInw " + std::to_string(Ticks() - start) + "ms");
+  log.Section("</P>PobierzLstInw " + std::to_string(base::Ticks() - start) + "ms");
 }
 
 }  // namespace kestrova::net

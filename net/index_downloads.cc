@@ -3,6 +3,7 @@
 #include <charconv>
 #include <exception>
 
+#include "base/ticks.h"
 #include "db/query_table.h"
 #include "db/statements.h"
 #include "net/reply_digest.h"
@@ -15,8 +16,6 @@
 namespace kestrova::net {
 namespace {
 
-uint32_t Ticks() { return platform::Os().clock->TickCount(); }
-
 // The text requests report no transfer progress: the bar follows the
 // archive downloads alone.
 DownloaderRequests TextRequests(TPobieracz& worker) {
@@ -25,7 +24,7 @@ DownloaderRequests TextRequests(TPobieracz& worker) {
   return requests;
 }
 
-std::string Elapsed(uint32_t start) { return std::to_string(Ticks() - start) + "ms"; }
+std::string Elapsed(uint32_t start) { return std::to_string(base::Ticks() - start) + "ms"; }
 
 constexpr const char* kIndexColumns[kIndexFields] = {
     "Lp", "GRP", "PLK", "FN", "TCK", "ZIP", "OD", "DO", "G1", "G2",
@@ -152,7 +151,7 @@ bool PobierzIdxFull(TPobieracz& worker, const std::string& group,
                     std::vector<std::string>& lista, ReceivedIndex* deferred) {
   logs::WorkerLog& log = worker.Log();
   log.Section("<P>PobierzIdxFull");
-  const uint32_t start = Ticks();
+  const uint32_t start = base::Ticks();
   bool result = false;
   try {
     IndexRows().clear();
@@ -186,7 +185,7 @@ bool PobierzIdxFull(TPobieracz& worker, const std::string& group,
 void Wczytja_Caly_Indeks_GRP(TPobieracz& worker, const std::string& group) {
   logs::WorkerLog& log = worker.Log();
   log.Section("<P>Wczytja_Caly_Indeks_GRP");
-  const uint32_t start = Ticks();
+  const uint32_t start = base::Ticks();
   try {
     int32_t position = -1;
     const auto& names = worker.GroupNames();
@@ -242,7 +241,7 @@ void Wczytja_Caly_Indeks_GRP(TPobieracz& worker, const std::string& group) {
 std::string PobierzDAT(TPobieracz& worker, const std::string& file, const std::string& group) {
   logs::WorkerLog& log = worker.Log();
   log.Section("<P>PobierzDAT");
-  const uint32_t start = Ticks();
+  const uint32_t start = base::Ticks();
   std::string result = "ERR";
   try {
     MultipartForm form;

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <set>
 
+#include "base/dates.h"
 #include "db/like_pattern.h"
 #include "db/query_table.h"
 #include "db/received_archive.h"
 #include "db/statements.h"
-#include "install/dates.h"
 #include "platform/user_locale.h"
 
 namespace kestrova::net {
@@ -127,7 +127,7 @@ int LastValueDecimals(db::TDISQLite3Database& db, const std::string& group) {
 
 IndexSummary SummaryOf(const db::ArchiveIndexEntry& entry, int lastValueDecimals) {
   return {IndexValueText(entry.lastValue, lastValueDecimals), IndexValueText(entry.change, 2),
-          install::DataNaTekst(entry.firstDay), install::DataNaTekst(entry.lastDay)};
+          base::DataNaTekst(entry.firstDay), base::DataNaTekst(entry.lastDay)};
 }
 
 void ZapiszIndexNew(db::TDISQLite3Database& db, const ArchiveMergeContext& context,

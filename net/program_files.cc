@@ -6,9 +6,9 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "base/messages.h"
 #include "db/query_table.h"
 #include "db/statements.h"
-#include "install/messages.h"
 #include "logs/install_log.h"
 #include "net/archive_merge.h"
 #include "net/component_unpack.h"
@@ -245,7 +245,7 @@ bool PobierzZip(const WizardContext& context, const std::string& target, const s
   try {
     if (showing) {
       if (!progress->AnimateRow(zip)) return false;
-      progress->SetRowStatus(zip, install::ExpandLineBreaks("Pobieram..."));
+      progress->SetRowStatus(zip, base::ExpandLineBreaks("Pobieram..."));
       progress->StartTimerPobierz();
     }
     if (!IsSafeGroupName(zip)) throw std::runtime_error("Niedozwolona nazwa archiwum " + zip);
@@ -260,7 +260,7 @@ bool PobierzZip(const WizardContext& context, const std::string& target, const s
     platform::ReplaceFileWith(platform::HostPath(PobraneDir(context) + platform::Md5HexUpper(*bytes)),
                               *bytes, ec);
     if (showing) {
-      progress->SetRowStatus(zip, install::ExpandLineBreaks("Dekompresja..."));
+      progress->SetRowStatus(zip, base::ExpandLineBreaks("Dekompresja..."));
       progress->RepaintRows();
     }
     try {

@@ -1,11 +1,11 @@
 #include "net/wizard_context.h"
 
-#include "install/dates.h"
+#include "base/dates.h"
 #include "platform/user_locale.h"
 
 namespace kestrova::net {
 
-std::string TodayText() { return install::DataNaTekst(install::Today()); }
+std::string TodayText() { return base::DataNaTekst(base::Today()); }
 
 std::string NowTimeText() {
   return platform::TheUserLocale().FormatLongTime(platform::LocalNow());

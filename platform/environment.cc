@@ -10,6 +10,8 @@ std::optional<std::string> EnvironmentValue(const char* name) {
   return std::string(value);
 }
 
+bool EnvironmentHas(const char* name) { return std::getenv(name) != nullptr; }
+
 std::string SystemCertificateFolder() { return "/etc/ssl/certs"; }
 
 }  // namespace kestrova::platform

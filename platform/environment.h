@@ -11,6 +11,9 @@ namespace kestrova::platform {
 /// empty.
 std::optional<std::string> EnvironmentValue(const char* name);
 
+/// True when the environment variable NAME is set, even to an empty value.
+bool EnvironmentHas(const char* name);
+
 /// The folder of the system's trusted certificate authorities (hashed PEM
 /// files), where a TLS client looks besides a file of extra authorities.
 std::string SystemCertificateFolder();

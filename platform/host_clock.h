@@ -1,9 +1,7 @@
-// The host's clock behind SystemClock, and a fake whose time moves only when
-// the program sleeps.
+// The host's clock behind SystemClock.
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 #include "platform/system_clock.h"
 
@@ -16,21 +14,6 @@ class HostClock : public SystemClock {
   void Beep() override;
   uint32_t TickCount() override;
   void Sleep(uint32_t milliseconds) override;
-};
-
-/// Records beeps and sleeps; Sleep advances the tick count at once.
-class FakeClock : public SystemClock {
- public:
-  void Beep() override { ++beeps; }
-  uint32_t TickCount() override { return ticks; }
-  void Sleep(uint32_t milliseconds) override {
-    sleeps.push_back(milliseconds);
-    ticks += milliseconds;
-  }
-
-  int beeps = 0;
-  uint32_t ticks = 0;
-  std::vector<uint32_t> sleeps;
 };
 
 }  // namespace kestrova::platform

@@ -143,6 +143,24 @@ bool HostFile::WriteAll(const void* data, size_t size, std::error_code& error) {
   return true;
 }
 
+bool WriteAllAt(int descriptor, const void* data, size_t size, uint64_t offset,
+                std::error_code& error) {
+  const char* next = static_cast<const char*>(data);
+  while (size > 0) {
+    ssize_t written = ::pwrite(descriptor, next, size, static_cast<off_t>(offset));
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) {
+      error = std::error_code(written < 0 ? errno : ENOSPC, std::system_category());
+      return false;
+    }
+    next += written;
+    size -= static_cast<size_t>(written);
+    offset += static_cast<uint64_t>(written);
+  }
+  error.clear();
+  return true;
+}
+
 bool HostFile::DataSync(std::error_code& error) {
   if (::fdatasync(fd_) != 0) {
     error = LastError();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <system_error>
@@ -90,6 +91,14 @@ class HostFile {
 
   int fd_ = -1;
 };
+
+/// Stores SIZE bytes at OFFSET of the open file DESCRIPTOR (which stays
+/// where it was), resuming after a partial write, so that several threads
+/// may fill parts of one file at once. A file that takes no more fails with
+/// "no space". Unlike HostFile::WriteAll it notes no incident of the run:
+/// the caller decides what the failure means.
+bool WriteAllAt(int descriptor, const void* data, size_t size, uint64_t offset,
+                std::error_code& error);
 
 /// Flushes the entries of DIRECTORY (the current folder when empty) to disk,
 /// so that a rename into it survives a power cut. Best effort: a folder that

@@ -68,6 +68,8 @@ bool RunsProgramOfMachine(uint32_t pid) {
   return !path.empty() && path.starts_with(MachineProgramsPrefix());
 }
 
+uint32_t CurrentProcessId() { return static_cast<uint32_t>(::getpid()); }
+
 std::string HostImageName(uint32_t pid) {
   std::string dir = "/proc/" + std::to_string(pid);
   // The executable's link names the file whole.
@@ -123,26 +125,6 @@ void HostProcesses::Terminate(uint32_t pid, uint32_t) {
                       std::strerror(code),
                   code);
   }
-}
-
-std::optional<std::vector<ProcessEntry>> FakeProcesses::Snapshot() {
-  ++snapshots;
-  if (snapshotFails) return std::nullopt;
-  return running;
-}
-
-bool FakeProcesses::CanOpen(uint32_t pid) {
-  if (unopenable.count(pid)) return false;
-  return std::any_of(running.begin(), running.end(),
-                     [pid](const ProcessEntry& e) { return e.pid == pid; });
-}
-
-void FakeProcesses::Terminate(uint32_t pid, uint32_t) {
-  if (refused.count(pid)) throw OsError("Odmowa dostępu", 5);
-  terminated.push_back(pid);
-  running.erase(std::remove_if(running.begin(), running.end(),
-                               [pid](const ProcessEntry& e) { return e.pid == pid; }),
-                running.end());
 }
 
 std::unique_ptr<Processes> MakeHostProcesses() { return std::make_unique<HostProcesses>(); }

@@ -1,10 +1,8 @@
-// The host's processes as the tool-help snapshot shows them, and a recording
-// fake for tests.
+// The host's processes as the tool-help snapshot shows them.
 #pragma once
 
 #include <cstdint>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -18,6 +16,9 @@ namespace kestrova::platform {
 /// thread, a process that is ending).
 std::string HostImageName(uint32_t pid);
 
+/// The id of the running process itself.
+uint32_t CurrentProcessId();
+
 /// True when process PID runs a program of the current machine: its
 /// executable lies below the machine's root.
 bool RunsProgramOfMachine(uint32_t pid);
@@ -30,21 +31,6 @@ class HostProcesses : public Processes {
   std::optional<std::vector<ProcessEntry>> Snapshot() override;
   bool CanOpen(uint32_t pid) override;
   void Terminate(uint32_t pid, uint32_t exitCode) override;
-};
-
-/// Answers from a list and records what was asked.
-class FakeProcesses : public Processes {
- public:
-  std::optional<std::vector<ProcessEntry>> Snapshot() override;
-  bool CanOpen(uint32_t pid) override;
-  void Terminate(uint32_t pid, uint32_t exitCode) override;
-
-  bool snapshotFails = false;
-  std::vector<ProcessEntry> running;
-  std::set<uint32_t> unopenable;   // CanOpen answers false
-  std::set<uint32_t> refused;      // Terminate raises OsError
-  std::vector<uint32_t> terminated;
-  int snapshots = 0;
 };
 
 }  // namespace kestrova::platform

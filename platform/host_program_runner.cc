@@ -149,27 +149,6 @@ std::string HostProgramRunner::CurrentDirectory() {
   return machine_.WindowsPath(CurrentHostDirectory());
 }
 
-bool FakeProgramRunner::WinExec(const std::string& commandLine, ShowState show) {
-  calls.push_back({"exec", commandLine, "", currentDirectory, show});
-  return starts;
-}
-
-bool FakeProgramRunner::ShellOpen(const std::string& target, const std::string& parameters,
-                                  const std::string& directory, ShowState show) {
-  calls.push_back({"open", target, parameters, directory, show});
-  return starts;
-}
-
-bool FakeProgramRunner::SetCurrentDirectory(const std::string& windowsDir) {
-  if (!existingDirectories.empty()) {
-    bool known = false;
-    for (const auto& d : existingDirectories) known = known || EqualsIgnoreCase(d, windowsDir);
-    if (!known) return false;
-  }
-  currentDirectory = windowsDir;
-  return true;
-}
-
 std::unique_ptr<ProgramRunner> MakeHostProgramRunner(const Machine& machine) {
   return std::make_unique<HostProgramRunner>(machine);
 }

@@ -1,4 +1,4 @@
-// Running programs and opening documents on this host, and a recording fake.
+// Running programs and opening documents on this host.
 #pragma once
 
 #include <filesystem>
@@ -47,31 +47,6 @@ class HostProgramRunner : public ProgramRunner {
            const std::filesystem::path& directory);
 
   Machine machine_;
-};
-
-/// Records what it was asked to run; answers `starts`.
-class FakeProgramRunner : public ProgramRunner {
- public:
-  struct Call {
-    std::string what;  // "exec" or "open"
-    std::string commandOrTarget;
-    std::string parameters;
-    std::string directory;  // the open's directory, or the current one of an exec
-    ShowState show;
-  };
-  bool WinExec(const std::string& commandLine, ShowState show) override;
-  bool ShellOpen(const std::string& target, const std::string& parameters,
-                 const std::string& directory, ShowState show) override;
-  void ShellChangeNotify() override { ++changeNotifications; }
-  bool SetCurrentDirectory(const std::string& windowsDir) override;
-  std::string CurrentDirectory() override { return currentDirectory; }
-
-  bool starts = true;
-  std::vector<Call> calls;
-  int changeNotifications = 0;
-  std::string currentDirectory = "C:\\";
-  /// SetCurrentDirectory succeeds only for these, unless empty (then for any).
-  std::vector<std::string> existingDirectories;
 };
 
 }  // namespace kestrova::platform

@@ -118,11 +118,6 @@ std::string CountedString(const std::string& text) {
   return out;
 }
 
-std::string FolderOf(const std::string& file) {
-  size_t slash = file.find_last_of("\\/");
-  return slash == std::string::npos ? std::string() : file.substr(0, slash);
-}
-
 }  // namespace
 
 std::string ShellLinkBytes(const ShellLink& link) {
@@ -139,14 +134,6 @@ bool MachineShellLinks::Save(const ShellLink& link, const std::string& file) {
   // As the shell, a link is saved only into a folder that exists.
   if (!std::filesystem::is_directory(host.parent_path(), error)) return false;
   return ReplaceFileWith(host, ShellLinkBytes(link), error);
-}
-
-bool FakeShellLinks::Save(const ShellLink& link, const std::string& file) {
-  for (const std::string& folder : failingFolders) {
-    if (EqualsIgnoreCase(FolderOf(file), FolderOf(folder + "\\x"))) return false;
-  }
-  saved.push_back({link, file});
-  return true;
 }
 
 }  // namespace kestrova::platform

@@ -7,7 +7,6 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 namespace kestrova::platform {
 
@@ -31,19 +30,6 @@ class ShellLinks {
 class MachineShellLinks : public ShellLinks {
  public:
   bool Save(const ShellLink& link, const std::string& file) override;
-};
-
-/// Records the saves; a save into one of FAILINGFOLDERS fails.
-class FakeShellLinks : public ShellLinks {
- public:
-  struct Saved {
-    ShellLink link;
-    std::string file;
-  };
-  bool Save(const ShellLink& link, const std::string& file) override;
-
-  std::vector<Saved> saved;
-  std::vector<std::string> failingFolders;
 };
 
 }  // namespace kestrova::platform

@@ -23,21 +23,6 @@ void AssumedAnswers::ShowNotice(const std::string& name) {
   std::cerr << "[notice] " << name << std::endl;
 }
 
-void RecordingUserInteraction::ShowMessage(MessageKind kind, const std::string& caption,
-                                           const std::string& text) {
-  shown.push_back({kind == MessageKind::Error ? "error" : "information", caption, text, {}, {}});
-}
-
-bool RecordingUserInteraction::AskYesNo(const std::string& caption, const std::string& text,
-                                        const std::string& yes, const std::string& no) {
-  shown.push_back({"question", caption, text, yes, no});
-  return answer;
-}
-
-void RecordingUserInteraction::ShowNotice(const std::string& name) {
-  shown.push_back({"notice", {}, name, {}, {}});
-}
-
 int AssumedAnswerFromEnvironment() {
   const char* env = std::getenv("KESTROVA_ASSUME");
   if (!env) return -1;

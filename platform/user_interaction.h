@@ -1,10 +1,9 @@
 // What the setup asks of a person: message boxes and the Yes/No question.
 // The Qt wizard shows them; with KESTROVA_ASSUME set to "yes" or "no" nobody
-// is asked (scripts, CI, the unattended demo), and tests use a recording fake.
+// is asked (scripts, CI, the unattended demo).
 #pragma once
 
 #include <string>
-#include <vector>
 
 namespace kestrova::platform {
 
@@ -36,24 +35,6 @@ class AssumedAnswers : public UserInteraction {
 
  private:
   bool answer_;
-};
-
-/// Records every box and question; answers questions with `answer`.
-class RecordingUserInteraction : public UserInteraction {
- public:
-  struct Shown {
-    std::string what;  // "error", "information", "question", "notice"
-    std::string caption;
-    std::string text;
-    std::string yes, no;
-  };
-  void ShowMessage(MessageKind kind, const std::string& caption, const std::string& text) override;
-  bool AskYesNo(const std::string& caption, const std::string& text, const std::string& yes,
-                const std::string& no) override;
-  void ShowNotice(const std::string& name) override;
-
-  bool answer = true;
-  std::vector<Shown> shown;
 };
 
 /// The answer KESTROVA_ASSUME gives: 1 for "yes", 0 for "no", -1 when unset.

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "base/dates.h"
 #include "db/sqlite_connection.h"
 #include "db/statements.h"
-#include "install/dates.h"
 
 namespace kestrova::testing_support {
 
@@ -22,7 +22,7 @@ inline void DownloadedYesterday(const std::filesystem::path& settingsFile,
   settings.Open();
   for (const std::string& group : groups) {
     db::downloader::WykonajSQL(settings, "Update Pobrane Set Data=?1 Where Plik=?2",
-                               {install::DataNaTekst(install::Today() - 1), group + "full"});
+                               {base::DataNaTekst(base::Today() - 1), group + "full"});
   }
   settings.Close();
 }

@@ -18,9 +18,14 @@
 #include "platform/host_clock.h"
 #include "platform/host_processes.h"
 #include "platform/host_program_runner.h"
-#include "platform/memory_registry.h"
 #include "platform/user_interaction.h"
 #include "platform/windows.h"
+#include "support/fakes/fake_clock.h"
+#include "support/fakes/fake_processes.h"
+#include "support/fakes/fake_program_runner.h"
+#include "support/fakes/fake_windows.h"
+#include "support/fakes/memory_registry.h"
+#include "support/fakes/recording_user_interaction.h"
 
 namespace kestrova::testing_support {
 

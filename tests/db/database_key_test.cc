@@ -8,6 +8,7 @@
 #include "platform/facilities.h"
 #include "platform/host_clock.h"
 #include "platform/system_clock.h"
+#include "support/fakes/fake_clock.h"
 
 namespace kestrova::db {
 namespace {

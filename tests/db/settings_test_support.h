@@ -18,8 +18,9 @@
 #include "logs/install_log.h"
 #include "platform/facilities.h"
 #include "platform/machine.h"
-#include "platform/memory_registry.h"
 #include "platform/user_interaction.h"
+#include "support/fakes/memory_registry.h"
+#include "support/fakes/recording_user_interaction.h"
 #include "support/host_files.h"
 
 namespace kestrova::db::test_support {

@@ -24,10 +24,12 @@
 #include "platform/machine.h"
 #include "platform/machine_services.h"
 #include "platform/machine_setup.h"
-#include "support/scratch_machine.h"
 #include "platform/shell_links.h"
 #include "platform/user_interaction.h"
 #include "platform/windows.h"
+#include "support/fakes/fake_clock.h"
+#include "support/fakes/recording_user_interaction.h"
+#include "support/scratch_machine.h"
 
 namespace kestrova::install::install_testing {
 

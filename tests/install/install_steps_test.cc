@@ -7,17 +7,17 @@
 #include <fstream>
 #include <sstream>
 
-#include "install/file_utils.h"
+#include "base/file_utils.h"
 #include "install/registry_entries.h"
 #include "install/registry_settings.h"
 #include "install/setup_files.h"
 #include "install/shell_integration.h"
 #include "install_machine.h"
-#include "platform/host_file.h"
 #include "install/installation_settings.h"
+#include "platform/host_file.h"
 #include "platform/resources.h"
-#include "platform/special_folders.h"
 #include "platform/run_incidents.h"
+#include "platform/special_folders.h"
 #include "platform/text_encoding.h"
 #include "support/file_size_limit.h"
 
@@ -330,7 +330,7 @@ TEST_F(InstallStepsTest, ASetupCopyCutShortByAFullDiskIsNotKept) {
   ASSERT_GT(fs::file_size(*platform::RunningExecutable()), 64u * 1024);
   {
     testing_support::FileSizeLimit full(64 * 1024);
-    EXPECT_THROW(UsunStarePliki(), InOutError);
+    EXPECT_THROW(UsunStarePliki(), base::InOutError);
   }
   EXPECT_FALSE(Exists(copy));
   for (const auto& entry : fs::directory_iterator(Host(std::string(kDataDir) + "Backup"))) {

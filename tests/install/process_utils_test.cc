@@ -5,8 +5,10 @@
 
 #include "platform/facilities.h"
 #include "platform/host_processes.h"
-#include "support/scratch_machine.h"
 #include "platform/windows.h"
+#include "support/fakes/fake_processes.h"
+#include "support/fakes/fake_windows.h"
+#include "support/scratch_machine.h"
 
 namespace kestrova::install {
 namespace {

@@ -7,18 +7,19 @@
 #include <fstream>
 #include <sstream>
 
+#include "install/registry_settings.h"
+#include "install/registry_tree.h"
 #include "logs/download_log.h"
 #include "logs/install_log.h"
 #include "logs/worker_log.h"
-#include "install/registry_settings.h"
-#include "install/registry_tree.h"
 #include "platform/facilities.h"
 #include "platform/host_clock.h"
 #include "platform/machine.h"
 #include "platform/main_thread.h"
-#include "platform/memory_registry.h"
 #include "platform/system_clock.h"
 #include "platform/text_encoding.h"
+#include "support/fakes/fake_clock.h"
+#include "support/fakes/memory_registry.h"
 
 namespace kestrova::install {
 namespace {

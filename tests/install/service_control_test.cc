@@ -11,8 +11,10 @@
 
 #include "install/setup_files.h"
 #include "install_machine.h"
-#include "platform/fake_services.h"
 #include "platform/host_program_runner.h"
+#include "support/fakes/fake_clock.h"
+#include "support/fakes/fake_program_runner.h"
+#include "support/fakes/fake_services.h"
 
 namespace kestrova::install {
 namespace {

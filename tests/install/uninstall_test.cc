@@ -15,11 +15,14 @@
 #include "install/setup_files.h"
 #include "install/shell_integration.h"
 #include "install_machine.h"
-#include "platform/fake_services.h"
 #include "platform/host_processes.h"
 #include "platform/machine_setup.h"
-#include "platform/memory_registry.h"
 #include "platform/special_folders.h"
+#include "support/fakes/fake_clock.h"
+#include "support/fakes/fake_processes.h"
+#include "support/fakes/fake_services.h"
+#include "support/fakes/fake_windows.h"
+#include "support/fakes/memory_registry.h"
 
 namespace kestrova::install {
 namespace {

@@ -8,13 +8,13 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "base/dates.h"
 #include "db/database_key.h"
 #include "db/query_table.h"
 #include "db/quote_file_layout.h"
 #include "db/settings_database.h"
 #include "db/sqlite_connection.h"
 #include "db/statements.h"
-#include "install/dates.h"
 #include "platform/machine.h"
 #include "tools/kestro/quote_store.h"
 
@@ -152,8 +152,8 @@ void KestroMachine::WriteSettings(const std::vector<TestGroup>& groups) {
         const std::vector<uint32_t> closes =
             Walk(instrument.start, days.size(), static_cast<uint32_t>(instrument.number));
         last = Decimal2(closes.back());
-        first = install::DataNaTekst(db::ArchiveDayToDayNumber(days.front()));
-        lastDate = install::DataNaTekst(db::ArchiveDayToDayNumber(days.back()));
+        first = base::DataNaTekst(db::ArchiveDayToDayNumber(days.front()));
+        lastDate = base::DataNaTekst(db::ArchiveDayToDayNumber(days.back()));
         const double percent =
             closes.size() > 1 ? (double(closes.back()) - closes[closes.size() - 2]) * 100.0 /
                                     closes[closes.size() - 2]
@@ -261,7 +261,7 @@ void ExpectChartOfDump(KestroWindow& window, const fs::path& quoteFile, const st
   EXPECT_EQ(series.kind == db::RecordKind::Extended, extended);
   for (size_t i = 0; i < points.size(); ++i) {
     ASSERT_EQ(dump[i].size(), extended ? 6u : 2u);
-    EXPECT_EQ(install::DataNaTekst(points[i].x()), dump[i][0]);
+    EXPECT_EQ(base::DataNaTekst(points[i].x()), dump[i][0]);
     EXPECT_EQ(QString::number(points[i].y(), 'f', 4).toStdString(), dump[i][1]);
     if (extended) {
       for (int v = 1; v < 5; ++v) {

@@ -11,12 +11,12 @@
 #include <memory>
 #include <sstream>
 
+#include "base/dates.h"
 #include "db/query_table.h"
 #include "db/settings_database.h"
 #include "db/sqlite_connection.h"
-#include "install/dates.h"
-#include "platform/machine.h"
 #include "kestro/kestro_machine.h"
+#include "platform/machine.h"
 #include "tools/kestro/document.h"
 #include "tools/kestro/main_window.h"
 #include "tools/kestro/quote_store.h"

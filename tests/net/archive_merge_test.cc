@@ -6,16 +6,17 @@
 
 #include <thread>
 
+#include "base/dates.h"
+#include "db/query_table.h"
 #include "db/quote_test_archives.h"
 #include "db/quote_test_log.h"
-#include "db/query_table.h"
 #include "db/settings_schema.h"
 #include "db/sqlite_engine.h"
 #include "db/statements.h"
-#include "install/dates.h"
 #include "net/index_save.h"
 #include "platform/file_mapping.h"
 #include "platform/user_locale.h"
+#include "support/fakes/recording_user_interaction.h"
 
 namespace kestrova::net {
 namespace {
@@ -421,7 +422,7 @@ TEST_F(ZapiszIndexNewTest, AFullIndexWritesItsLastInstrumentToo) {
   ZapiszIndexNew(db_, context_, image, "Pelna");
   EXPECT_EQ(Summary("Pelna", 1), "1990-01-01|1990-01-02|1,00|0,00");
   EXPECT_NE(Summary("Pelna", last.number), "|||") << "the last entry of a full index was skipped";
-  EXPECT_EQ(Summary("Pelna", last.number).substr(0, 10), install::DataNaTekst(last.firstDay));
+  EXPECT_EQ(Summary("Pelna", last.number).substr(0, 10), base::DataNaTekst(last.firstDay));
 }
 
 }  // namespace

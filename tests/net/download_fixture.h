@@ -29,9 +29,11 @@
 #include "platform/host_clock.h"
 #include "platform/machine.h"
 #include "platform/main_thread.h"
-#include "platform/memory_registry.h"
 #include "platform/text_encoding.h"
 #include "platform/user_interaction.h"
+#include "support/fakes/fake_clock.h"
+#include "support/fakes/memory_registry.h"
+#include "support/fakes/recording_user_interaction.h"
 
 namespace kestrova::net::testing {
 

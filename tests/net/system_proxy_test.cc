@@ -3,7 +3,7 @@
 
 #include "net/system_proxy.h"
 #include "platform/facilities.h"
-#include "platform/memory_registry.h"
+#include "support/fakes/memory_registry.h"
 
 namespace kestrova::net {
 namespace {

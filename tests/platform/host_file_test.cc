@@ -58,6 +58,33 @@ TEST_F(HostFileTest, WrittenBytesReadBackWhole) {
   EXPECT_EQ(back, payload);
 }
 
+TEST_F(HostFileTest, WriteAllAtFillsPartsOfTheFileInAnyOrder) {
+  std::error_code error;
+  HostFile file = HostFile::CreateReadWrite(dir_ / "parts.bin", HostFile::kDefaultMode, error);
+  ASSERT_TRUE(file.IsOpen()) << error.message();
+  const std::string second(5000, 'b');
+  const std::string first(3000, 'a');
+  ASSERT_TRUE(WriteAllAt(file.Descriptor(), second.data(), second.size(), 4000, error))
+      << error.message();
+  ASSERT_TRUE(WriteAllAt(file.Descriptor(), first.data(), first.size(), 0, error))
+      << error.message();
+  ASSERT_TRUE(file.Close(error)) << error.message();
+  // The gap between the parts reads as zero bytes.
+  EXPECT_EQ(ReadHostFile(dir_ / "parts.bin"), first + std::string(1000, '\0') + second);
+}
+
+TEST_F(HostFileTest, WriteAllAtOnAFullDiskFailsWithNoSpaceAndNotesNoIncident) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+  std::error_code error;
+  HostFile full = HostFile::OpenReadWrite("/dev/full", error);
+  ASSERT_TRUE(full.IsOpen()) << error.message();
+  const std::string data(10000, 'x');
+  ClearIncidents();
+  EXPECT_FALSE(WriteAllAt(full.Descriptor(), data.data(), data.size(), 0, error));
+  EXPECT_EQ(error, std::errc::no_space_on_device);
+  EXPECT_FALSE(IncidentHappened(Incident::DiskFull));
+}
+
 TEST_F(HostFileTest, OpeningModesKeepOrEmptyTheContent) {
   struct Case {
     const char* name;

@@ -23,6 +23,10 @@ bool InSnapshot(Processes& processes, uint32_t pid, const std::string& image) {
   });
 }
 
+TEST(HostProcessesTest, CurrentProcessIdIsTheIdTheSystemShowsForThisProcess) {
+  EXPECT_EQ(std::to_string(CurrentProcessId()), std::filesystem::read_symlink("/proc/self").string());
+}
+
 TEST(HostProcessesTest, SnapshotNamesImagesWhole) {
   ScratchMachine machine;
   // "AktualizatorKV.exe" is longer than the kernel's 15-character short name.

@@ -7,7 +7,7 @@
 
 #include "platform/host_processes.h"
 #include "platform/host_spawn.h"
-#include "platform/memory_registry.h"
+#include "support/fakes/memory_registry.h"
 #include "support/scratch_machine.h"
 
 namespace kestrova::platform {

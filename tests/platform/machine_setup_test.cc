@@ -12,9 +12,9 @@
 #include "platform/hive_registry.h"
 #include "platform/machine.h"
 #include "platform/machine_setup.h"
-#include "platform/memory_registry.h"
 #include "platform/real_facilities.h"
 #include "platform/special_folders.h"
+#include "support/fakes/memory_registry.h"
 
 namespace kestrova::platform {
 namespace {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/host_spawn.h"
+#include "support/fakes/fake_program_runner.h"
 #include "support/scratch_machine.h"
 
 namespace kestrova::platform {

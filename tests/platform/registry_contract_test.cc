@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "platform/hive_registry.h"
-#include "platform/memory_registry.h"
+#include "support/fakes/memory_registry.h"
 
 namespace kestrova::platform {
 namespace {

@@ -2,7 +2,7 @@
 // without write access and a broken hive.
 #include <gtest/gtest.h>
 
-#include "platform/memory_registry.h"
+#include "support/fakes/memory_registry.h"
 
 namespace kestrova::platform {
 namespace {

@@ -8,7 +8,6 @@
 //
 // While it runs the service only waits; the data updater does the work.
 #include <signal.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>

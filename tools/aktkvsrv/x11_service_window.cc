@@ -1,10 +1,10 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <unistd.h>
 
 #include <string>
 
+#include "platform/host_processes.h"
 #include "tools/aktkvsrv/service_identity.h"
 #include "tools/aktkvsrv/service_window.h"
 
@@ -55,7 +55,7 @@ std::unique_ptr<ServiceWindow> OpenServiceWindow() {
   XSetWMProtocols(display, window, &deleteWindow, 1);
   // The window names its process, so that a setup looks only at the
   // windows of its own machine's programs.
-  long self = static_cast<long>(getpid());
+  long self = static_cast<long>(platform::CurrentProcessId());
   XChangeProperty(display, window, XInternAtom(display, "_NET_WM_PID", False), XA_CARDINAL, 32,
                   PropModeReplace, reinterpret_cast<unsigned char*>(&self), 1);
   XFlush(display);

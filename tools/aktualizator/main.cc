@@ -15,7 +15,6 @@
 #include <QPixmap>
 #include <QTimer>
 #include <chrono>
-#include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -23,6 +22,7 @@
 #include <vector>
 
 #include "platform/display.h"
+#include "platform/environment.h"
 #include "platform/instance_lock.h"
 #include "platform/main_thread.h"
 #include "tools/aktualizator/run_mode.h"
@@ -104,10 +104,11 @@ class Updater {
   }
 
   bool Picture(const char* name) {
-    const char* dir = std::getenv("KESTROVA_UPDATER_PICTURES");
-    if (!dir || !*dir) return true;
+    const std::optional<std::string> dir =
+        kestrova::platform::EnvironmentValue("KESTROVA_UPDATER_PICTURES");
+    if (!dir) return true;
     QCoreApplication::processEvents();
-    return window_->grab().save(QString::fromUtf8(dir) + "/" + name, "PNG");
+    return window_->grab().save(QString::fromStdString(*dir) + "/" + name, "PNG");
   }
 
   RunMode mode_;
@@ -142,7 +143,7 @@ int main(int argc, char** argv) {
   }
 
   const bool withWindow =
-      kestrova::platform::HasDisplay() || std::getenv("QT_QPA_PLATFORM") != nullptr;
+      kestrova::platform::HasDisplay() || kestrova::platform::EnvironmentHas("QT_QPA_PLATFORM");
   std::unique_ptr<QCoreApplication> app;
   std::unique_ptr<UpdaterWindow> window;
   if (withWindow) {

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "platform/environment.h"
+
 namespace kestrova::aktualizator {
 
 std::optional<RunMode> RunModeFromArguments(const std::vector<std::string>& args) {
@@ -19,10 +21,10 @@ std::optional<RunMode> RunModeFromArguments(const std::vector<std::string>& args
 }
 
 std::chrono::milliseconds EffectiveWait(std::chrono::milliseconds wait) {
-  const char* text = std::getenv(kWaitOverride);
-  if (!text || !*text) return wait;
+  const std::optional<std::string> text = platform::EnvironmentValue(kWaitOverride);
+  if (!text) return wait;
   char* end = nullptr;
-  const long long value = std::strtoll(text, &end, 10);
+  const long long value = std::strtoll(text->c_str(), &end, 10);
   if (*end != '\0' || value < 0) return wait;
   return std::chrono::milliseconds(value);
 }

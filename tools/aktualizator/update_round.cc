@@ -2,16 +2,16 @@
 
 #include <fstream>
 
+#include "base/dates.h"
+#include "db/database_key.h"
 #include "db/query_table.h"
 #include "db/settings_database.h"
 #include "db/settings_location.h"
-#include "db/database_key.h"
-#include "install/dates.h"
 #include "install/installation_settings.h"
 #include "install/registry_settings.h"
 #include "net/group_loop.h"
-#include "net/update_rule.h"
 #include "net/request_settings.h"
+#include "net/update_rule.h"
 #include "platform/machine.h"
 #include "platform/special_folders.h"
 #include "platform/text_encoding.h"
@@ -49,7 +49,7 @@ bool RoundResult::Succeeded() const {
 }
 
 std::string UpdaterLogFileName() {
-  std::string name = "\\Log\\Aktualizator_" + install::DataNaTekst(install::Today()) + "_" +
+  std::string name = "\\Log\\Aktualizator_" + base::DataNaTekst(base::Today()) + "_" +
                      platform::TheUserLocale().FormatLongTime(platform::LocalNow()) + ".xml";
   std::string cleaned;
   for (char c : name) {

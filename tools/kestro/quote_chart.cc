@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "install/dates.h"
+#include "base/dates.h"
 #include "tools/kestro/chart_decimation.h"
 
 namespace kestrova::kestro {
@@ -27,7 +27,7 @@ const Line kExtraLines[] = {{1, QStringLiteral("Wartość 1"), QColor(0x9a, 0x9a
                             {3, QStringLiteral("Wartość 3"), QColor(0xc8, 0x3c, 0x3c), 1.0}};
 const QColor kBarColor(0xb9, 0xc9, 0xe6);
 
-QString DateText(uint16_t dayNumber) { return QString::fromStdString(install::DataNaTekst(dayNumber)); }
+QString DateText(uint16_t dayNumber) { return QString::fromStdString(base::DataNaTekst(dayNumber)); }
 
 // A round step for about COUNT grid lines over SPAN.
 double NiceStep(double span, int count) {

@@ -1,7 +1,6 @@
 // kvdata sync, update and files: the setup's group list synchronisation,
 // data download and program file fetch, run on the machine named by
 // KESTROVA_ROOT against the data server of the installation settings.
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -30,6 +29,7 @@
 #include "platform/machine.h"
 #include "platform/main_thread.h"
 #include "platform/special_folders.h"
+#include "platform/terminal.h"
 #include "platform/text_encoding.h"
 #include "tools/kvdata/commands.h"
 
@@ -200,7 +200,7 @@ int KvdataUpdate(const Arguments& args) {
   std::string dataDir;
   if (!OpenSettings("update", dataDir)) return 1;
 
-  const bool terminal = isatty(STDERR_FILENO) == 1;
+  const bool terminal = platform::StandardErrorIsTerminal();
   TerminalProgress progress;
   // The groups of the list in its order, those NAMED (all without names) ticked.
   net::GroupChoices choices;

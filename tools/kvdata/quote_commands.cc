@@ -13,14 +13,14 @@
 #include <string>
 #include <vector>
 
-#include "logs/worker_log.h"
+#include "base/dates.h"
 #include "db/quote_file_layout.h"
 #include "db/quote_file_reader.h"
 #include "db/received_archive.h"
-#include "install/dates.h"
+#include "logs/worker_log.h"
+#include "net/archive_merge.h"
 #include "platform/file_mapping.h"
 #include "platform/host_file.h"
-#include "net/archive_merge.h"
 #include "tools/kvdata/commands.h"
 
 namespace kestrova::tools {
@@ -38,7 +38,7 @@ std::string Decimal(int64_t value) {
   return (negative ? "-" : "") + std::to_string(magnitude / 10000) + "." + fraction;
 }
 
-std::string Date(uint16_t dayNumber) { return install::DataNaTekst(dayNumber); }
+std::string Date(uint16_t dayNumber) { return base::DataNaTekst(dayNumber); }
 
 using QuoteFile = db::QuoteFileReader;
 

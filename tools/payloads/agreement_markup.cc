@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "base/html_text.h"
 #include "platform/text_encoding.h"
 
 namespace kestrova::payloads {
@@ -22,20 +23,6 @@ std::vector<std::string> SplitLines(std::string_view source) {
 }
 
 bool IsHeading(const std::string& line) { return line.rfind("# ", 0) == 0; }
-
-std::string Escape(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
 
 }  // namespace
 
@@ -59,12 +46,12 @@ std::string AgreementHtml(std::string_view source) {
   for (const std::string& line : SplitLines(source)) {
     if (IsHeading(line)) {
       endParagraph();
-      html += "<h3>" + Escape(line.substr(2)) + "</h3>\n";
+      html += "<h3>" + base::EscapeHtml(line.substr(2)) + "</h3>\n";
     } else if (line.empty()) {
       endParagraph();
     } else {
       if (!paragraph.empty()) paragraph += ' ';
-      paragraph += Escape(line);
+      paragraph += base::EscapeHtml(line);
     }
   }
   endParagraph();

@@ -5,7 +5,6 @@
 //   kvpayload database SCRIPT OUT         a new SQLite file from an SQL script
 //   kvpayload zip ENTRY FILE OUT          a ZIP archive with FILE deflated as ENTRY
 #include <sqlite3.h>
-#include <sys/stat.h>
 #include <zip.h>
 
 #include <filesystem>
@@ -68,10 +67,15 @@ int MakeDatabase(const fs::path& script, const fs::path& out) {
   return bytes && Write(out, *bytes) ? 0 : 1;
 }
 
+// A plain file's type in the mode a Unix archiver stores (the upper half of
+// an entry's external attributes).
+constexpr unsigned kStoredPlainFile = 0100000;
+
 int MakeZip(const std::string& entry, const fs::path& file, const fs::path& out) {
   std::optional<std::string> content = ReadAll(file);
-  struct stat st;
-  if (!content || stat(file.c_str(), &st) != 0) {
+  std::error_code statusError;
+  (void)fs::status(file, statusError);
+  if (!content || statusError) {
     std::cerr << "kvpayload: cannot read " << file << "\n";
     return 1;
   }
@@ -95,7 +99,7 @@ int MakeZip(const std::string& entry, const fs::path& file, const fs::path& out)
             // executable once unpacked.
             zip_file_set_external_attributes(archive, static_cast<zip_uint64_t>(index), 0,
                                              ZIP_OPSYS_UNIX,
-                                             static_cast<zip_uint32_t>(S_IFREG | 0755) << 16) ==
+                                             static_cast<zip_uint32_t>(kStoredPlainFile | 0755) << 16) ==
                 0 &&
             zip_file_set_mtime(archive, static_cast<zip_uint64_t>(index), 946684800, 0) == 0;
   if (!ok || zip_close(archive) != 0) {

@@ -1,11 +1,12 @@
-#include "install/messages.h"
+#include "base/messages.h"
 
 #include <gtest/gtest.h>
 
 #include "platform/facilities.h"
 #include "platform/user_interaction.h"
+#include "support/fakes/recording_user_interaction.h"
 
-namespace kestrova::install {
+namespace kestrova::base {
 namespace {
 
 TEST(ExpandLineBreaksTest, BackslashNBecomesCarriageReturn) {
@@ -34,4 +35,4 @@ TEST(AskYesNoTest, AsksWithTakAndNieAndReturnsTheAnswer) {
 }
 
 }  // namespace
-}  // namespace kestrova::install
+}  // namespace kestrova::base

@@ -1,8 +1,8 @@
-#include "install/dates.h"
+#include "base/dates.h"
 
 #include <ctime>
 
-namespace kestrova::install {
+namespace kestrova::base {
 namespace {
 
 // Days from 1 March of year 0 style civil calendar (Howard Hinnant's
@@ -109,4 +109,4 @@ int32_t TekstNaDate(const std::string& text) {
   return EncodeDate(year, month, day);  // raises for 31 April, 30 February
 }
 
-}  // namespace kestrova::install
+}  // namespace kestrova::base

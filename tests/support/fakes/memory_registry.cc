@@ -1,4 +1,4 @@
-#include "platform/memory_registry.h"
+#include "support/fakes/memory_registry.h"
 
 namespace kestrova::platform {
 namespace {

@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace kestrova::install {
+namespace kestrova::base {
 
 /// An input/output error of KopiujPlik (open, create, read, write, close),
 /// raised to the caller, who decides what it ends.
@@ -42,4 +42,4 @@ void KopiujPlik(const std::string& src, const std::string& dst);
 /// The system temporary folder as GetTempPathW gives it (ends with "\").
 std::string KatalogTymczasowy();
 
-}  // namespace kestrova::install
+}  // namespace kestrova::base

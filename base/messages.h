@@ -3,7 +3,7 @@
 
 #include <string>
 
-namespace kestrova::install {
+namespace kestrova::base {
 
 /// Every two-character sequence backslash + "n" becomes a carriage return.
 std::string ExpandLineBreaks(const std::string& text);
@@ -12,4 +12,4 @@ std::string ExpandLineBreaks(const std::string& text);
 /// only when "Tak" closed it.
 bool AskYesNo(const std::string& caption, const std::string& message);
 
-}  // namespace kestrova::install
+}  // namespace kestrova::base

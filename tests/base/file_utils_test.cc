@@ -1,4 +1,4 @@
-#include "install/file_utils.h"
+#include "base/file_utils.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -13,7 +13,7 @@
 #include "support/file_size_limit.h"
 #include "support/scratch_machine.h"
 
-namespace kestrova::install {
+namespace kestrova::base {
 namespace {
 
 namespace fs = std::filesystem;
@@ -201,4 +201,4 @@ TEST_F(FileUtilsTest, KatalogTymczasowyIsAnExistingFolderEndingWithASeparator) {
 }
 
 }  // namespace
-}  // namespace kestrova::install
+}  // namespace kestrova::base

@@ -1,4 +1,4 @@
-#include "platform/fake_services.h"
+#include "support/fakes/fake_services.h"
 
 namespace kestrova::platform {
 

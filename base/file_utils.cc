@@ -1,4 +1,4 @@
-#include "install/file_utils.h"
+#include "base/file_utils.h"
 
 #include <cstring>
 
@@ -7,7 +7,7 @@
 #include "platform/machine.h"
 #include "platform/special_folders.h"
 
-namespace kestrova::install {
+namespace kestrova::base {
 namespace {
 
 namespace pf = kestrova::platform;
@@ -78,4 +78,4 @@ void KopiujPlik(const std::string& src, const std::string& dst) {
 
 std::string KatalogTymczasowy() { return pf::GetTempPathW(); }
 
-}  // namespace kestrova::install
+}  // namespace kestrova::base

@@ -1,9 +1,9 @@
-#include "install/messages.h"
+#include "base/messages.h"
 
 #include "platform/facilities.h"
 #include "platform/user_interaction.h"
 
-namespace kestrova::install {
+namespace kestrova::base {
 
 std::string ExpandLineBreaks(const std::string& text) {
   std::string out;
@@ -24,4 +24,4 @@ bool AskYesNo(const std::string& caption, const std::string& message) {
                                        ExpandLineBreaks("Nie"));
 }
 
-}  // namespace kestrova::install
+}  // namespace kestrova::base

@@ -1,8 +1,8 @@
-#include "install/dates.h"
+#include "base/dates.h"
 
 #include <gtest/gtest.h>
 
-namespace kestrova::install {
+namespace kestrova::base {
 namespace {
 
 TEST(DataNaTekstTest, WritesYearMonthDayWithTheTwoDigitYearWindow) {
@@ -64,4 +64,4 @@ TEST(TekstNaDateTest, DayMissingFromItsMonthRaisesInvalidDate) {
 }
 
 }  // namespace
-}  // namespace kestrova::install
+}  // namespace kestrova::base

@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace kestrova::install {
+namespace kestrova::base {
 
 /// The platform's invalid-date error.
 class InvalidDateError : public std::runtime_error {
@@ -26,4 +26,4 @@ std::string DataNaTekst(double date);
 /// 1910 for anything else; InvalidDateError for a day its month lacks.
 int32_t TekstNaDate(const std::string& text);
 
-}  // namespace kestrova::install
+}  // namespace kestrova::base

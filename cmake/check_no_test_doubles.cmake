@@ -1,0 +1,20 @@
+# Run as: cmake -DNM=<nm> -DPROGRAMS="<program>;..." -P cmake/check_no_test_doubles.cmake
+# Fails when a product program carries one of the test doubles of
+# tests/support/fakes (they belong to the test programs alone).
+set(problems "")
+foreach(program ${PROGRAMS})
+  execute_process(COMMAND ${NM} -C ${program} OUTPUT_VARIABLE symbols RESULT_VARIABLE result)
+  if(NOT result EQUAL 0)
+    string(APPEND problems "\n  ${program}: nm failed")
+    continue()
+  endif()
+  string(REGEX MATCHALL "(Fake[A-Za-z]+|RecordingUserInteraction|MemoryRegistry)" doubles "${symbols}")
+  if(doubles)
+    list(REMOVE_DUPLICATES doubles)
+    string(APPEND problems "\n  ${program}: ${doubles}")
+  endif()
+endforeach()
+if(problems)
+  message(FATAL_ERROR "A product program carries test doubles:${problems}")
+endif()
+message(STATUS "No product program carries a test double")
