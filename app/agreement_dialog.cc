@@ -7,7 +7,6 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTextBrowser>
-
 #include <cmath>
 
 #include "app/agreement_text.h"
@@ -23,8 +22,8 @@ constexpr int kScrollRange = 1500;
 }  // namespace
 
 TForm2::TForm2(RunState& state, QWidget* parent)
-    : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint),
+    : QDialog(parent,
+              Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       state_(state) {
   setObjectName(QStringLiteral("Form2"));
   setWindowTitle(QStringLiteral("Umowa Licencyjna."));
@@ -129,8 +128,8 @@ void TForm2::Button2Click() { reject(); }
 void TForm2::ScrollBar1Change(int position) {
   // The bar's 0 .. 1500 spans the whole text, whatever its length.
   QScrollBar* view = html_->verticalScrollBar();
-  view->setValue(static_cast<int>(std::lround(static_cast<double>(position) * view->maximum() /
-                                              kScrollRange)));
+  view->setValue(static_cast<int>(
+      std::lround(static_cast<double>(position) * view->maximum() / kScrollRange)));
 }
 
 }  // namespace kestrova::app

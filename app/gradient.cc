@@ -1,7 +1,6 @@
 #include "app/gradient.h"
 
 #include <QPainter>
-
 #include <cfenv>
 #include <cmath>
 

@@ -9,7 +9,6 @@
 // boxes and the update notice.
 #include <QApplication>
 #include <QTimer>
-
 #include <clocale>
 #include <cstdio>
 #include <memory>

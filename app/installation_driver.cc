@@ -101,15 +101,13 @@ std::vector<DriverStep> InstallationDriver::Plan() {
       {"ZapiszUstawienie", [this] { return StoreConnection(); }, F::kStopInstallation},
       {"UsunStarePliki", [this] { return steps_.UsunStarePliki(); }, F::kStopInstallation},
       {"ZapiszPortfele", Always([this] { steps_.ZapiszPortfele(); }), F::kStopInstallation},
-      {"ZapiszPlikiZasobow", Always([this] { steps_.ZapiszPlikiZasobow(); }),
-       F::kStopInstallation},
+      {"ZapiszPlikiZasobow", Always([this] { steps_.ZapiszPlikiZasobow(); }), F::kStopInstallation},
       {"TworzWpisy", Always([this] { steps_.TworzWpisy(); }), F::kStopInstallation},
       {"RejestrujRozszerzenie", Always([this] { steps_.RejestrujRozszerzenie(); }),
        F::kStopInstallation},
       {"PrzygotujBaze", Always([this] { steps_.PrzygotujBaze(); }), F::kToTheEnd},
       {"PobierzListePlikow", Always([this] { steps_.PobierzListePlikow(); }), F::kToTheEnd},
-      {"SprawdzPliki", Always([this] { steps_.SprawdzPliki(false, components_); }),
-       F::kToTheEnd},
+      {"SprawdzPliki", Always([this] { steps_.SprawdzPliki(false, components_); }), F::kToTheEnd},
       {"Pobieram", Always([this] {
          for (const std::string& name : components_) {
            view_.Progress().AddRow(name, base::ExpandLineBreaks("Oczekuję..."));

@@ -1,6 +1,5 @@
 #include "app/landed_steps.h"
 
-
 #include "db/set_aside_groups.h"
 #include "db/settings_location.h"
 #include "install/install_layout.h"
@@ -13,14 +12,14 @@
 #include "install/shell_integration.h"
 #include "install/uninstall.h"
 #include "logs/install_log.h"
-#include "net/download_start.h"
+#include "net/connection_settings.h"
 #include "net/download_progress.h"
+#include "net/download_start.h"
 #include "net/downloader.h"
 #include "net/group_list.h"
 #include "net/group_loop.h"
 #include "net/program_files.h"
 #include "net/program_files_check.h"
-#include "net/connection_settings.h"
 #include "net/wizard_context.h"
 
 namespace kestrova::app {
@@ -119,13 +118,14 @@ MissingParts LandedInstallationSteps::NotArrived() {
     const auto& outcomes = worker_ ? worker_->Outcomes() : none;
     for (const std::string& name : net::TickedGroups(chosen_)) {
       const auto outcome = outcomes.find(name);
-      if (outcome == outcomes.end() || (outcome->second != net::kOutcomeFull &&
-                                        outcome->second != net::kOutcomeAll)) {
+      if (outcome == outcomes.end() ||
+          (outcome->second != net::kOutcomeFull && outcome->second != net::kOutcomeAll)) {
         missing.groups.push_back(name);
       }
     }
   }
-  if (db::WizardDatabase().Connected()) missing.programFiles = net::ProgramFilesNotInPlace(Context());
+  if (db::WizardDatabase().Connected())
+    missing.programFiles = net::ProgramFilesNotInPlace(Context());
   return missing;
 }
 

@@ -3,7 +3,6 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
-
 #include <cmath>
 
 #include "app/fonts.h"
@@ -124,7 +123,8 @@ QPixmap HeaderPicture() {
   p.fillRect(pixmap.rect(), band);
   p.setPen(Qt::white);
   p.setFont(Tahoma(28, true));
-  p.drawText(QRect(16, 4, 380, 40), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Kestrova PRO"));
+  p.drawText(QRect(16, 4, 380, 40), Qt::AlignLeft | Qt::AlignVCenter,
+             QStringLiteral("Kestrova PRO"));
   p.setFont(Tahoma(12));
   p.setPen(QColor(200, 220, 255));
   p.drawText(QRect(18, 42, 420, 20), Qt::AlignLeft | Qt::AlignVCenter,

@@ -18,9 +18,9 @@ QPixmap ImageListPicture(int index);
 /// The whole image list as icons, in order.
 QList<QIcon> ImageList();
 
-QPixmap SidePicture();    // 81 × 258
-QPixmap HeaderPicture();  // 506 × 67
-QPixmap FolderPicture();  // 18 × 18
-QPixmap NewIconPicture(); // 124 × 116
+QPixmap SidePicture();     // 81 × 258
+QPixmap HeaderPicture();   // 506 × 67
+QPixmap FolderPicture();   // 18 × 18
+QPixmap NewIconPicture();  // 124 × 116
 
 }  // namespace kestrova::app

@@ -35,13 +35,14 @@ void QtGroupList::UntickAll() {
 void QtGroupList::ToggleCurrent() {
   QTreeWidgetItem* selected = groups_->currentItem();
   if (!selected) return;
-  SetRowIcon(selected, RowIcon(selected) <= net::kIconUnticked ? net::kIconDone
-                                                                : net::kIconUnticked);
+  SetRowIcon(selected,
+             RowIcon(selected) <= net::kIconUnticked ? net::kIconDone : net::kIconUnticked);
 }
 
 net::GroupChoices QtGroupList::Choices() const {
   net::GroupChoices choices;
-  for (int row = 0; row < Count(); ++row) choices.push_back({Name(row), Icon(row) == net::kIconDone});
+  for (int row = 0; row < Count(); ++row)
+    choices.push_back({Name(row), Icon(row) == net::kIconDone});
   return choices;
 }
 

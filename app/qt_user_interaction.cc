@@ -23,9 +23,9 @@ std::string BoxText(const std::string& text) {
 void QtUserInteraction::ShowMessage(platform::MessageKind kind, const std::string& caption,
                                     const std::string& text) {
   mainThread_.RunAndWait([&] {
-    QMessageBox box(kind == platform::MessageKind::Error ? QMessageBox::Critical
-                                                         : QMessageBox::Information,
-                    Text(caption), Text(BoxText(text)), QMessageBox::Ok);
+    QMessageBox box(
+        kind == platform::MessageKind::Error ? QMessageBox::Critical : QMessageBox::Information,
+        Text(caption), Text(BoxText(text)), QMessageBox::Ok);
     box.exec();
   });
 }

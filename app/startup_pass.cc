@@ -63,7 +63,7 @@ StartupOutcome RunStartupPass(const std::vector<std::string>& arguments, RunStat
   switch (RunModeFor(arguments)) {
     case RunMode::Uninstall:
       if (base::AskYesNo(base::ExpandLineBreaks("Kestrova PRO"),
-                            base::ExpandLineBreaks("Odinstalować program Kestrova PRO?"))) {
+                         base::ExpandLineBreaks("Odinstalować program Kestrova PRO?"))) {
         steps.Deinstall(true);
       }
       outcome.quitRequested = true;

@@ -49,8 +49,8 @@ TfrmUpdate::TfrmUpdate(QWidget* parent)
     label->adjustSize();
     label->move(line.x, line.y);
   }
-  auto* label7 =
-      new QLabel(QString::fromUtf8("UWAGA, program uruchamiamy nową ikoną, taką jak obrazku:"), this);
+  auto* label7 = new QLabel(
+      QString::fromUtf8("UWAGA, program uruchamiamy nową ikoną, taką jak obrazku:"), this);
   label7->setObjectName(QStringLiteral("Label7"));
   label7->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
   label7->setFont(Tahoma(16, true));

@@ -143,7 +143,8 @@ void TForm1::BuildControls() {
   button3_->hide();
 
   // Page 2: shortcuts and the installation directory.
-  directoryGroup_.push_back(MakeLabel("Label24", QString::fromUtf8("Umieść ikony skrótów"), 126, 313, true));
+  directoryGroup_.push_back(
+      MakeLabel("Label24", QString::fromUtf8("Umieść ikony skrótów"), 126, 313, true));
   cbpulpit_ = MakeTick("cbpulpit", 142, 333, 14, 17, true);
   directoryGroup_.push_back(cbpulpit_);
   directoryGroup_.push_back(MakeLabel("Label21", QStringLiteral("na pulpicie"), 176, 334));
@@ -209,7 +210,8 @@ void TForm1::BuildControls() {
   listaInwestycji_ = MakeList("ListaInwestycji");
   listaInwestycji_->setColumnCount(2);
   listaInwestycji_->setHeaderLabels(
-      {QString(), QString::fromUtf8("Dane do aktualizacji [kliknij tutaj aby zaznaczyć wszystko]")});
+      {QString(),
+       QString::fromUtf8("Dane do aktualizacji [kliknij tutaj aby zaznaczyć wszystko]")});
   listaInwestycji_->header()->setMinimumSectionSize(21);
   listaInwestycji_->header()->setStretchLastSection(false);
   listaInwestycji_->setColumnWidth(0, 22);
@@ -234,16 +236,14 @@ void TForm1::BuildControls() {
 
   // The finish page.
   lbl1_ = MakeLabel("lbl1", QString::fromUtf8("Instalacja zakończona pomyślnie."), 102, 548, true);
-  lbl2_ = MakeLabel("lbl2",
-                    QString::fromUtf8(
-                        "Uwaga, program wymaga połączenia z internetem, w związku z tym,"),
-                    102, 574, true);
+  lbl2_ = MakeLabel(
+      "lbl2", QString::fromUtf8("Uwaga, program wymaga połączenia z internetem, w związku z tym,"),
+      102, 574, true);
   lbl3_ = MakeLabel(
-      "lbl3",
-      QString::fromUtf8("prosimy zadbać o odpowiednią konfigurację zapory internetowej."), 102,
-      600, true);
-  lbl4_ = MakeLabel("lbl4", QString::fromUtf8("Dziękujemy za instalację programu Kestrova."),
-                    102, 640, true);
+      "lbl3", QString::fromUtf8("prosimy zadbać o odpowiednią konfigurację zapory internetowej."),
+      102, 600, true);
+  lbl4_ = MakeLabel("lbl4", QString::fromUtf8("Dziękujemy za instalację programu Kestrova."), 102,
+                    640, true);
   cbRun_ = MakeTick("cbRun", 108, 692, 14, 17, true);
   QLabel* lblRun =
       MakeLabel("lblRun", QStringLiteral("uruchom program Kestrova PRO"), 142, 692, false, true);

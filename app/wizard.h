@@ -8,7 +8,6 @@
 
 #include <QTimer>
 #include <QWidget>
-
 #include <functional>
 #include <optional>
 #include <string>

@@ -8,7 +8,6 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
-
 #include <algorithm>
 
 #include "app/wizard.h"
@@ -77,8 +76,7 @@ void TForm1::KeepFocusInView() {
   if (memo4_->isVisible() || !isVisible()) return;
   // The window's own focus control, also while another window is active.
   QWidget* focused = focusWidget();
-  if (focused && focused->parentWidget() == surface_ && focused->isEnabled() &&
-      InView(focused)) {
+  if (focused && focused->parentWidget() == surface_ && focused->isEnabled() && InView(focused)) {
     ShowFocusFrame(focused);
     return;
   }

@@ -6,7 +6,6 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
-
 #include <exception>
 
 #include "app/agreement_dialog.h"
@@ -45,8 +44,8 @@ void TForm1::InstallButonClick() {
     if (!state_.AgreementAccepted) {
       platform::Os().user->ShowMessage(
           platform::MessageKind::Error, "Instalator",
-          base::ExpandLineBreaks(
-              "Nie zaakceptowałe(a)ś umowy licencyjnej,\\ninstalacja nie może być kontynuowana..."));
+          base::ExpandLineBreaks("Nie zaakceptowałe(a)ś umowy licencyjnej,\\ninstalacja nie może "
+                                 "być kontynuowana..."));
       return;
     }
   }
@@ -161,18 +160,12 @@ void TForm1::cbProxyClick() {
   }
 }
 
-void TForm1::ListaInwestycjiClick() {
-  groups_->ToggleCurrent();
-}
+void TForm1::ListaInwestycjiClick() { groups_->ToggleCurrent(); }
 
 void TForm1::ListaInwestycjiColumnClick() { Zaznaczwszystko1Click(); }
 
-void TForm1::Zaznaczwszystko1Click() {
-  groups_->TickAll();
-}
+void TForm1::Zaznaczwszystko1Click() { groups_->TickAll(); }
 
-void TForm1::Odznaczwszystko1Click() {
-  groups_->UntickAll();
-}
+void TForm1::Odznaczwszystko1Click() { groups_->UntickAll(); }
 
 }  // namespace kestrova::app

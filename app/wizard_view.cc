@@ -165,7 +165,8 @@ void TForm1::MarkFailure() {
   lbl1_->setText(Text(base::ExpandLineBreaks("Instalacja zakończona niepowodzeniem")));
   lbl1_->setStyleSheet(QStringLiteral("color: red; background: transparent;"));
   lbl1_->adjustSize();
-  for (QWidget* control : std::initializer_list<QWidget*>{lbl2_, lbl3_, lbl4_, wstecz1_, wstecz2_}) {
+  for (QWidget* control :
+       std::initializer_list<QWidget*>{lbl2_, lbl3_, lbl4_, wstecz1_, wstecz2_}) {
     control->hide();
   }
   failureMarked_ = true;

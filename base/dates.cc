@@ -27,7 +27,13 @@ int DaysInMonth(int y, int m) {
 
 bool IsSeparator(char c) {
   switch (c) {
-    case ' ': case '-': case '.': case '/': case ':': case ';': case '\\':
+    case ' ':
+    case '-':
+    case '.':
+    case '/':
+    case ':':
+    case ';':
+    case '\\':
       return true;
     default:
       return false;
@@ -78,8 +84,10 @@ std::string DataNaTekst(double date) {
   int32_t whole = static_cast<int32_t>(date);
   int year, month, day;
   DecodeDate(whole, year, month, day);
-  if (year >= 30 && year <= 99) year += 1900;
-  else if (year >= 0 && year < 30) year += 2000;
+  if (year >= 30 && year <= 99)
+    year += 1900;
+  else if (year >= 0 && year < 30)
+    year += 2000;
   std::string out = std::to_string(year) + "-";
   if (month < 10) out += "0";
   out += std::to_string(month) + "-";

@@ -79,7 +79,10 @@ void BM_EveryDayPathsBaseline(benchmark::State& state) {
       for (const DayRecord& day : series.days) {
         const QPointF point((day.dayNumber - first) / (last - first) * kWidth,
                             kHeight - day.values[line] / 5100000.0 * (kHeight - 40));
-        if (start) path.moveTo(point); else path.lineTo(point);
+        if (start)
+          path.moveTo(point);
+        else
+          path.lineTo(point);
         start = false;
       }
       p.setPen(QPen(Qt::blue, line == 0 ? 2.0 : 1.0));
@@ -96,8 +99,8 @@ BENCHMARK(BM_EveryDayPathsBaseline)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecon
 }  // namespace
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen"
-                                                                    : qgetenv("QT_QPA_PLATFORM"));
+  qputenv("QT_QPA_PLATFORM",
+          qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
   QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

@@ -30,7 +30,7 @@ constexpr int kColumns = 30;
 // The 30 columns of Indeks after its row key, in table order.
 const char* const kIndeksColumns[kColumns] = {
     "Lp", "GRP", "PLK", "FN", "TCK", "ZIP", "OD", "DO", "G1", "G2", "G3", "G4", "G5", "G6", "G7",
-    "LA", "WK", "DWK", "CZ", "DCZ", "R1", "R2", "R3", "R4", "R5", "R6", "R7", "R8", "R9", "R10"};
+    "LA", "WK",  "DWK", "CZ", "DCZ", "R1",  "R2", "R3", "R4", "R5", "R6", "R7", "R8", "R9", "R10"};
 
 // Row R's values, the kind of text a group index holds (UTF-8).
 std::vector<std::string> RowValues(int r) {
@@ -79,7 +79,8 @@ const char kBenchKey[] = "0123456789ABCDEF0123456789ABCDEF";
 void BM_WykonajSQLIndeks(benchmark::State& state) {
   const bool keyed = state.range(0) != 0;
   const std::string sql = InsertSql();
-  const fs::path dir = fs::temp_directory_path() / ("kv_settings_bench_" + std::to_string(::getpid()));
+  const fs::path dir =
+      fs::temp_directory_path() / ("kv_settings_bench_" + std::to_string(::getpid()));
   for (auto _ : state) {
     state.PauseTiming();
     fs::remove_all(dir);
@@ -117,7 +118,8 @@ int WriteRows(const char* file) {
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
   for (int r = 1; r <= kRows; ++r) {
     std::string line = std::to_string(r);
-    for (const std::string& value : RowValues(r)) line += "\t" + kestrova::platform::Utf8ToCp1250(value);
+    for (const std::string& value : RowValues(r))
+      line += "\t" + kestrova::platform::Utf8ToCp1250(value);
     out << line << "\n";
   }
   out.flush();

@@ -14,8 +14,7 @@ std::string CreationErrorText(uint32_t error, uint32_t protect, uint32_t size,
       return "The global atom with the name of \"" + name + "\" already exists";
     case platform::kErrorDiskFull:
       return "The disk is full , it's unable to Create the filemappingwith the Size of " +
-             std::to_string(static_cast<int32_t>(size)) + " bytes and the Name of \"" + name +
-             "\"";
+             std::to_string(static_cast<int32_t>(size)) + " bytes and the Name of \"" + name + "\"";
     default:
       return "The protect mode " + std::to_string(static_cast<int32_t>(protect)) +
              " of filemapping is invalid with the name of \"" + name + "\"";

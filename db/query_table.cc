@@ -22,10 +22,14 @@ std::string UpperAscii(std::string text) {
 
 ColumnKind KindOfStorageClass(int type) {
   switch (type) {
-    case SQLITE_INTEGER: return ColumnKind::WholeNumber;
-    case SQLITE_FLOAT: return ColumnKind::FloatingPoint;
-    case SQLITE_BLOB: return ColumnKind::Bytes;
-    default: return ColumnKind::Text;
+    case SQLITE_INTEGER:
+      return ColumnKind::WholeNumber;
+    case SQLITE_FLOAT:
+      return ColumnKind::FloatingPoint;
+    case SQLITE_BLOB:
+      return ColumnKind::Bytes;
+    default:
+      return ColumnKind::Text;
   }
 }
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <atomic>
-#include <system_error>
 #include <chrono>
 #include <cstring>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -19,7 +19,8 @@ namespace kestrova::db {
 namespace {
 
 const char kMappingOpen[] = "<P>------------------------- FILE MAPING ----------------------------";
-const char kMappingClose[] = "</P>------------------------- FILE MAPING ----------------------------";
+const char kMappingClose[] =
+    "</P>------------------------- FILE MAPING ----------------------------";
 const char kFailure[] = "EXCEPT Line 3972: ";
 
 /// What one entry's records left behind.
@@ -28,7 +29,7 @@ struct EntryRecords {
   bool any = false;
   uint16_t currentDay = 0, previousDay = 0;
   uint32_t currentValue = 0, previousValue = 0;
-  uint32_t outOfRange = 0;  // records dated past the DaySlot
+  uint32_t outOfRange = 0;   // records dated past the DaySlot
   size_t cutShortBytes = 0;  // bytes of a record cut short at the end
 };
 
@@ -80,7 +81,8 @@ class SlotFiller : public EntrySink {
     records_.currentValue = LoadLe32(p + 2 + 4 * QuoteValueIndex(kKind));
     uint8_t* record = slot_ + static_cast<size_t>(day) * kOut;
     if constexpr (kKind == RecordKind::Extended) {
-      for (uint32_t v = 0; v < 5; ++v) StoreLe32(record + 4 * v, LoadLe32(p + 2 + 4 * kSlotValueOrder[v]));
+      for (uint32_t v = 0; v < 5; ++v)
+        StoreLe32(record + 4 * v, LoadLe32(p + 2 + 4 * kSlotValueOrder[v]));
     } else {
       StoreLe32(record, records_.currentValue);
     }
@@ -248,8 +250,8 @@ bool BuildQuoteFile(int fd, const std::string& mappingName, RecordKind kind,
     log.Detail(kMappingOpen);
     if (count > entries) {
       fail(std::string(kFailure) + "archiwum ma " + std::to_string(count) +
-                  " wpisów, indeks mieści " + std::to_string(kIndexEntryCount) + "; pominięto " +
-                  std::to_string(count - entries));
+           " wpisów, indeks mieści " + std::to_string(kIndexEntryCount) + "; pominięto " +
+           std::to_string(count - entries));
     }
 
     // Entries are independent: two workers inflate and store them at once,
@@ -261,9 +263,8 @@ bool BuildQuoteFile(int fd, const std::string& mappingName, RecordKind kind,
     {
       std::vector<std::jthread> helpers;
       for (uint32_t w = 1; w < workers; ++w) {
-        helpers.emplace_back([&, w] {
-          BuildEntries(archive, w, workers, entries, kind, fd, outcomes, stop);
-        });
+        helpers.emplace_back(
+            [&, w] { BuildEntries(archive, w, workers, entries, kind, fd, outcomes, stop); });
       }
       BuildEntries(archive, 0, workers, entries, kind, fd, outcomes, stop);
     }
@@ -271,7 +272,8 @@ bool BuildQuoteFile(int fd, const std::string& mappingName, RecordKind kind,
     // What a worker built past an entry that stopped the build is not part
     // of the file: the file holds the entries before it, as if built in order.
     for (uint32_t l = built + 1; l < entries; ++l) {
-      if (outcomes[l].done) std::memset(stream->Memory() + DaySlotOffset(kind, l), 0, DaySlotSize(kind));
+      if (outcomes[l].done)
+        std::memset(stream->Memory() + DaySlotOffset(kind, l), 0, DaySlotSize(kind));
     }
     for (uint32_t l = 0; l < built; ++l) {
       const EntryOutcome& o = outcomes[l];

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "logs/worker_log.h"
 #include "db/quote_file_layout.h"
+#include "logs/worker_log.h"
 
 namespace kestrova::db {
 

@@ -6,7 +6,7 @@ namespace kestrova::db {
 
 RecordKind RecordKindOfGroup(const std::string& group) {
   return group == "Akcje" || group == "Indexy_GPW" || group == "NC" ? RecordKind::Extended
-                                                                     : RecordKind::Ordinary;
+                                                                    : RecordKind::Ordinary;
 }
 
 ArchiveIndexEntry ArchiveIndex::Entry(uint32_t k) const {
@@ -44,8 +44,8 @@ int64_t IndexChange(int64_t last, int64_t previous) {
   if (previous == 0) return kChangeWithoutPrevious;
   // Extended precision, as the product's currency arithmetic; the default
   // rounding mode rounds ties to even.
-  long double percent = static_cast<long double>(last - previous) * 100.0L /
-                        static_cast<long double>(previous);
+  long double percent =
+      static_cast<long double>(last - previous) * 100.0L / static_cast<long double>(previous);
   return static_cast<int64_t>(std::nearbyintl(percent * 10000.0L));
 }
 

@@ -102,14 +102,14 @@ inline constexpr uint64_t QuoteFileSize(RecordKind kind, uint32_t instruments) {
 }
 
 // Fields of an ArchiveIndexEntry (offset inside the entry).
-inline constexpr uint32_t kEntryNumberOffset = 0;         // signed 32-bit
-inline constexpr uint32_t kEntryFirstDayOffset = 4;       // unsigned 16-bit day number
-inline constexpr uint32_t kEntryLastDayOffset = 6;        // unsigned 16-bit day number
-inline constexpr uint32_t kEntryReservedOffset = 8;       // 8 bytes, zero
-inline constexpr uint32_t kEntryLastValueOffset = 16;     // signed 64-bit, units of 0.0001
-inline constexpr uint32_t kEntryPreviousValueOffset = 24; // signed 64-bit, units of 0.0001
-inline constexpr uint32_t kEntryPreviousDayOffset = 32;   // unsigned 16-bit day number
-inline constexpr uint32_t kEntryChangeOffset = 34;        // signed 64-bit, units of 0.0001 %
+inline constexpr uint32_t kEntryNumberOffset = 0;          // signed 32-bit
+inline constexpr uint32_t kEntryFirstDayOffset = 4;        // unsigned 16-bit day number
+inline constexpr uint32_t kEntryLastDayOffset = 6;         // unsigned 16-bit day number
+inline constexpr uint32_t kEntryReservedOffset = 8;        // 8 bytes, zero
+inline constexpr uint32_t kEntryLastValueOffset = 16;      // signed 64-bit, units of 0.0001
+inline constexpr uint32_t kEntryPreviousValueOffset = 24;  // signed 64-bit, units of 0.0001
+inline constexpr uint32_t kEntryPreviousDayOffset = 32;    // unsigned 16-bit day number
+inline constexpr uint32_t kEntryChangeOffset = 34;         // signed 64-bit, units of 0.0001 %
 
 /// Bytes 6-7 of the last entry hold 1 once the file has been written.
 inline constexpr uint32_t kMarkEntry = kIndexEntryCount - 1;

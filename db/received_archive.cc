@@ -27,7 +27,9 @@ constexpr size_t kPiece = 64 * 1024;
 class VectorSink : public EntrySink {
  public:
   explicit VectorSink(std::vector<uint8_t>& out) : out_(out) {}
-  void Take(const uint8_t* data, size_t size) override { out_.insert(out_.end(), data, data + size); }
+  void Take(const uint8_t* data, size_t size) override {
+    out_.insert(out_.end(), data, data + size);
+  }
 
  private:
   std::vector<uint8_t>& out_;

@@ -157,7 +157,8 @@ bool OtworzDoOdczytu(TDISQLite3Database& db, const std::string& hostFile, const 
   // tell from a damaged one; then the plain file.
   std::string why;
   const bool plainFirst = HasPlainHeader(hostFile);
-  for (const std::string& attempt : {plainFirst ? std::string() : key, plainFirst ? key : std::string()}) {
+  for (const std::string& attempt :
+       {plainFirst ? std::string() : key, plainFirst ? key : std::string()}) {
     try {
       db.Close();
       db.SetPassword(attempt);

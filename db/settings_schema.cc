@@ -2,9 +2,9 @@
 
 #include <initializer_list>
 
-#include "logs/install_log.h"
 #include "db/schema_upgrade.h"
 #include "db/statements.h"
+#include "logs/install_log.h"
 
 namespace kestrova::db {
 namespace {
@@ -31,7 +31,8 @@ void AddNotNullEmpty(Clauses& clauses, std::initializer_list<const char*> names,
 // PREFIX1 .. PREFIX<count>, each a NotNullEmpty or a NotNullEmptyTight column.
 void AddNumberedNotNullEmpty(Clauses& clauses, const std::string& prefix, int count,
                              const std::string& type) {
-  for (int i = 1; i <= count; ++i) clauses.push_back(NotNullEmpty(prefix + std::to_string(i), type));
+  for (int i = 1; i <= count; ++i)
+    clauses.push_back(NotNullEmpty(prefix + std::to_string(i), type));
 }
 void AddNumberedNotNullEmptyTight(Clauses& clauses, const std::string& prefix, int count,
                                   const std::string& type) {
@@ -51,13 +52,18 @@ std::string CreateTable(const std::string& table, const Clauses& clauses) {
 
 std::string CreateIndex(bool unique, const std::string& index, const std::string& table,
                         const std::string& column) {
-  return std::string(unique ? "CREATE UNIQUE INDEX IF NOT EXISTS " : "CREATE INDEX IF NOT EXISTS ") +
+  return std::string(unique ? "CREATE UNIQUE INDEX IF NOT EXISTS "
+                            : "CREATE INDEX IF NOT EXISTS ") +
          "[" + index + "] ON [" + table + "]([" + column + "]  ASC);";
 }
 
 Clauses Nad() {
-  return {PrimaryKey("NRId"), NotNullEmpty("OdpNa", "INTEGER"), NotNullEmpty("Lst", "INTEGER"), NotNullEmpty("Temat", "varchar(50)"),
-          NotNullEmpty("Nadawca", "varchar(50)"), PlainText("Body")};
+  return {PrimaryKey("NRId"),
+          NotNullEmpty("OdpNa", "INTEGER"),
+          NotNullEmpty("Lst", "INTEGER"),
+          NotNullEmpty("Temat", "varchar(50)"),
+          NotNullEmpty("Nadawca", "varchar(50)"),
+          PlainText("Body")};
 }
 
 Clauses Pliki() {
@@ -91,16 +97,27 @@ Clauses Lista() {
 }
 
 Clauses Pobrane() {
-  return {PrimaryKey("NRId"), NotNullEmpty("Plik", "varchar(50)"), NotNullEmpty("Data", "varchar(10)"), NotNullEmpty("Godz", "varchar(10)")};
+  return {PrimaryKey("NRId"), NotNullEmpty("Plik", "varchar(50)"),
+          NotNullEmpty("Data", "varchar(10)"), NotNullEmpty("Godz", "varchar(10)")};
 }
 
-Clauses Foto() { return {PrimaryKey("NRId"), NotNullEmpty("ID", "varchar(10)"), NotNullEmpty("MD5", "varchar(255)")}; }
+Clauses Foto() {
+  return {PrimaryKey("NRId"), NotNullEmpty("ID", "varchar(10)"),
+          NotNullEmpty("MD5", "varchar(255)")};
+}
 
-Clauses LstSet() { return {PrimaryKey("NRId"), NotNullEmpty("Nazwa", "varchar(10)"), NotNullEmpty("Wart", "varchar(50)")}; }
+Clauses LstSet() {
+  return {PrimaryKey("NRId"), NotNullEmpty("Nazwa", "varchar(10)"),
+          NotNullEmpty("Wart", "varchar(50)")};
+}
 
 Clauses FileVer() {
-  return {PrimaryKey("NRId"),           NotNullEmpty("Nazwa", "varchar(50)"), NotNullEmpty("Wersja", "varchar(32)"),
-          NotNullEmpty("MD", "varchar(32)"), NotNullEmpty("ZIP", "varchar(50)"),   NotNullEmpty("Data", "varchar(10)"),
+  return {PrimaryKey("NRId"),
+          NotNullEmpty("Nazwa", "varchar(50)"),
+          NotNullEmpty("Wersja", "varchar(32)"),
+          NotNullEmpty("MD", "varchar(32)"),
+          NotNullEmpty("ZIP", "varchar(50)"),
+          NotNullEmpty("Data", "varchar(10)"),
           NotNullEmpty("Godz", "varchar(8)")};
 }
 
@@ -143,41 +160,45 @@ Clauses Ulubione() {
 }
 
 Clauses ApiProwLst() {
-  Clauses c{PrimaryKey("NRId"), NotNullEmpty("Nazwa", "varchar(50)"), NotNullEmpty("Rodzaj", "varchar(50)")};
+  Clauses c{PrimaryKey("NRId"), NotNullEmpty("Nazwa", "varchar(50)"),
+            NotNullEmpty("Rodzaj", "varchar(50)")};
   AddNumberedNotNullEmptyTight(c, "R", 5, "varchar(15)");
   return c;
 }
 
 Clauses ApiProw() {
-  Clauses c{PrimaryKey("NRId"), NotNullEmpty("Numer", "varchar(50)"), NotNullEmpty("DO", "varchar(50)"),
-            NotNullEmpty("Prow", "varchar(50)")};
+  Clauses c{PrimaryKey("NRId"), NotNullEmpty("Numer", "varchar(50)"),
+            NotNullEmpty("DO", "varchar(50)"), NotNullEmpty("Prow", "varchar(50)")};
   AddNumberedNotNullEmptyTight(c, "R", 5, "varchar(15)");
   return c;
 }
 
 Clauses ApiPortfel() {
-  Clauses c{PrimaryKey("NRId"), NotNullEmpty("Portfel", "varchar(50)"), NotNullEmpty("Walor", "varchar(50)"),
-            NotNullEmpty("WalorID", "varchar(10)")};
-  AddNotNullEmpty(c, {"Szt", "Kwota", "Data", "Podatek", "Prowizja", "Operacja", "WALUTA", "WartJ", "DOKL"},
-       "varchar(50)");
+  Clauses c{PrimaryKey("NRId"), NotNullEmpty("Portfel", "varchar(50)"),
+            NotNullEmpty("Walor", "varchar(50)"), NotNullEmpty("WalorID", "varchar(10)")};
+  AddNotNullEmpty(
+      c, {"Szt", "Kwota", "Data", "Podatek", "Prowizja", "Operacja", "WALUTA", "WartJ", "DOKL"},
+      "varchar(50)");
   c.push_back(NotNullEmptyTight("ID", "varchar(15)"));
   AddNumberedNotNullEmptyTight(c, "R", 15, "varchar(15)");
   return c;
 }
 
 Clauses ApiPortfelLst() {
-  Clauses c{PrimaryKey("NRId"), NotNullEmpty("Nazwa", "varchar(50)"), NotNullEmpty("User", "varchar(10)")};
+  Clauses c{PrimaryKey("NRId"), NotNullEmpty("Nazwa", "varchar(50)"),
+            NotNullEmpty("User", "varchar(10)")};
   AddNotNullEmpty(c,
-       {"DataPrzel", "Send_Data", "Send_Value", "Send", "Send_Rodz", "Send_Warunek", "Send_By",
-        "Send_Text"},
-       "varchar(50)");
+                  {"DataPrzel", "Send_Data", "Send_Value", "Send", "Send_Rodz", "Send_Warunek",
+                   "Send_By", "Send_Text"},
+                  "varchar(50)");
   c.push_back(NotNullEmptyTight("ID", "varchar(15)"));
   AddNumberedNotNullEmptyTight(c, "R", 15, "varchar(15)");
   return c;
 }
 
 Clauses ApiGrpLst() {
-  Clauses c{PrimaryKey("NRId"), NotNullEmpty("GRP", "varchar(50)"), NotNullEmpty("User", "varchar(50)"), NotNullEmptyTight("ID", "varchar(15)")};
+  Clauses c{PrimaryKey("NRId"), NotNullEmpty("GRP", "varchar(50)"),
+            NotNullEmpty("User", "varchar(50)"), NotNullEmptyTight("ID", "varchar(15)")};
   AddNumberedNotNullEmptyTight(c, "R", 15, "varchar(15)");
   return c;
 }
@@ -185,20 +206,53 @@ Clauses ApiGrpLst() {
 Clauses ApiPanel() {
   Clauses c{PrimaryKey("NRId")};
   AddNotNullEmpty(c,
-       {"NAZWA", "USER", "CB_OUT", "CB_PRZEBIEG", "CB_ZA_OKRES", "DataStart", "DataStop",
-        "PanelDat", "PanelSKL", "CB_SKL",
-        "OFE_Zakladka", "OFE_notStartDT", "OFE_notStopDT", "OFE_notOkres", "OFE_notRodzajWyk",
-        "OFE_notPrzebieg",
-        "OFE_kapStartDT", "OFE_kapStopDT", "OFE_kapSKl", "OFE_kapIdx", "OFE_kapWykres",
-        "OFE_kapPrzysz", "OFE_kapDelta",
-        "OFE_transStartOFE", "OFE_transSkl", "OFE_transInxSkl", "OFE_transStartDT",
-        "OFE_transStopDT", "OFE_transRok", "OFE_transMies",
-        "OFE_prowTbl", "OFE_prowSkl", "OFE_prowIdx", "OFE_prowStartDT", "OFE_prowStopDT",
-        "OFE_prowRozciagnij",
-        "OFE_zarzRok", "OFE_zarzOpl", "OFE_zarzIdx", "OFE_zarzKap", "OFE_zarzSkl",
-        "OFE_zarzRozciagnij",
-        "OFE_mrOkres", "OFE_mrRok", "OFE_mrMies", "OFE_mrRodz"},
-       "varchar(50)");
+                  {"NAZWA",
+                   "USER",
+                   "CB_OUT",
+                   "CB_PRZEBIEG",
+                   "CB_ZA_OKRES",
+                   "DataStart",
+                   "DataStop",
+                   "PanelDat",
+                   "PanelSKL",
+                   "CB_SKL",
+                   "OFE_Zakladka",
+                   "OFE_notStartDT",
+                   "OFE_notStopDT",
+                   "OFE_notOkres",
+                   "OFE_notRodzajWyk",
+                   "OFE_notPrzebieg",
+                   "OFE_kapStartDT",
+                   "OFE_kapStopDT",
+                   "OFE_kapSKl",
+                   "OFE_kapIdx",
+                   "OFE_kapWykres",
+                   "OFE_kapPrzysz",
+                   "OFE_kapDelta",
+                   "OFE_transStartOFE",
+                   "OFE_transSkl",
+                   "OFE_transInxSkl",
+                   "OFE_transStartDT",
+                   "OFE_transStopDT",
+                   "OFE_transRok",
+                   "OFE_transMies",
+                   "OFE_prowTbl",
+                   "OFE_prowSkl",
+                   "OFE_prowIdx",
+                   "OFE_prowStartDT",
+                   "OFE_prowStopDT",
+                   "OFE_prowRozciagnij",
+                   "OFE_zarzRok",
+                   "OFE_zarzOpl",
+                   "OFE_zarzIdx",
+                   "OFE_zarzKap",
+                   "OFE_zarzSkl",
+                   "OFE_zarzRozciagnij",
+                   "OFE_mrOkres",
+                   "OFE_mrRok",
+                   "OFE_mrMies",
+                   "OFE_mrRodz"},
+                  "varchar(50)");
   c.push_back(NotNullEmptyTight("ID", "varchar(15)"));
   AddNumberedNotNullEmptyTight(c, "R", 30, "varchar(15)");
   return c;
@@ -221,8 +275,12 @@ Clauses ApiPrzebiegi() {
 }
 
 Clauses ApiGrp() {
-  Clauses c{PrimaryKey("NRId"),           NotNullEmpty("Nazwa", "varchar(50)"), NotNullEmpty("Hide", "varchar(1)"),
-            NotNullEmpty("UST1", "varchar(10)"), NotNullEmptyTight("UST2", "varchar(10)"), NotNullEmptyTight("ID", "varchar(15)")};
+  Clauses c{PrimaryKey("NRId"),
+            NotNullEmpty("Nazwa", "varchar(50)"),
+            NotNullEmpty("Hide", "varchar(1)"),
+            NotNullEmpty("UST1", "varchar(10)"),
+            NotNullEmptyTight("UST2", "varchar(10)"),
+            NotNullEmptyTight("ID", "varchar(15)")};
   AddNumberedNotNullEmptyTight(c, "R", 15, "varchar(15)");
   return c;
 }

@@ -143,8 +143,7 @@ void TDISQLite3Database::Execute(const std::string& sql) {
   char* error = nullptr;
   int rc = sqlite3_exec(handle_, ansi.c_str(), nullptr, nullptr, &error);
   if (rc != SQLITE_OK) {
-    std::string message =
-        error ? platform::Cp1250ToUtf8(error) : EngineMessage(handle_, rc);
+    std::string message = error ? platform::Cp1250ToUtf8(error) : EngineMessage(handle_, rc);
     sqlite3_free(error);
     throw DatabaseError(message, rc);
   }
@@ -211,13 +210,14 @@ void TDISQLite3Database::ReplaceThroughExport(const std::string& newKey) {
       userVersion = sqlite3_column_int(version, 0);
     }
     sqlite3_finalize(version);
-    Execute(std::string("PRAGMA ") + kExportSchema + ".user_version = " +
-            std::to_string(userVersion) + ";");
+    Execute(std::string("PRAGMA ") + kExportSchema +
+            ".user_version = " + std::to_string(userVersion) + ";");
     Execute("COMMIT TRANSACTION;");
     Execute(std::string("DETACH DATABASE ") + kExportSchema + ";");
     attached = false;
   } catch (const std::exception&) {
-    if (!sqlite3_get_autocommit(handle_)) sqlite3_exec(handle_, "ROLLBACK;", nullptr, nullptr, nullptr);
+    if (!sqlite3_get_autocommit(handle_))
+      sqlite3_exec(handle_, "ROLLBACK;", nullptr, nullptr, nullptr);
     if (attached) {
       sqlite3_exec(handle_, "DETACH DATABASE kestrova_rekey;", nullptr, nullptr, nullptr);
     }

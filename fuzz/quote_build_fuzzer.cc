@@ -31,7 +31,8 @@ int OutputFile() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
-  const db::RecordKind kind = (data[0] & 1) != 0 ? db::RecordKind::Extended : db::RecordKind::Ordinary;
+  const db::RecordKind kind =
+      (data[0] & 1) != 0 ? db::RecordKind::Extended : db::RecordKind::Ordinary;
   std::span<const uint8_t> archive(data + 1, size - 1);
   const int fd = OutputFile();
   if (fd < 0 || ::ftruncate(fd, 0) != 0) std::abort();
@@ -47,7 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (image.Mark() != db::kMarkValue) std::abort();
   std::vector<uint8_t> index(db::kArchiveIndexSize);
-  if (::pread(fd, index.data(), index.size(), 0) != static_cast<ssize_t>(index.size())) std::abort();
+  if (::pread(fd, index.data(), index.size(), 0) != static_cast<ssize_t>(index.size()))
+    std::abort();
   if (std::memcmp(index.data(), image.Bytes(), index.size()) != 0) std::abort();
   return 0;
 }

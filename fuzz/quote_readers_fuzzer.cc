@@ -38,7 +38,8 @@ const std::string& FilePath() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
   const uint8_t control = data[0];
-  const db::RecordKind kind = (control & 0x80) != 0 ? db::RecordKind::Extended : db::RecordKind::Ordinary;
+  const db::RecordKind kind =
+      (control & 0x80) != 0 ? db::RecordKind::Extended : db::RecordKind::Ordinary;
   const uint32_t slots = control & 7;
   const size_t indexPart = std::min<size_t>(data[1] * 42u, size - 2);
   const size_t layoutSize = db::QuoteFileSize(kind, slots);
@@ -55,7 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static std::vector<std::pair<size_t, size_t>> written;  // offset, length
   if (fd < 0 || ::ftruncate(fd, static_cast<off_t>(fileSize)) != 0) std::abort();
   if (fileSize > 0 && ::posix_fallocate(fd, 0, static_cast<off_t>(fileSize)) != 0) std::abort();
-  static const std::vector<uint8_t> zeros(db::kArchiveIndexSize + 8 * db::DaySlotSize(db::RecordKind::Extended));
+  static const std::vector<uint8_t> zeros(db::kArchiveIndexSize +
+                                          8 * db::DaySlotSize(db::RecordKind::Extended));
   auto put = [&](const uint8_t* bytes, size_t length, size_t offset) {
     if (offset >= fileSize) return;
     length = std::min(length, fileSize - offset);

@@ -33,11 +33,16 @@ InstallationSettings InstallationSettings::Load(const std::string& configFile) {
     if (eq == std::string::npos) continue;
     std::string name = Trim(t.substr(0, eq));
     std::string value = Trim(t.substr(eq + 1));
-    if (name == "DataServerHost") s.dataServerHost = value;
-    else if (name == "ProductSite") s.productSite = value;
-    else if (name == "DistributorSite") s.distributorSite = value;
-    else if (name == "DataServerCaFile") s.dataServerCaFile = value;
-    else if (name == "HasloBazy") s.hasloBazy = value;
+    if (name == "DataServerHost")
+      s.dataServerHost = value;
+    else if (name == "ProductSite")
+      s.productSite = value;
+    else if (name == "DistributorSite")
+      s.distributorSite = value;
+    else if (name == "DataServerCaFile")
+      s.dataServerCaFile = value;
+    else if (name == "HasloBazy")
+      s.hasloBazy = value;
   }
   Override(s.dataServerHost, "KESTROVA_DATA_SERVER");
   Override(s.productSite, "KESTROVA_PRODUCT_SITE");

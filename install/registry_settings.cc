@@ -60,9 +60,11 @@ std::string CzytajRejestr(const std::string& name, logs::WorkerLog* log) {
   constexpr const char* kKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion";
   try {
     platform::Registry& registry = TheRegistry();
-    if (!registry.KeyExists(RootKey::CurrentUser, kKey)) registry.CreateKey(RootKey::CurrentUser, kKey);
+    if (!registry.KeyExists(RootKey::CurrentUser, kKey))
+      registry.CreateKey(RootKey::CurrentUser, kKey);
     // The program reads the value as ANSI text.
-    return platform::Cp1250ToUtf8(platform::Utf8ToCp1250(ReadText(RootKey::CurrentUser, kKey, name)));
+    return platform::Cp1250ToUtf8(
+        platform::Utf8ToCp1250(ReadText(RootKey::CurrentUser, kKey, name)));
   } catch (const RegistryError& e) {
     if (log && log->DetailedLog()) log->Loguj(std::string("EXCEPT Line 1201: ") + e.what());
     return {};

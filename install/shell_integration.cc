@@ -40,8 +40,8 @@ ShellFolders FoldersOf(Powloka which) {
   f.desktop = FolderPowloki(which, common ? "Common Desktop" : "Desktop");
   f.quickLaunch = Below(FolderPowloki(which, common ? "Common AppData" : "AppData"), kQuickLaunch);
   f.startMenu = FolderPowloki(which, common ? "Common Start Menu" : "Start Menu");
-  f.programGroup = Below(FolderPowloki(which, common ? "Common Programs" : "Programs"),
-                         "\\Kestrova\\");
+  f.programGroup =
+      Below(FolderPowloki(which, common ? "Common Programs" : "Programs"), "\\Kestrova\\");
   return f;
 }
 
@@ -65,17 +65,15 @@ void WriteString(RootKey root, const std::string& key, const std::string& name,
   TheRegistry().WriteValue(root, key, name, pf::RegistryValue::String(text));
 }
 
-void CreateKey(RootKey root, const std::string& key) {
-  TheRegistry().CreateKey(root, key);
-}
+void CreateKey(RootKey root, const std::string& key) { TheRegistry().CreateKey(root, key); }
 
 void RegisterType(const std::string& extension, const std::string& type,
                   const std::string& description) {
   const std::string program = TheInstallationChoices().katalogExe + "Kestro.exe";
   CreateKey(RootKey::ClassesRoot, extension);
   WriteString(RootKey::ClassesRoot, extension, "", type);
-  for (const char* sub : {"", "\\DefaultIcon", "\\shell", "\\shell\\open\\command",
-                          "\\shell\\play\\command"}) {
+  for (const char* sub :
+       {"", "\\DefaultIcon", "\\shell", "\\shell\\open\\command", "\\shell\\play\\command"}) {
     CreateKey(RootKey::ClassesRoot, type + sub);
   }
   WriteString(RootKey::ClassesRoot, type, "", description);

@@ -69,7 +69,8 @@ void RemoveDataFolders(const std::string& folder, std::initializer_list<const ch
 void RemoveBackupKeepingSetAside(const std::string& common) {
   const std::string base = common + "\\Kestrova\\";
   const std::string backup = base + "Backup";
-  if (auto attributes = pf::GetFileAttr(backup); attributes && (*attributes & pf::kAttrReparsePoint)) {
+  if (auto attributes = pf::GetFileAttr(backup);
+      attributes && (*attributes & pf::kAttrReparsePoint)) {
     pf::DeleteFileW(backup);
     return;
   }
@@ -95,7 +96,8 @@ void RemoveBackupKeepingSetAside(const std::string& common) {
 }
 
 void RemoveProduct(const std::string& dir, bool full) {
-  DeleteFiles(dir, {"Aktualizator.exe", "AktSRV.exe", "AktKVSRV.exe", "Kestro.exe", "Licencja.txt"});
+  DeleteFiles(dir,
+              {"Aktualizator.exe", "AktSRV.exe", "AktKVSRV.exe", "Kestro.exe", "Licencja.txt"});
   const std::string user = GetUserPath();
   const std::string common = GetAllUserPath();
   RemoveDataFolders(user, {"Log", "Data", "Help", "Pobrane", "Temp", "Backup"});

@@ -16,15 +16,21 @@ class WorkerLog {
   WorkerLog(DownloadLog* writer, bool detailedLog, bool sectionLog)
       : writer_(writer), detailed_(detailedLog), sections_(sectionLog) {}
 
-  void Section(const std::string& line) { if (detailed_ || sections_) Loguj(line); }
+  void Section(const std::string& line) {
+    if (detailed_ || sections_) Loguj(line);
+  }
   void Failure(const std::string& line) { Loguj(line); }
-  void Detail(const std::string& line) { if (detailed_) Loguj(line); }
+  void Detail(const std::string& line) {
+    if (detailed_) Loguj(line);
+  }
 
   bool DetailedLog() const { return detailed_; }
   bool SectionLog() const { return sections_; }
 
   /// Writes the line whatever its kind.
-  void Loguj(const std::string& line) { if (writer_) writer_->Write(line); }
+  void Loguj(const std::string& line) {
+    if (writer_) writer_->Write(line);
+  }
 
  private:
   DownloadLog* writer_;

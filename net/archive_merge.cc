@@ -23,7 +23,8 @@ namespace fs = std::filesystem;
 namespace {
 
 const char kMappingOpen[] = "<P>------------------------- FILE MAPING ----------------------------";
-const char kMappingClose[] = "</P>------------------------- FILE MAPING ----------------------------";
+const char kMappingClose[] =
+    "</P>------------------------- FILE MAPING ----------------------------";
 /// The name earlier versions built the new data.db under, beside the old one.
 const char kLegacyNewFileSuffix[] = ".new";
 
@@ -199,8 +200,7 @@ namespace {
 /// removes everything else the group directory held, while the group's
 /// hold is still taken (so no other build's file goes with it).
 bool BuildGroup(const ArchiveMergeContext& context, db::ArchiveIndex& image,
-                const std::string& group, std::span<const uint8_t> archive,
-                bool cleanGroupFolder) {
+                const std::string& group, std::span<const uint8_t> archive, bool cleanGroupFolder) {
   logs::WorkerLog& log = LogOf(context);
   log.Section("<P>AktualizujNew");
   const auto started = std::chrono::steady_clock::now();

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "logs/worker_log.h"
 #include "db/quote_file_layout.h"
+#include "logs/worker_log.h"
 #include "platform/main_thread.h"
 #include "platform/user_interaction.h"
 
@@ -22,7 +22,7 @@ namespace kestrova::net {
 /// What the archive routines take from the downloader.
 struct ArchiveMergeContext {
   std::string dataDir;                         // DataDir, ending with "\"
-  logs::WorkerLog* log = nullptr;               // null: no log
+  logs::WorkerLog* log = nullptr;              // null: no log
   platform::MainThread* mainThread = nullptr;  // runs the error box; null: run here
   platform::UserInteraction* user = nullptr;   // shows the error box; null: Os().user
 };

@@ -63,9 +63,9 @@ PobieraczSettings SettingsFromWizard(const WizardContext& context) {
 }
 
 std::unique_ptr<TPobieracz> StartDownloadSequence(const WizardContext& context,
-                                                 const GroupChoices& choices, bool fullInstall,
-                                                 platform::MainThread& mainThread,
-                                                 std::function<void()> endHandler) {
+                                                  const GroupChoices& choices, bool fullInstall,
+                                                  platform::MainThread& mainThread,
+                                                  std::function<void()> endHandler) {
   try {
     StoreChosenGroups(context, choices);
     // The bar and its label show the program files' bytes as they come.

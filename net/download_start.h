@@ -37,8 +37,8 @@ PobieraczSettings SettingsFromWizard(const WizardContext& context);
 /// returned; the caller keeps it until it has ended. A failure is written
 /// to the install log; the result is then null.
 std::unique_ptr<TPobieracz> StartDownloadSequence(const WizardContext& context,
-                                                 const GroupChoices& choices, bool fullInstall,
-                                                 platform::MainThread& mainThread,
-                                                 std::function<void()> endHandler);
+                                                  const GroupChoices& choices, bool fullInstall,
+                                                  platform::MainThread& mainThread,
+                                                  std::function<void()> endHandler);
 
 }  // namespace kestrova::net

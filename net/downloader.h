@@ -32,13 +32,13 @@ namespace kestrova::net {
 /// worker's own.
 struct PobieraczSettings {
   ConnectionSettings connection;
-  std::string dataDir;          // DataDir, ending with "\"
-  bool silent = false;          // Silent: no window step at all
-  std::string tempDir;          // TempDir
-  bool autoUpdate = true;       // AutoUpdate
-  std::string logFileName;      // LogFileName, relative to DataDir
-  bool detailedLog = false;     // DetailedLog
-  bool sectionLog = false;      // SectionLog
+  std::string dataDir;       // DataDir, ending with "\"
+  bool silent = false;       // Silent: no window step at all
+  std::string tempDir;       // TempDir
+  bool autoUpdate = true;    // AutoUpdate
+  std::string logFileName;   // LogFileName, relative to DataDir
+  bool detailedLog = false;  // DetailedLog
+  bool sectionLog = false;   // SectionLog
   /// The updater's rule: a group's complete archive is fetched only when the
   /// server has something newer for it (net/update_rule.h); the setup leaves
   /// it off and always fetches.
@@ -59,8 +59,7 @@ class TPobieracz {
   /// connection, through which the group loop reads LstGrp, null when the
   /// worker runs alone (then its own connection serves).
   TPobieracz(PobieraczSettings settings, platform::MainThread& mainThread,
-             DownloadProgress* progress,
-             db::TDISQLite3Database* wizardDb);
+             DownloadProgress* progress, db::TDISQLite3Database* wizardDb);
   /// Waits for the thread when it was started.
   ~TPobieracz();
   TPobieracz(const TPobieracz&) = delete;

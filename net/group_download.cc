@@ -31,7 +31,8 @@ void EnsureDirectory(const std::string& windowsPath) {
 
 void RecordDownload(TPobieracz& worker, const std::string& plik) {
   db::downloader::WykonajSQL(worker.Db(), "Delete From Pobrane Where Plik=?1", {plik});
-  db::downloader::WykonajSQL(worker.Db(), "Insert Into Pobrane (Plik, Data, Godz) Values (?1, ?2, ?3)",
+  db::downloader::WykonajSQL(worker.Db(),
+                             "Insert Into Pobrane (Plik, Data, Godz) Values (?1, ?2, ?3)",
                              {plik, TodayText(), NowTimeText()});
 }
 
@@ -60,9 +61,8 @@ bool PobierzWszystkieDaneNew(TPobieracz& worker, const std::string& file,
     form.Add("a", "1").Add("FILE", file).Add("DIR", group).Add("c", "c");
     worker.ShowGroupStatus(group, "Pobieram...");
     std::string archive;
-    const bool received =
-        PobierzDoStrumienia(worker.Settings().connection.host, kQuoteArchivePath, form, archive,
-                            worker.Requests());
+    const bool received = PobierzDoStrumienia(worker.Settings().connection.host, kQuoteArchivePath,
+                                              form, archive, worker.Requests());
     worker.FlushProgress();
     if (!received) {
       worker.MarkGroupDone(group, false);

@@ -15,8 +15,7 @@ inline constexpr const char* kQuoteArchivePath = "/Mody/PRO/get_zip_dane_pro.php
 
 /// True when the archive was downloaded and data.db rebuilt. FILE is the
 /// requested file name ("full").
-bool PobierzWszystkieDaneNew(TPobieracz& worker, const std::string& file,
-                             const std::string& group);
+bool PobierzWszystkieDaneNew(TPobieracz& worker, const std::string& file, const std::string& group);
 
 /// What the archive routines take from the worker.
 ArchiveMergeContext MergeContextOf(TPobieracz& worker);

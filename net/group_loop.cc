@@ -61,8 +61,8 @@ void ReadDateList(TPobieracz& worker, const std::string& list, DaneState& state)
       std::string date;
       if (first != std::string::npos) {
         const std::size_t second = text.find(';', first + 1);
-        date = text.substr(first + 1, second == std::string::npos ? std::string::npos
-                                                                  : second - first - 1);
+        date = text.substr(first + 1,
+                           second == std::string::npos ? std::string::npos : second - first - 1);
       }
       state.records[ZnajdzDane(state, number)].serverDate = DayOf(date);
     }
@@ -115,7 +115,8 @@ std::string UpdateGroup(TPobieracz& worker, const std::string& g3, const std::st
     if (rowsWritten) ZapiszIndexNew(worker.Db(), MergeContextOf(worker), *image, name);
     ReadLocalDates(worker, *image, state);
     ComparisonReport(worker, state);
-    if (worker.Settings().onlyWhenChanged && !NeedsWholeArchive(worker, state, indexed, *image, name)) {
+    if (worker.Settings().onlyWhenChanged &&
+        !NeedsWholeArchive(worker, state, indexed, *image, name)) {
       return kOutcomeUnchanged;  // data.db stays as it is, not even rewritten
     }
     return PobierzWszystkieDaneNew(worker, "full", name) ? kOutcomeFull : kOutcomeFullFailed;
@@ -239,8 +240,7 @@ void RunGroupLoop(TPobieracz& worker) {
     };
     std::vector<Selected> selected;
     {
-      db::TSQLiteTable groups(worker.WizardDb(),
-                              "Select * From LstGrp Where (WL=1) order by Name");
+      db::TSQLiteTable groups(worker.WizardDb(), "Select * From LstGrp Where (WL=1) order by Name");
       for (; !groups.Eof(); groups.Next()) {
         selected.push_back({groups.FieldAsString("Name"), groups.FieldAsString("G3")});
       }
@@ -254,7 +254,8 @@ void RunGroupLoop(TPobieracz& worker) {
         worker.RecordOutcome(group.name, kOutcomeBadName);
         continue;
       }
-      const fs::path dir = platform::HostPath(GroupDirectory(worker.Settings().dataDir, group.name));
+      const fs::path dir =
+          platform::HostPath(GroupDirectory(worker.Settings().dataDir, group.name));
       std::error_code ec;
       if (!fs::is_directory(dir, ec)) fs::create_directory(dir, ec);
       if (PobierzDaneNew(worker, group.g3, group.name)) {

@@ -4,8 +4,8 @@
 // with one outcome line in the download log.
 #pragma once
 
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -19,8 +19,8 @@ namespace kestrova::net {
 /// 30 December 1899; 0 is no date.
 struct DaneRecord {
   int32_t number = 0;
-  int32_t parent = 0;     // G7, 0 = none
-  std::string archive;    // ZIP
+  int32_t parent = 0;       // G7, 0 = none
+  std::string archive;      // ZIP
   uint16_t indexLast = 0;   // DO
   uint16_t indexFirst = 0;  // OD
   uint16_t serverDate = 0;  // from the date list

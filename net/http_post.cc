@@ -185,8 +185,8 @@ struct LoopEnd {
 // How long to wait for the socket now: short on the main thread, so the
 // event pump runs often, and never past the read timeout.
 int WaitMs(const RequestSettings& settings, const Transfer& t) {
-  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(settings.connection.readTimeout -
-                                                                    (Clock::now() - t.lastData));
+  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+      settings.connection.readTimeout - (Clock::now() - t.lastData));
   int wait = settings.pumpEvents ? kPumpWaitMs : kPlainWaitMs;
   if (left.count() < wait) wait = left.count() > 0 ? static_cast<int>(left.count()) : 0;
   return wait;

@@ -27,9 +27,8 @@ DownloaderRequests TextRequests(TPobieracz& worker) {
 std::string Elapsed(uint32_t start) { return std::to_string(base::Ticks() - start) + "ms"; }
 
 constexpr const char* kIndexColumns[kIndexFields] = {
-    "Lp", "GRP", "PLK", "FN", "TCK", "ZIP", "OD", "DO", "G1", "G2",
-    "G3", "G4",  "G5",  "G6", "G7",  "LA",  "WK", "DWK", "CZ", "DCZ",
-    "R1", "R2",  "R3",  "R4", "R5",  "R6",  "R7", "R8",  "R9", "R10"};
+    "Lp", "GRP", "PLK", "FN", "TCK", "ZIP", "OD", "DO", "G1", "G2", "G3", "G4", "G5", "G6", "G7",
+    "LA", "WK",  "DWK", "CZ", "DCZ", "R1",  "R2", "R3", "R4", "R5", "R6", "R7", "R8", "R9", "R10"};
 
 const std::string& InsertIndexSql() {
   static const std::string sql = [] {
@@ -147,8 +146,8 @@ void WriteReceivedIndex(TPobieracz& worker, const std::string& group,
   }
 }
 
-bool PobierzIdxFull(TPobieracz& worker, const std::string& group,
-                    std::vector<std::string>& lista, ReceivedIndex* deferred) {
+bool PobierzIdxFull(TPobieracz& worker, const std::string& group, std::vector<std::string>& lista,
+                    ReceivedIndex* deferred) {
   logs::WorkerLog& log = worker.Log();
   log.Section("<P>PobierzIdxFull");
   const uint32_t start = base::Ticks();
@@ -158,7 +157,8 @@ bool PobierzIdxFull(TPobieracz& worker, const std::string& group,
     MultipartForm form;
     form.Add("GRP", group).Add("c", "c");
     std::string reply;
-    WyslijFormularz(worker.Settings().connection.host, kIndexPath, form, true, reply, TextRequests(worker));
+    WyslijFormularz(worker.Settings().connection.host, kIndexPath, form, true, reply,
+                    TextRequests(worker));
     const std::string kept(KeptReply(reply));
     log.Detail("PobierzIdxFull - Odebrano\r*****************\r" + kept);
     if (SprawdzMD5(kept, 7, &log)) {
@@ -167,7 +167,8 @@ bool PobierzIdxFull(TPobieracz& worker, const std::string& group,
         result = true;
         deferred->rowsParsed = ParseIndexReply(kept);
         if (deferred->rowsParsed) {
-          for (const std::vector<std::string>* row : StorableIndexRows()) lista.push_back(ListaLine(*row));
+          for (const std::vector<std::string>* row : StorableIndexRows())
+            lista.push_back(ListaLine(*row));
         }
       } else {
         DeleteIndexRows(worker, group);

@@ -49,8 +49,8 @@ struct ReceivedIndex {
 /// Rows with fewer than 30 fields are skipped. With DEFERRED given, Indeks
 /// and AllFunds are left as they are and DEFERRED tells WriteReceivedIndex
 /// what to write.
-bool PobierzIdxFull(TPobieracz& worker, const std::string& group,
-                    std::vector<std::string>& lista, ReceivedIndex* deferred = nullptr);
+bool PobierzIdxFull(TPobieracz& worker, const std::string& group, std::vector<std::string>& lista,
+                    ReceivedIndex* deferred = nullptr);
 
 /// What PobierzIdxFull writes at once, for an index it left to the caller:
 /// the group's Indeks rows replaced by those of IndexRows and, when any row

@@ -30,9 +30,11 @@ std::string ScientificText(uint64_t magnitude, const std::string& separator) {
   std::string digits = std::to_string(magnitude);
   int exponent = static_cast<int>(digits.size()) - 4 - 1;
   std::string mantissa = digits.substr(0, kSignificantDigits);
-  if (digits.size() > static_cast<size_t>(kSignificantDigits) && digits[kSignificantDigits] >= '5') {
+  if (digits.size() > static_cast<size_t>(kSignificantDigits) &&
+      digits[kSignificantDigits] >= '5') {
     int i = kSignificantDigits - 1;
-    while (i >= 0 && mantissa[static_cast<size_t>(i)] == '9') mantissa[static_cast<size_t>(i--)] = '0';
+    while (i >= 0 && mantissa[static_cast<size_t>(i)] == '9')
+      mantissa[static_cast<size_t>(i--)] = '0';
     if (i < 0) {
       mantissa.insert(mantissa.begin(), '1');
       mantissa.pop_back();
@@ -148,8 +150,9 @@ void ZapiszIndexNew(db::TDISQLite3Database& db, const ArchiveMergeContext& conte
       // every row of Indeks for each instrument, and the LIKE stays as the
       // condition that decides.
       const std::string groupPattern = db::LikeLiteral(group);
-      const std::string byGroup = std::string("UPDATE Indeks SET R9 = ?1, R10 = ?2, R7 = ?3, R8 = ?4 "
-                                              "WHERE Lp = ?6 AND GRP LIKE ?5") +
+      const std::string byGroup = std::string(
+                                      "UPDATE Indeks SET R9 = ?1, R10 = ?2, R7 = ?3, R8 = ?4 "
+                                      "WHERE Lp = ?6 AND GRP LIKE ?5") +
                                   db::kLikeEscapeClause + " AND Lp LIKE ?6";
       const std::string linked =
           "UPDATE Indeks SET R9 = ?1, R10 = ?2, R7 = ?3, R8 = ?4 "
@@ -157,7 +160,8 @@ void ZapiszIndexNew(db::TDISQLite3Database& db, const ArchiveMergeContext& conte
       // The linked rows are found by reading every row's G7; when no row
       // has the instrument's Lp, G7 is compared with NULL, which no row
       // matches, so that reading is spared.
-      const std::string instrumentRow = "SELECT Lp FROM Indeks WHERE Lp = ?1 AND Lp LIKE ?1 LIMIT 1";
+      const std::string instrumentRow =
+          "SELECT Lp FROM Indeks WHERE Lp = ?1 AND Lp LIKE ?1 LIMIT 1";
       // Reading every row's G7 once names the instruments that have linked
       // rows at all; the others are spared the reading of every row.
       const LinkedParents parents = ReadLinkedParents(db);

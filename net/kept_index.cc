@@ -24,7 +24,7 @@ constexpr std::size_t kLp = 0, kG7 = 14, kR7 = 26, kR8 = 27, kR9 = 28, kR10 = 29
 const std::string& StoredRowsSql() {
   static const std::string sql = [] {
     static constexpr const char* kColumns[kIndexFields] = {
-        "Lp", "GRP", "PLK", "FN", "TCK", "ZIP", "OD", "DO", "G1", "G2",
+        "Lp", "GRP", "PLK", "FN", "TCK", "ZIP", "OD", "DO",  "G1", "G2",
         "G3", "G4",  "G5",  "G6", "G7",  "LA",  "WK", "DWK", "CZ", "DCZ",
         "R1", "R2",  "R3",  "R4", "R5",  "R6",  "R7", "R8",  "R9", "R10"};
     std::string text = "Select ";
@@ -51,7 +51,10 @@ struct ExpectedRows {
     std::string text;
     for (std::size_t c = 0; c < kIndexFields; ++c) {
       if (summary != nullptr && c >= kR7) {
-        text += c == kR7 ? summary->r7 : c == kR8 ? summary->r8 : c == kR9 ? summary->r9 : summary->r10;
+        text += c == kR7   ? summary->r7
+                : c == kR8 ? summary->r8
+                : c == kR9 ? summary->r9
+                           : summary->r10;
       } else {
         text += row[c];
       }
@@ -67,9 +70,10 @@ bool HasRow(TPobieracz& worker, const std::string& group,
             const std::unordered_map<std::string, std::vector<std::size_t>>& byLp,
             const std::string& number) {
   if (byLp.contains(number)) return true;
-  return !db::TSQLiteTable(worker.Db(),
-                           "Select Lp From Indeks Where Lp = ?1 And Lp Like ?1 And GRP <> ?2 Limit 1",
-                           {number, group})
+  return !db::TSQLiteTable(
+              worker.Db(),
+              "Select Lp From Indeks Where Lp = ?1 And Lp Like ?1 And GRP <> ?2 Limit 1",
+              {number, group})
               .Eof();
 }
 

@@ -19,10 +19,14 @@ void AppendEscaped(std::string& out, unsigned char c) {
 std::string HeaderSafe(const std::string& name) {
   std::string out;
   for (char c : name) {
-    if (c == '"') out += "%22";
-    else if (c == '\r') out += "%0D";
-    else if (c == '\n') out += "%0A";
-    else out += c;
+    if (c == '"')
+      out += "%22";
+    else if (c == '\r')
+      out += "%0D";
+    else if (c == '\n')
+      out += "%0A";
+    else
+      out += c;
   }
   return out;
 }
@@ -55,8 +59,10 @@ std::string QuotedPrintable(std::string_view bytes) {
     if ((c == ' ' || c == '\t') && atLineEnd) {
       AppendEscaped(unit, c);
     } else if (c == '=' || c < 32 || c > 126) {
-      if (c == '\t') unit = "\t";
-      else AppendEscaped(unit, c);
+      if (c == '\t')
+        unit = "\t";
+      else
+        AppendEscaped(unit, c);
     } else {
       unit = std::string(1, static_cast<char>(c));
     }

@@ -103,14 +103,14 @@ std::optional<std::string> DownloadArchive(const WizardContext& context, const s
   const std::string work = context.dataDir + zip;
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
     if (PobierzDoPliku(context.connection.host, kComponentPath, form, work,
-                       context.connection.useProxy, context.connection, progress) ==
-        "0") {
+                       context.connection.useProxy, context.connection, progress) == "0") {
       continue;
     }
     std::optional<std::string> bytes = ReadHost(platform::HostPath(work));
     if (!bytes || bytes->empty()) continue;
     // A damaged or foreign archive is never kept or unpacked.
-    if (IsMd5Text(expected) && !platform::EqualsIgnoreCase(platform::Md5HexUpper(*bytes), expected)) {
+    if (IsMd5Text(expected) &&
+        !platform::EqualsIgnoreCase(platform::Md5HexUpper(*bytes), expected)) {
       continue;
     }
     return bytes;
@@ -249,7 +249,8 @@ bool PobierzZip(const WizardContext& context, const std::string& target, const s
       progress->StartTimerPobierz();
     }
     if (!IsSafeGroupName(zip)) throw std::runtime_error("Niedozwolona nazwa archiwum " + zip);
-    std::optional<std::string> bytes = DownloadArchive(context, zip, expected, WizardProgress(context));
+    std::optional<std::string> bytes =
+        DownloadArchive(context, zip, expected, WizardProgress(context));
     if (!bytes) {
       RemoveWorkCopy(context, zip);
       if (showing) progress->FinishRow(zip, false);
@@ -257,8 +258,8 @@ bool PobierzZip(const WizardContext& context, const std::string& target, const s
     }
     std::error_code ec;
     fs::create_directories(platform::HostPath(PobraneDir(context)), ec);
-    platform::ReplaceFileWith(platform::HostPath(PobraneDir(context) + platform::Md5HexUpper(*bytes)),
-                              *bytes, ec);
+    platform::ReplaceFileWith(
+        platform::HostPath(PobraneDir(context) + platform::Md5HexUpper(*bytes)), *bytes, ec);
     if (showing) {
       progress->SetRowStatus(zip, base::ExpandLineBreaks("Dekompresja..."));
       progress->RepaintRows();

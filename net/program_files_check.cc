@@ -49,7 +49,8 @@ std::vector<std::string> ProgramFilesNotInPlace(const WizardContext& context) {
     return platform::EqualsIgnoreCase(name, kMainProgram);
   });
   std::error_code ec;
-  if (!named && !std::filesystem::exists(platform::HostPath(context.installDir + kMainProgram), ec)) {
+  if (!named &&
+      !std::filesystem::exists(platform::HostPath(context.installDir + kMainProgram), ec)) {
     missing.push_back(kMainProgram);
   }
   return missing;

@@ -22,11 +22,16 @@ bool IsUtf8(std::string_view bytes) {
   while (i < bytes.size()) {
     unsigned char c = static_cast<unsigned char>(bytes[i]);
     size_t extra = 0;
-    if (c < 0x80) extra = 0;
-    else if ((c >> 5) == 6) extra = 1;
-    else if ((c >> 4) == 14) extra = 2;
-    else if ((c >> 3) == 30) extra = 3;
-    else return false;
+    if (c < 0x80)
+      extra = 0;
+    else if ((c >> 5) == 6)
+      extra = 1;
+    else if ((c >> 4) == 14)
+      extra = 2;
+    else if ((c >> 3) == 30)
+      extra = 3;
+    else
+      return false;
     if (i + extra >= bytes.size() && extra > 0) return false;
     for (size_t k = 1; k <= extra; ++k) {
       if ((static_cast<unsigned char>(bytes[i + k]) >> 6) != 2) return false;
@@ -58,8 +63,8 @@ bool SprawdzMD5(std::string_view reply, int tag, logs::WorkerLog* log) {
   if (log) {
     log->Detail("CRC ERROR !! Length=" + std::to_string(shorter.size()) +
                 " Nr: " + std::to_string(tag));
-    log->Detail("MD5 Err : \r" + Printable(shorter) + "\rZdalna :" + expected + "#\rLokalna :" +
-                local);
+    log->Detail("MD5 Err : \r" + Printable(shorter) + "\rZdalna :" + expected +
+                "#\rLokalna :" + local);
   }
   return false;
 }

@@ -34,7 +34,8 @@ bool SplitReplyRows(std::string_view reply, ReplyRows& rows, bool toAnsi) {
     } else if (c != '\n') {
       // The run of plain characters up to the next one that means something.
       std::size_t end = i + 1;
-      while (end < reply.size() && reply[end] != ';' && reply[end] != '\r' && reply[end] != '\n') ++end;
+      while (end < reply.size() && reply[end] != ';' && reply[end] != '\r' && reply[end] != '\n')
+        ++end;
       current.append(reply.data() + i, end - i);
       i = end - 1;
     }

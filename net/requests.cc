@@ -35,16 +35,15 @@ RequestSettings BaseSettings() {
 // Receives the body whole into memory, with room made at once for an
 // announced length so a large body is not copied while it grows.
 BodySink MemorySink(std::string& buffer) {
-  return BodySink{
-      [&buffer](const char* data, size_t size) {
-        buffer.append(data, size);
-        return true;
-      },
-      [&buffer](int64_t total) {
-        if (total > 0) {
-          buffer.reserve(buffer.size() + static_cast<size_t>(total));
-        }
-      }};
+  return BodySink{[&buffer](const char* data, size_t size) {
+                    buffer.append(data, size);
+                    return true;
+                  },
+                  [&buffer](int64_t total) {
+                    if (total > 0) {
+                      buffer.reserve(buffer.size() + static_cast<size_t>(total));
+                    }
+                  }};
 }
 
 // Steps 3 to 7 of a text request: the reply text, or "ERR : " + message.
@@ -94,8 +93,7 @@ void WyslijFormularz(const std::string& host, const std::string& path, const Mul
 
 std::string PobierzDoPliku(const std::string& host, const std::string& path,
                            const MultipartForm& form, const std::string& fileName, bool proxy,
-                           const ConnectionSettings& connection,
-                           const TransferProgress& progress) {
+                           const ConnectionSettings& connection, const TransferProgress& progress) {
   std::error_code fileError;
   platform::HostFile file = platform::HostFile::CreateTruncate(
       platform::HostPath(fileName), platform::HostFile::kDefaultMode, fileError);
@@ -128,9 +126,12 @@ bool PobierzDoStrumienia(const std::string& host, const std::string& path,
   PostResult posted = PostForm(Url(host, path), form, settings, MemorySink(stream));
   if (!posted.ok && requests.log) requests.log->Failure("EXCEPT Line 1160: " + posted.error);
   if (failure) {
-    if (!posted.ok) *failure = posted.error;
-    else if (stream.empty()) *failure = kEmptyReply;
-    else failure->clear();
+    if (!posted.ok)
+      *failure = posted.error;
+    else if (stream.empty())
+      *failure = kEmptyReply;
+    else
+      failure->clear();
   }
   return posted.ok && !stream.empty();
 }

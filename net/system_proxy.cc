@@ -38,8 +38,8 @@ SystemProxy ProxySystemu() {
   try {
     platform::Registry& registry = *platform::Os().registry;
     registry.CreateKey(platform::RootKey::CurrentUser, kInternetSettings);
-    auto enable = registry.ReadValue(platform::RootKey::CurrentUser, kInternetSettings,
-                                     "ProxyEnable");
+    auto enable =
+        registry.ReadValue(platform::RootKey::CurrentUser, kInternetSettings, "ProxyEnable");
     // A missing or non-numeric "ProxyEnable" is a disabled proxy.
     if (!enable || enable->kind != platform::ValueKind::Dword || enable->dword != 1) {
       return result;

@@ -11,8 +11,8 @@ bool IsGoodOutcome(const std::string& outcome) {
   return outcome == kOutcomeFull || outcome == kOutcomeAll || outcome == kOutcomeUnchanged;
 }
 
-std::string FetchReason(const DaneState& state, std::size_t indexed,
-                          const db::ArchiveIndex& image, bool fetchedToday) {
+std::string FetchReason(const DaneState& state, std::size_t indexed, const db::ArchiveIndex& image,
+                        bool fetchedToday) {
   if (!fetchedToday) return "Ostatnie pełne pobranie nie z dzisiaj";
   if (!state.downloadList.empty()) {
     return "Lista pobran : " + std::to_string(state.downloadList.size());
@@ -57,7 +57,7 @@ bool DownloadedToday(TPobieracz& worker, const std::string& group) {
 }
 
 bool NeedsWholeArchive(TPobieracz& worker, const DaneState& state, std::size_t indexed,
-                   const db::ArchiveIndex& image, const std::string& group) {
+                       const db::ArchiveIndex& image, const std::string& group) {
   const std::string reason = FetchReason(state, indexed, image, DownloadedToday(worker, group));
   worker.Log().Detail(reason.empty() ? "Dane aktualne : " + group
                                      : "Pobieram całość : " + group + " : " + reason);

@@ -7,8 +7,6 @@ namespace kestrova::net {
 
 std::string TodayText() { return base::DataNaTekst(base::Today()); }
 
-std::string NowTimeText() {
-  return platform::TheUserLocale().FormatLongTime(platform::LocalNow());
-}
+std::string NowTimeText() { return platform::TheUserLocale().FormatLongTime(platform::LocalNow()); }
 
 }  // namespace kestrova::net

@@ -48,7 +48,7 @@ void MakeReal() {
   g_real->shellLinks = std::make_unique<MachineShellLinks>();
   std::lock_guard lock(g_current_mutex);
   g_current = {g_real->registry.get(), g_real->processes.get(), g_real->windows.get(),
-               g_real->services.get(),  g_real->programs.get(),  g_real->user.get(),
+               g_real->services.get(), g_real->programs.get(),  g_real->user.get(),
                g_real->clock.get(),    g_real->shellLinks.get()};
 }
 

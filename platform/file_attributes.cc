@@ -73,8 +73,8 @@ bool SetFileAttr(std::string_view windowsPath, uint32_t attributes) {
   bool directory = S_ISDIR(st.st_mode);
   if (!directory) {
     mode_t mode = st.st_mode & 07777;
-    mode_t wanted = (attributes & kAttrReadOnly) ? (mode & ~(S_IWUSR | S_IWGRP | S_IWOTH))
-                                                 : (mode | S_IWUSR);
+    mode_t wanted =
+        (attributes & kAttrReadOnly) ? (mode & ~(S_IWUSR | S_IWGRP | S_IWOTH)) : (mode | S_IWUSR);
     if (wanted != mode && chmod(host.c_str(), wanted) != 0) return false;
   }
   uint32_t stored = attributes & (directory ? kStoredDirFlags : kStoredFileFlags);

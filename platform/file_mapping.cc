@@ -138,7 +138,8 @@ FileMappingResult CreateFileMapping(int fd, uint32_t protect, uint32_t size,
     int err = ::posix_fallocate(fd, st.st_size, static_cast<off_t>(size) - st.st_size);
     if (err != 0) {
       // Leave the file at its old length when the space was not there.
-      if (::ftruncate(fd, st.st_size) != 0) { /* the error reported is the first one */ }
+      if (::ftruncate(fd, st.st_size) != 0) { /* the error reported is the first one */
+      }
       result.error = SystemErrorOf(err);
       return result;
     }
@@ -213,8 +214,8 @@ FileMappingView FileMappingView::Map(const FileMappingHandle& object, uint32_t a
   } else if ((access & kFileMapRead) != 0) {
     prot = PROT_READ;
   }
-  if (prot == 0 || ((prot & PROT_WRITE) != 0 && flags == MAP_SHARED &&
-                    object->Protect() != kPageReadWrite)) {
+  if (prot == 0 ||
+      ((prot & PROT_WRITE) != 0 && flags == MAP_SHARED && object->Protect() != kPageReadWrite)) {
     if (error) *error = kErrorAccessDenied;
     return view;
   }
@@ -263,8 +264,7 @@ NamedMappingLock& NamedMappingLock::operator=(NamedMappingLock&& other) noexcept
   return *this;
 }
 
-NamedMappingLock NamedMappingLock::Acquire(const std::string& name,
-                                           std::chrono::milliseconds wait,
+NamedMappingLock NamedMappingLock::Acquire(const std::string& name, std::chrono::milliseconds wait,
                                            std::error_code& error,
                                            const std::function<void()>& waiting) {
   const std::filesystem::path file = NamedMappingLockFile(name);

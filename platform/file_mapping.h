@@ -42,7 +42,7 @@ class FileMappingObject;
 using FileMappingHandle = std::shared_ptr<FileMappingObject>;
 
 struct FileMappingResult {
-  FileMappingHandle handle;    // null on failure
+  FileMappingHandle handle;     // null on failure
   bool alreadyExisted = false;  // the name was in use before this call
   uint32_t error = 0;           // system error code when handle is null
 };

@@ -5,8 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <memory>
@@ -70,7 +70,8 @@ bool LockWithin(HostFile& lockFile, std::chrono::milliseconds wait, std::error_c
       error = std::make_error_code(std::errc::timed_out);
       return false;
     }
-    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(kLockRetryPause, deadline - now));
+    std::this_thread::sleep_for(
+        std::min<std::chrono::steady_clock::duration>(kLockRetryPause, deadline - now));
   }
 }
 

@@ -18,8 +18,7 @@ void HostClock::Beep() {
 uint32_t HostClock::TickCount() {
   auto now = std::chrono::steady_clock::now().time_since_epoch();
   // GetTickCount wraps after 49.7 days; the truncation gives the same wrap.
-  return static_cast<uint32_t>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
+  return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
 }
 
 void HostClock::Sleep(uint32_t milliseconds) {

@@ -54,8 +54,7 @@ HostFile HostFile::OpenForRead(const std::filesystem::path& path, std::error_cod
   return Open(path, O_RDONLY, 0, error);
 }
 
-HostFile HostFile::OpenRegularForRead(const std::filesystem::path& path,
-                                      std::error_code& error) {
+HostFile HostFile::OpenRegularForRead(const std::filesystem::path& path, std::error_code& error) {
   HostFile file = Open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK, 0, error);
   if (!file.IsOpen()) return file;
   struct stat st;

@@ -121,8 +121,7 @@ void HostProcesses::Terminate(uint32_t pid, uint32_t) {
   if (pid == 0 || pid > static_cast<uint32_t>(INT32_MAX) ||
       kill(static_cast<pid_t>(pid), SIGKILL) != 0) {
     int code = pid == 0 ? EINVAL : errno;
-    throw OsError("Nie można zakończyć procesu " + std::to_string(pid) + ": " +
-                      std::strerror(code),
+    throw OsError("Nie można zakończyć procesu " + std::to_string(pid) + ": " + std::strerror(code),
                   code);
   }
 }

@@ -14,7 +14,7 @@ namespace kestrova::platform {
 /// What a command line asks to run: "cmd.exe /c PROGRAM ARGS" stands for
 /// PROGRAM ARGS; any other line is PROGRAM ARGS itself.
 struct ParsedCommand {
-  std::string program;               // as written (a Windows path or a bare name)
+  std::string program;  // as written (a Windows path or a bare name)
   std::vector<std::string> arguments;
 };
 /// nullopt for an empty command line or "cmd.exe /c" without a program.

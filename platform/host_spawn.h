@@ -12,10 +12,10 @@
 namespace kestrova::platform {
 
 struct SpawnRequest {
-  std::filesystem::path program;        // host path, run as it is (no search)
-  std::vector<std::string> arguments;   // after the program name
-  std::filesystem::path directory;      // the working directory; empty: ours
-  std::string machineRoot;              // passed on as KESTROVA_ROOT when set
+  std::filesystem::path program;       // host path, run as it is (no search)
+  std::vector<std::string> arguments;  // after the program name
+  std::filesystem::path directory;     // the working directory; empty: ours
+  std::string machineRoot;             // passed on as KESTROVA_ROOT when set
 };
 
 /// Starts the program in a new session, reparented away from us, with its

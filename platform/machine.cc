@@ -35,8 +35,10 @@ void SplitWindowsPath(std::string_view path, char& drive, std::vector<std::strin
     part.clear();
   };
   for (char c : path) {
-    if (c == '\\' || c == '/') flush();
-    else part += c;
+    if (c == '\\' || c == '/')
+      flush();
+    else
+      part += c;
   }
   flush();
 }

@@ -34,9 +34,8 @@ std::vector<std::string> SubfolderNames(std::string_view windowsPath) {
       names.push_back(it->path().filename().string());
     }
   }
-  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-    return FoldCase(a) < FoldCase(b);
-  });
+  std::sort(names.begin(), names.end(),
+            [](const std::string& a, const std::string& b) { return FoldCase(a) < FoldCase(b); });
   return names;
 }
 

@@ -70,8 +70,8 @@ bool MachineServiceManager::WriteRun(const std::string& name, const Run& run) co
   std::error_code ec;
   fs::create_directories(file.parent_path(), ec);
   // Replaced whole, so that another program never reads half of a record.
-  const std::string record = std::to_string(run.pid) + ' ' + std::to_string(run.startTime) +
-                             ' ' + std::to_string(run.stopRequestedMs) + '\n';
+  const std::string record = std::to_string(run.pid) + ' ' + std::to_string(run.startTime) + ' ' +
+                             std::to_string(run.stopRequestedMs) + '\n';
   return ReplaceFileWith(file, record, ec);
 }
 
@@ -128,7 +128,8 @@ std::vector<ServiceInfo> MachineServiceManager::Enumerate() {
       if ((type & (kServiceWin32OwnProcess | kServiceWin32ShareProcess)) == 0) continue;
       ServiceInfo info;
       info.name = name;
-      info.displayName = ReadString(registry_, RootKey::LocalMachine, key, "DisplayName").value_or(name);
+      info.displayName =
+          ReadString(registry_, RootKey::LocalMachine, key, "DisplayName").value_or(name);
       info.status = StatusOf(name);
       if (!registry_.KeyExists(RootKey::LocalMachine, key)) continue;  // deleted on stopping
       services.push_back(std::move(info));
@@ -210,7 +211,8 @@ bool MachineServiceManager::Start(const std::string& name) {
     if (LiveRun(name)) return false;  // already running
     if (ReadDword(registry_, key, "Start").value_or(kServiceDemandStart) == 4) return false;
     std::vector<std::string> arguments;
-    auto program = ProgramOf(ReadString(registry_, RootKey::LocalMachine, key, "ImagePath").value_or(""), arguments);
+    auto program = ProgramOf(
+        ReadString(registry_, RootKey::LocalMachine, key, "ImagePath").value_or(""), arguments);
     if (!program) return false;
     SpawnRequest request;
     request.program = *program;

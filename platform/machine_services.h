@@ -37,8 +37,8 @@ class MachineServiceManager : public ServiceManager {
   /// The Win32 services (own- and shared-process) with their states.
   std::vector<ServiceInfo> Enumerate() override;
   bool Exists(const std::string& name) override;
-  bool Create(const std::string& name, const std::string& displayName,
-              const std::string& imagePath, uint32_t type, uint32_t start) override;
+  bool Create(const std::string& name, const std::string& displayName, const std::string& imagePath,
+              uint32_t type, uint32_t start) override;
   bool Start(const std::string& name) override;
   bool Stop(const std::string& name) override;
   std::optional<ServiceStatus> Query(const std::string& name) override;

@@ -33,10 +33,12 @@ std::vector<MachineDefault> FreshMachineValues(const std::string& login) {
   const std::string userShellFolders = std::string("Software") + (kShellFoldersKey + 8);
   return {
       {RootKey::LocalMachine, kCurrentVersionKey, "ProgramFilesDir", text("C:\\Program Files")},
-      {RootKey::LocalMachine, kShellFoldersKey, "Common Desktop", text("C:\\Users\\Public\\Desktop")},
+      {RootKey::LocalMachine, kShellFoldersKey, "Common Desktop",
+       text("C:\\Users\\Public\\Desktop")},
       {RootKey::LocalMachine, kShellFoldersKey, "Common AppData", text(commonAppData)},
       {RootKey::LocalMachine, kShellFoldersKey, "Common Start Menu", text(commonStartMenu)},
-      {RootKey::LocalMachine, kShellFoldersKey, "Common Programs", text(commonStartMenu + "\\Programs")},
+      {RootKey::LocalMachine, kShellFoldersKey, "Common Programs",
+       text(commonStartMenu + "\\Programs")},
       {RootKey::CurrentUser, userShellFolders, "Desktop", text(ProfileOf(login) + "\\Desktop")},
       {RootKey::CurrentUser, userShellFolders, "AppData", text(appData)},
       {RootKey::CurrentUser, userShellFolders, "Start Menu", text(startMenu)},

@@ -134,8 +134,8 @@ std::string Quote(const std::string& text) {
 
 void CheckName(const std::string& name, const char* what) {
   if (name.find_first_of("\r\n") != std::string::npos) {
-    throw RegistryError(std::string("A ") + what + " name with a line break cannot be stored: " +
-                        name);
+    throw RegistryError(std::string("A ") + what +
+                        " name with a line break cannot be stored: " + name);
   }
 }
 
@@ -330,9 +330,12 @@ RegEntry ParseValueLine(const std::vector<std::string_view>& lines, size_t& i,
 
 std::string_view RootKeyName(RootKey root) {
   switch (root) {
-    case RootKey::LocalMachine: return "HKEY_LOCAL_MACHINE";
-    case RootKey::CurrentUser: return "HKEY_CURRENT_USER";
-    case RootKey::ClassesRoot: return "HKEY_CLASSES_ROOT";
+    case RootKey::LocalMachine:
+      return "HKEY_LOCAL_MACHINE";
+    case RootKey::CurrentUser:
+      return "HKEY_CURRENT_USER";
+    case RootKey::ClassesRoot:
+      return "HKEY_CLASSES_ROOT";
   }
   return "";
 }
@@ -388,8 +391,7 @@ std::vector<RegEntry> ParseRegText(std::string_view text) {
   return entries;
 }
 
-std::string WriteRegText(const RegistryKeyNode& node, const std::string& fullName,
-                         bool withSelf) {
+std::string WriteRegText(const RegistryKeyNode& node, const std::string& fullName, bool withSelf) {
   std::string out(kRegeditHeader);
   out += kEol;
   out += kEol;
@@ -414,10 +416,18 @@ RegistryTree ParseHiveText(std::string_view text, std::string_view rootName) {
       }
     }
     switch (entry.kind) {
-      case RegEntry::Kind::Key: tree.Create(path); break;
-      case RegEntry::Kind::DeleteKey: tree.DeleteKeyTree(path); break;
-      case RegEntry::Kind::Value: tree.WriteValue(path, entry.name, entry.value); break;
-      case RegEntry::Kind::DeleteValue: tree.DeleteValue(path, entry.name); break;
+      case RegEntry::Kind::Key:
+        tree.Create(path);
+        break;
+      case RegEntry::Kind::DeleteKey:
+        tree.DeleteKeyTree(path);
+        break;
+      case RegEntry::Kind::Value:
+        tree.WriteValue(path, entry.name, entry.value);
+        break;
+      case RegEntry::Kind::DeleteValue:
+        tree.DeleteValue(path, entry.name);
+        break;
     }
   }
   return tree;

@@ -43,7 +43,7 @@ std::optional<RootedKey> ParseRootedKey(std::string_view fullName);
 struct RegEntry {
   enum class Kind { Key, DeleteKey, Value, DeleteValue };
   Kind kind = Kind::Key;
-  std::string key;  // the full key name as written, root included
+  std::string key;   // the full key name as written, root included
   std::string name;  // value name; "" for the default value (@)
   RegistryValue value;
   int line = 0;

@@ -21,8 +21,8 @@ enum class ValueKind { String, Dword };
 
 struct RegistryValue {
   ValueKind kind = ValueKind::String;
-  std::string text;     // REG_SZ, UTF-8
-  uint32_t dword = 0;   // REG_DWORD
+  std::string text;    // REG_SZ, UTF-8
+  uint32_t dword = 0;  // REG_DWORD
 
   static RegistryValue String(std::string s) { return {ValueKind::String, std::move(s), 0}; }
   static RegistryValue Dword(uint32_t d) { return {ValueKind::Dword, {}, d}; }

@@ -196,8 +196,7 @@ void TreeRegistry::WriteValue(RootKey root, const std::string& key, const std::s
                               const RegistryValue& value) {
   HiveLocation at = Locate(root, key);
   CheckKeyLimits(at.path);
-  ChangeHive(at.hive,
-             [&](RegistryTree& tree) { return tree.WriteValue(at.path, name, value); });
+  ChangeHive(at.hive, [&](RegistryTree& tree) { return tree.WriteValue(at.path, name, value); });
 }
 
 bool TreeRegistry::DeleteValue(RootKey root, const std::string& key, const std::string& name) {

@@ -24,9 +24,8 @@ std::vector<Resource>& Table() {
 
 ResourceRegistration::ResourceRegistration(const char* name, const unsigned char* begin,
                                            const unsigned char* end) {
-  Table().push_back(
-      {name, std::string_view(reinterpret_cast<const char*>(begin),
-                              static_cast<size_t>(end - begin))});
+  Table().push_back({name, std::string_view(reinterpret_cast<const char*>(begin),
+                                            static_cast<size_t>(end - begin))});
 }
 
 std::optional<std::string_view> FindResource(std::string_view name) {

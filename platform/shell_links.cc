@@ -75,7 +75,7 @@ std::string Header() {
   Put32(out, 0);            // file size
   Put32(out, 0);            // icon index
   Put32(out, kShowNormal);
-  Put16(out, 0);            // hot key
+  Put16(out, 0);  // hot key
   out.append(2 + 4 + 4, '\0');
   return out;
 }
@@ -87,7 +87,7 @@ std::string LinkInfo(const std::string& path) {
   Put32(out, kDriveFixed);
   Put32(out, 0);  // drive serial number
   Put32(out, kVolumeLabelOffset);
-  out += '\0';    // empty volume label
+  out += '\0';  // empty volume label
   uint32_t localBasePathOffset = static_cast<uint32_t>(out.size());
   out += Utf8ToCp1250(path);
   out += '\0';

@@ -17,8 +17,8 @@ class UserInteraction {
                            const std::string& text) = 0;
   /// A modal box with the error icon and the buttons YES and NO; true only
   /// when YES closed it.
-  virtual bool AskYesNo(const std::string& caption, const std::string& text,
-                        const std::string& yes, const std::string& no) = 0;
+  virtual bool AskYesNo(const std::string& caption, const std::string& text, const std::string& yes,
+                        const std::string& no) = 0;
   /// A dialog that only informs (the update notice): shown until closed.
   virtual void ShowNotice(const std::string& name) = 0;
 };

@@ -1,12 +1,9 @@
 #include "platform/x11_windows.h"
 
 // Ours before Xlib's, whose macros (None, Status) would clash with names.
-#include "platform/host_processes.h"
-
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-
 #include <strings.h>
 
 #include <chrono>
@@ -16,6 +13,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "platform/host_processes.h"
 
 namespace kestrova::platform {
 namespace {

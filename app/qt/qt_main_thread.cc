@@ -13,7 +13,8 @@ void QtMainThread::RunAndWait(const std::function<void()>& step) {
     step();
     return;
   }
-  QMetaObject::invokeMethod(&receiver_, [&step] { step(); }, Qt::BlockingQueuedConnection);
+  QMetaObject::invokeMethod(
+      &receiver_, [&step] { step(); }, Qt::BlockingQueuedConnection);
 }
 
 }  // namespace kestrova::app

@@ -109,13 +109,16 @@ class AktualizatorTest : public ::testing::Test {
   std::vector<fs::path> UpdaterLogs() const {
     std::vector<fs::path> logs;
     for (const auto& entry : fs::directory_iterator(dataDir_ / "Log")) {
-      if (entry.path().filename().string().rfind("Aktualizator_", 0) == 0) logs.push_back(entry.path());
+      if (entry.path().filename().string().rfind("Aktualizator_", 0) == 0)
+        logs.push_back(entry.path());
     }
     std::sort(logs.begin(), logs.end());
     return logs;
   }
 
-  fs::path QuoteFile(const std::string& group) const { return dataDir_ / "Data" / group / "data.db"; }
+  fs::path QuoteFile(const std::string& group) const {
+    return dataDir_ / "Data" / group / "data.db";
+  }
 
   std::map<std::string, std::string> Env(std::map<std::string, std::string> extra = {}) const {
     extra.insert(env_.begin(), env_.end());
@@ -175,7 +178,8 @@ class AktualizatorTest : public ::testing::Test {
     }
     std::map<std::string, std::string> files;
     for (const std::string& g : groups_) {
-      files[g] = ReadFile(other.Path() / "machine/drive_c/ProgramData/Kestrova/Data" / g / "data.db");
+      files[g] =
+          ReadFile(other.Path() / "machine/drive_c/ProgramData/Kestrova/Data" / g / "data.db");
     }
     return files;
   }
@@ -196,7 +200,8 @@ class AktualizatorTest : public ::testing::Test {
     std::vector<std::string> sorted = groups_;
     std::sort(sorted.begin(), sorted.end());
     EXPECT_EQ(outcomes.size(), sorted.size());
-    for (std::size_t i = 0; i < outcomes.size() && i < sorted.size(); ++i) byGroup[sorted[i]] = outcomes[i];
+    for (std::size_t i = 0; i < outcomes.size() && i < sorted.size(); ++i)
+      byGroup[sorted[i]] = outcomes[i];
     return byGroup;
   }
 
@@ -232,9 +237,9 @@ TEST_F(AktualizatorTest, AFailedGroupMakesTheExitCodeOneAndKeepsItsData) {
   Prepare();
   // From now on every archive request fails.
   server_.reset();
-  server_ = std::make_unique<DataServerProcess>(std::vector<std::string>{
-      "--groups", "3", "--instruments", "4", "--days", "30", "--fault",
-      "get_zip_dane_pro.php=status:500*1000"});
+  server_ = std::make_unique<DataServerProcess>(
+      std::vector<std::string>{"--groups", "3", "--instruments", "4", "--days", "30", "--fault",
+                               "get_zip_dane_pro.php=status:500*1000"});
   env_["KESTROVA_DATA_SERVER"] = server_->Host();
   testing_support::DownloadedYesterday(SettingsFile(), groups_);
   std::map<std::string, std::string> before;
@@ -254,9 +259,9 @@ TEST_F(AktualizatorTest, ASecondCopyEndsAtOnceAndAKilledCopyKeepsTheOldQuoteFile
   // updater is then in the middle of its first group.
   Prepare();
   server_.reset();
-  server_ = std::make_unique<DataServerProcess>(std::vector<std::string>{
-      "--groups", "3", "--instruments", "4", "--days", "30", "--fault",
-      "get_zip_dane_pro.php=delay:6000*1"});
+  server_ = std::make_unique<DataServerProcess>(
+      std::vector<std::string>{"--groups", "3", "--instruments", "4", "--days", "30", "--fault",
+                               "get_zip_dane_pro.php=delay:6000*1"});
   env_["KESTROVA_DATA_SERVER"] = server_->Host();
   testing_support::DownloadedYesterday(SettingsFile(), groups_);
   std::map<std::string, std::string> before;
@@ -307,8 +312,8 @@ TEST_F(AktualizatorTest, SleepRepeatsTheUpdateUntilEnded) {
   for (std::size_t i = 0; i < logs.size(); ++i) {
     const auto outcomes = OutcomesInLog(logs[i].string());
     if (outcomes.size() < groups_.size()) continue;  // the round that was ended
-    EXPECT_EQ(outcomes, std::vector<std::string>(groups_.size(), i == 0 ? net::kOutcomeFull
-                                                                        : net::kOutcomeUnchanged));
+    EXPECT_EQ(outcomes, std::vector<std::string>(
+                            groups_.size(), i == 0 ? net::kOutcomeFull : net::kOutcomeUnchanged));
   }
 }
 
@@ -403,7 +408,10 @@ TEST_F(AktualizatorTest, OnADisplayTheSetupFindsTheUpdatersWindowAndClosesIt) {
   const std::string oldDisplay = old ? old : "";
   setenv("DISPLAY", server.Display().c_str(), 1);
   std::unique_ptr<platform::WindowSystem> windows = platform::MakeHostWindowSystem();
-  if (old) setenv("DISPLAY", oldDisplay.c_str(), 1); else unsetenv("DISPLAY");
+  if (old)
+    setenv("DISPLAY", oldDisplay.c_str(), 1);
+  else
+    unsetenv("DISPLAY");
   ASSERT_TRUE(windows);
   // Windows are found only when their program belongs to the machine: here
   // the updater runs from the build's folder.
@@ -422,8 +430,12 @@ TEST(RunModeTest, TheParametersOfTheFinishPageAndTheAutostartEntry) {
     std::optional<RunMode> mode;
   };
   const Case cases[] = {
-      {{" SLEEP_OFF"}, RunMode::Once}, {{"SLEEP_OFF"}, RunMode::Once}, {{"SLEEP"}, RunMode::Repeat},
-      {{"sleep"}, RunMode::Repeat},    {{}, RunMode::Once},             {{"SLEEPY"}, std::nullopt},
+      {{" SLEEP_OFF"}, RunMode::Once},
+      {{"SLEEP_OFF"}, RunMode::Once},
+      {{"SLEEP"}, RunMode::Repeat},
+      {{"sleep"}, RunMode::Repeat},
+      {{}, RunMode::Once},
+      {{"SLEEPY"}, std::nullopt},
       {{"SLEEP", "SLEEP"}, std::nullopt},
   };
   for (const Case& c : cases) {

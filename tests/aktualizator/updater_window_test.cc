@@ -1,6 +1,8 @@
 // The updater's window and the board behind it: each ticked group with its
 // state as the worker's window steps and the outcome lines leave it, the
 // last update's time and result, the next update's time.
+#include "tools/aktualizator/updater_window.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -12,7 +14,6 @@
 #include "net/group_loop.h"
 #include "net/update_rule.h"
 #include "tools/aktualizator/group_board.h"
-#include "tools/aktualizator/updater_window.h"
 
 namespace kestrova::aktualizator {
 namespace {

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <QApplication>
-
 #include <cstdlib>
 #include <functional>
 #include <optional>

@@ -53,7 +53,9 @@ std::vector<std::string> PublishArguments(const fs::path& folder) {
   return args;
 }
 
-std::string Md5(const fs::path& file) { return platform::Md5HexOfHostFile(file.string()).value_or("-"); }
+std::string Md5(const fs::path& file) {
+  return platform::Md5HexOfHostFile(file.string()).value_or("-");
+}
 
 // The window system of DISPLAY (empty: none).
 std::unique_ptr<platform::WindowSystem> WindowsOn(const std::string& display) {
@@ -62,8 +64,10 @@ std::unique_ptr<platform::WindowSystem> WindowsOn(const std::string& display) {
   const std::string oldDisplay = old ? old : "";
   setenv("DISPLAY", display.c_str(), 1);
   std::unique_ptr<platform::WindowSystem> windows = platform::MakeHostWindowSystem();
-  if (old) setenv("DISPLAY", oldDisplay.c_str(), 1);
-  else unsetenv("DISPLAY");
+  if (old)
+    setenv("DISPLAY", oldDisplay.c_str(), 1);
+  else
+    unsetenv("DISPLAY");
   return windows;
 }
 
@@ -107,13 +111,17 @@ TEST(CompanionsTest, RepairClosesTheRunningProgramsReplacesThemAndUninstallLeave
   platform::ScopedMachineRoot thisMachine(root);
   if (windows) {
     for (const char* windowClass : {"TKESTROGL", "TAktualizatorKV"}) {
-      EXPECT_TRUE(WaitUntil([&] { return windows->FindWindowByClass(windowClass).has_value(); }, 30s))
+      EXPECT_TRUE(
+          WaitUntil([&] { return windows->FindWindowByClass(windowClass).has_value(); }, 30s))
           << "no window of class " << windowClass;
     }
   } else {
-    EXPECT_TRUE(WaitUntil([&] { return ProcessesRunning(install / "Kestro.exe").size() == 1 &&
-                                       ProcessesRunning(updater).size() == 1; },
-                          30s));
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+          return ProcessesRunning(install / "Kestro.exe").size() == 1 &&
+                 ProcessesRunning(updater).size() == 1;
+        },
+        30s));
   }
   ASSERT_FALSE(viewer.Wait(0ms)) << "the viewer ended by itself";
   ASSERT_FALSE(repeating.Wait(0ms)) << "the updater ended by itself";

@@ -3,7 +3,6 @@
 // over the installed version keeps everything and downloads no data, and
 // the uninstall entry's mode removes the product.
 #include <gtest/gtest.h>
-
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -71,7 +70,8 @@ std::vector<std::string> Column(const fs::path& database, const std::string& sql
 
 int CountRequests(const net::testing::DataServerProcess& server, const std::string& path) {
   int count = 0;
-  for (const auto& request : server.Log()) count += request.Get("path").find(path) != std::string::npos;
+  for (const auto& request : server.Log())
+    count += request.Get("path").find(path) != std::string::npos;
   return count;
 }
 
@@ -81,9 +81,8 @@ TEST(InstalatorEndToEndTest, RepairInstallsRepairAgainKeepsAndUninstallRemoves) 
     std::ofstream(components.Path() / name) << "#!/bin/sh\nexit 0\n";
     fs::permissions(components.Path() / name, fs::perms::owner_all);
   }
-  net::testing::DataServerProcess server(
-      {"--groups", "3", "--instruments", "4", "--days", "30", "--components",
-       components.Path().string()});
+  net::testing::DataServerProcess server({"--groups", "3", "--instruments", "4", "--days", "30",
+                                          "--components", components.Path().string()});
   testing_support::TemporaryFolder machine("kv_instalator_");
   const fs::path root = machine.Path();
 
@@ -107,10 +106,10 @@ TEST(InstalatorEndToEndTest, RepairInstallsRepairAgainKeepsAndUninstallRemoves) 
   EXPECT_GT(CountRows(settings, "Indeks"), 0);
   EXPECT_EQ(CountRows(settings, "FileVer"), 2);
   // Each component archive and each group's complete archive, once.
-  EXPECT_EQ(Column(settings, "Select Plik From Pobrane Order By Plik"),
-            (std::vector<std::string>{"Akcjefull", "Aktualizator_exe.zip",
-                                      "Fundusze_Inwestycyjnefull", "Indexy_GPWfull",
-                                      "Kestro_exe.zip"}));
+  EXPECT_EQ(
+      Column(settings, "Select Plik From Pobrane Order By Plik"),
+      (std::vector<std::string>{"Akcjefull", "Aktualizator_exe.zip", "Fundusze_Inwestycyjnefull",
+                                "Indexy_GPWfull", "Kestro_exe.zip"}));
   int quoteFiles = 0;
   for (const auto& entry : fs::directory_iterator(data / "Data")) {
     quoteFiles += fs::exists(entry.path() / "data.db");

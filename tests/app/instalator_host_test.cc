@@ -2,9 +2,8 @@
 // a creation mask, from a relative machine root. The programs it starts must
 // not hold the caller's pipe, the files it makes must honour the mask, and
 // the machine must stay the one named when it started.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -132,9 +131,8 @@ class InstalatorHostTest : public ::testing::Test {
       std::ofstream(components_.Path() / name) << "#!/bin/sh\nexit 0\n";
       fs::permissions(components_.Path() / name, fs::perms::owner_all);
     }
-    server_.emplace(std::vector<std::string>{"--groups", "2", "--instruments", "3", "--days",
-                                             "20", "--components",
-                                             components_.Path().string()});
+    server_.emplace(std::vector<std::string>{"--groups", "2", "--instruments", "3", "--days", "20",
+                                             "--components", components_.Path().string()});
   }
   void TearDown() override {
     for (const fs::path& root : machines_) testing_support::ScratchMachine::EndProgramsBelow(root);

@@ -145,9 +145,8 @@ TEST_F(InstallationDriverTest, AWholeRunGoesFromTheFirstStepToTheFinish) {
   EXPECT_EQ(StepCalls(), (std::vector<std::string>{
                              "Deinstall", "UtworzKatalogi", "UsunStarePliki", "ZapiszPortfele",
                              "ZapiszPlikiZasobow", "TworzWpisy", "RejestrujRozszerzenie",
-                             "PrzygotujBaze", "PobierzListePlikow", "SprawdzPliki",
-                             "PobierzLstInw", "StartDownload", "StartUpdaterService",
-                             "CopyLinkedDates"}));
+                             "PrzygotujBaze", "PobierzListePlikow", "SprawdzPliki", "PobierzLstInw",
+                             "StartDownload", "StartUpdaterService", "CopyLinkedDates"}));
   EXPECT_EQ(view.shown, (std::vector<std::string>{
                             "InstallationBegins", "ServiceWaitBegins", "ServiceWaitEnds",
                             "FilesBegin", "InstallationEnds", "DownloadBegins", "DownloadEnded"}));
@@ -184,10 +183,10 @@ TEST_F(InstallationDriverTest, EachKindOfFailureEndsWhereItsPolicySays) {
        true, false, RunResult::kStopped},
       // Preparing the data fails: the rest of it is passed over and the
       // download still starts.
-      {"database raised", [](ThrowingSteps& s) { s.throwIn = "PrzygotujBaze"; },
-       "CopyLinkedDates", false, true, RunResult::kInstalled},
-      {"no group list", [](ThrowingSteps& s) { s.pobierzLstInw = false; }, "CopyLinkedDates",
-       false, true, RunResult::kNoGroupList},
+      {"database raised", [](ThrowingSteps& s) { s.throwIn = "PrzygotujBaze"; }, "CopyLinkedDates",
+       false, true, RunResult::kInstalled},
+      {"no group list", [](ThrowingSteps& s) { s.pobierzLstInw = false; }, "CopyLinkedDates", false,
+       true, RunResult::kNoGroupList},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -246,8 +245,7 @@ TEST_F(InstallationDriverTest, TheUnattendedViewOffersTheStoredProxyOrTheSystems
   EXPECT_TRUE(stored.cbProxy);
   EXPECT_EQ(stored.edtProxy, "proxy.firma.pl");
   EXPECT_EQ(stored.edtPort, "3128");
-  const char* const kInternet =
-      "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Internet Settings";
+  const char* const kInternet = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Internet Settings";
   machine.registry.WriteValue(platform::RootKey::CurrentUser, kInternet, "ProxyEnable",
                               platform::RegistryValue::Dword(1));
   machine.registry.WriteValue(platform::RootKey::CurrentUser, kInternet, "ProxyServer",

@@ -4,7 +4,6 @@
 
 #include <QCoreApplication>
 #include <QTimer>
-
 #include <atomic>
 #include <thread>
 #include <vector>
@@ -34,7 +33,8 @@ TEST(QtMainThreadTest, StepsFromAnotherThreadRunOnTheMainThreadInOrder) {
       // RunAndWait returns only after the step has run.
       if (!ran) allOnMain = false;
     }
-    QMetaObject::invokeMethod(&app, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &app, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
   });
   QTimer::singleShot(10000, &app, [] { QCoreApplication::exit(1); });  // never hang
   EXPECT_EQ(QCoreApplication::exec(), 0);

@@ -5,7 +5,6 @@
 #include <QAbstractButton>
 #include <QMessageBox>
 #include <QTimer>
-
 #include <atomic>
 #include <thread>
 

@@ -47,7 +47,7 @@ TEST(StartupPassTest, RunModesAndTheOlderVersionRefusal) {
     std::string installed;  // "Wersja"; empty: none
     bool answer;            // to the uninstall question
     bool quit, start, repair, full;
-    int boxes;              // error boxes shown
+    int boxes;  // error boxes shown
     std::vector<std::string> calls;
   } cases[] = {
       {{}, "", true, false, false, false, true, 0, {}},
@@ -123,10 +123,16 @@ TEST(StartupPassTest, ServiceModeStartsARegisteredServiceOrRegistersIt) {
     std::vector<std::string> calls;
     size_t commands;
   } cases[] = {
-      {"C:\\Program Files\\Norvik\\Kestrova\\", 1, "C:\\Program Files\\Norvik\\Kestrova\\",
-       {"StanUslugi Aktualizator Kestrova PRO", "UruchomUsluge kVUpd_SVC"}, 0},
-      {"C:\\Program Files\\Norvik\\Kestrova\\", 0, "C:\\Program Files\\Norvik\\Kestrova\\",
-       {"StanUslugi Aktualizator Kestrova PRO"}, 1},
+      {"C:\\Program Files\\Norvik\\Kestrova\\",
+       1,
+       "C:\\Program Files\\Norvik\\Kestrova\\",
+       {"StanUslugi Aktualizator Kestrova PRO", "UruchomUsluge kVUpd_SVC"},
+       0},
+      {"C:\\Program Files\\Norvik\\Kestrova\\",
+       0,
+       "C:\\Program Files\\Norvik\\Kestrova\\",
+       {"StanUslugi Aktualizator Kestrova PRO"},
+       1},
       // An empty Katalog leaves the current directory as it is.
       {"", 0, "C:\\Start", {"StanUslugi Aktualizator Kestrova PRO"}, 1},
   };

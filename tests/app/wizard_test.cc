@@ -17,28 +17,26 @@
 #include <QTimer>
 #include <QTranslator>
 #include <QTreeWidget>
-
-#include <algorithm>
 #include <algorithm>
 #include <map>
 #include <memory>
 #include <set>
 
 #include "app/agreement_dialog.h"
-#include "app/qt_translations.h"
 #include "app/gradient.h"
 #include "app/qt_download_progress.h"
 #include "app/qt_group_list.h"
+#include "app/qt_translations.h"
 #include "app/update_notice.h"
 #include "app_test_support.h"
 #include "install/installation_choices.h"
 #include "install/installation_settings.h"
 #include "logs/install_log.h"
 #include "net/group_list.h"
-#include "support/host_files.h"
-#include "support/scratch_machine.h"
 #include "platform/run_incidents.h"
 #include "platform/text_encoding.h"
+#include "support/host_files.h"
+#include "support/scratch_machine.h"
 
 namespace kestrova::app {
 namespace {
@@ -47,12 +45,12 @@ using testing_support::FakeMachine;
 using testing_support::RecordingSteps;
 
 const char* const kAllControls[] = {
-    "Image1",  "Image4",   "cbAdv",   "Label1",     "ExitButton", "InstallButon", "lblPobieram",
-    "Progress", "Button1", "Button3", "Label24",    "cbpulpit",   "Label21",      "cbstart",
-    "Label22", "cbfast",   "Label23", "Label19",    "KatalogEXE", "Image3",       "Label27",
-    "cbProxy", "Label26",  "Label28", "edtProxy",   "Label29",    "edtPort",      "wstecz1",
-    "wstecz2", "Dalej1",   "Dalej2",  "Dalej3",     "Dalej4",     "ListaInwestycji", "Pobieram",
-    "lbl1",    "lbl2",     "lbl3",    "lbl4",       "cbRun",      "lblRun"};
+    "Image1",   "Image4",  "cbAdv",   "Label1",   "ExitButton", "InstallButon",    "lblPobieram",
+    "Progress", "Button1", "Button3", "Label24",  "cbpulpit",   "Label21",         "cbstart",
+    "Label22",  "cbfast",  "Label23", "Label19",  "KatalogEXE", "Image3",          "Label27",
+    "cbProxy",  "Label26", "Label28", "edtProxy", "Label29",    "edtPort",         "wstecz1",
+    "wstecz2",  "Dalej1",  "Dalej2",  "Dalej3",   "Dalej4",     "ListaInwestycji", "Pobieram",
+    "lbl1",     "lbl2",    "lbl3",    "lbl4",     "cbRun",      "lblRun"};
 
 // Control name -> its position on the window, for every control in view.
 using PageView = std::map<std::string, QPoint>;
@@ -93,7 +91,8 @@ class WizardTest : public ::testing::Test {
   PageView InView() const {
     PageView view;
     for (const char* name : kAllControls) {
-      if (wizard->InView(name)) view[name] = wizard->Control(name)->mapTo(wizard.get(), QPoint(0, 0));
+      if (wizard->InView(name))
+        view[name] = wizard->Control(name)->mapTo(wizard.get(), QPoint(0, 0));
     }
     return view;
   }
@@ -150,29 +149,24 @@ class WizardTest : public ::testing::Test {
 const PageView kPage1 = {{"Image1", {8, 8}},       {"Image4", {95, 8}},
                          {"cbAdv", {206, 217}},    {"Label1", {227, 217}},
                          {"ExitButton", {7, 271}}, {"InstallButon", {526, 271}}};
-const PageView kPage2 = {{"Image1", {8, 8}},       {"Image4", {95, 8}},
-                         {"ExitButton", {7, 271}}, {"wstecz1", {445, 271}},
-                         {"Dalej1", {526, 271}},   {"Label24", {126, 88}},
-                         {"cbpulpit", {142, 108}}, {"Label21", {176, 109}},
-                         {"cbstart", {142, 124}},  {"Label22", {176, 126}},
-                         {"cbfast", {142, 140}},   {"Label23", {176, 143}},
-                         {"Label19", {126, 162}},  {"KatalogEXE", {142, 182}},
-                         {"Image3", {469, 186}}};
-const PageView kPage3 = {{"Image1", {8, 8}},       {"Image4", {95, 8}},
-                         {"ExitButton", {7, 271}}, {"wstecz2", {444, 271}},
-                         {"Dalej2", {526, 271}},   {"Label27", {126, 91}},
-                         {"cbProxy", {142, 111}},  {"Label26", {176, 112}},
-                         {"Label28", {126, 135}},  {"edtProxy", {171, 132}},
-                         {"Label29", {126, 164}},  {"edtPort", {171, 161}}};
-const PageView kPage5 = {{"Image1", {8, 8}},
-                         {"Image4", {95, 8}},
-                         {"ListaInwestycji", {95, 71}},
-                         {"Dalej3", {526, 271}}};
-const PageView kPage6 = {{"Image1", {8, 8}},          {"Image4", {95, 8}},
-                         {"Pobieram", {95, 71}},      {"Dalej3", {526, 271}},
-                         {"lblPobieram", {95, 228}},  {"Progress", {95, 247}}};
-const PageView kPage7 = {{"Image1", {8, 8}},   {"Image4", {95, 8}},   {"lbl1", {102, 98}},
-                         {"lbl2", {102, 124}}, {"lbl3", {102, 150}},  {"lbl4", {102, 190}},
+const PageView kPage2 = {
+    {"Image1", {8, 8}},       {"Image4", {95, 8}},        {"ExitButton", {7, 271}},
+    {"wstecz1", {445, 271}},  {"Dalej1", {526, 271}},     {"Label24", {126, 88}},
+    {"cbpulpit", {142, 108}}, {"Label21", {176, 109}},    {"cbstart", {142, 124}},
+    {"Label22", {176, 126}},  {"cbfast", {142, 140}},     {"Label23", {176, 143}},
+    {"Label19", {126, 162}},  {"KatalogEXE", {142, 182}}, {"Image3", {469, 186}}};
+const PageView kPage3 = {
+    {"Image1", {8, 8}},       {"Image4", {95, 8}},     {"ExitButton", {7, 271}},
+    {"wstecz2", {444, 271}},  {"Dalej2", {526, 271}},  {"Label27", {126, 91}},
+    {"cbProxy", {142, 111}},  {"Label26", {176, 112}}, {"Label28", {126, 135}},
+    {"edtProxy", {171, 132}}, {"Label29", {126, 164}}, {"edtPort", {171, 161}}};
+const PageView kPage5 = {
+    {"Image1", {8, 8}}, {"Image4", {95, 8}}, {"ListaInwestycji", {95, 71}}, {"Dalej3", {526, 271}}};
+const PageView kPage6 = {{"Image1", {8, 8}},         {"Image4", {95, 8}},
+                         {"Pobieram", {95, 71}},     {"Dalej3", {526, 271}},
+                         {"lblPobieram", {95, 228}}, {"Progress", {95, 247}}};
+const PageView kPage7 = {{"Image1", {8, 8}},    {"Image4", {95, 8}},    {"lbl1", {102, 98}},
+                         {"lbl2", {102, 124}},  {"lbl3", {102, 150}},   {"lbl4", {102, 190}},
                          {"cbRun", {108, 242}}, {"lblRun", {142, 242}}, {"Dalej4", {526, 271}}};
 
 TEST_F(WizardTest, WindowIsAToolWindowOfTheDesignedSize) {
@@ -206,8 +200,9 @@ std::vector<std::string> TabOrder(QWidget* window, int presses, bool back = fals
   for (int i = 0; i < presses; ++i) {
     QWidget* focused = QApplication::focusWidget();
     QTest::keyClick(focused ? focused : window, back ? Qt::Key_Backtab : Qt::Key_Tab);
-    seen.push_back(QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString()
-                                               : std::string("<none>"));
+    seen.push_back(QApplication::focusWidget()
+                       ? QApplication::focusWidget()->objectName().toStdString()
+                       : std::string("<none>"));
   }
   return seen;
 }
@@ -261,12 +256,11 @@ TEST_F(WizardTest, SimplePathReachesTheDownloadWithOnePress) {
   EXPECT_EQ(InView(), kPage1);
   Install(false);
   EXPECT_EQ(InView(), kPage6);
-  EXPECT_EQ(steps.calls,
-            (std::vector<std::string>{"Deinstall", "UtworzKatalogi", "UsunStarePliki",
-                                      "ZapiszPortfele", "ZapiszPlikiZasobow", "TworzWpisy",
-                                      "RejestrujRozszerzenie", "PrzygotujBaze",
-                                      "PobierzListePlikow", "SprawdzPliki", "PobierzLstInw",
-                                      "StartDownload", "CopyLinkedDates"}));
+  EXPECT_EQ(steps.calls, (std::vector<std::string>{
+                             "Deinstall", "UtworzKatalogi", "UsunStarePliki", "ZapiszPortfele",
+                             "ZapiszPlikiZasobow", "TworzWpisy", "RejestrujRozszerzenie",
+                             "PrzygotujBaze", "PobierzListePlikow", "SprawdzPliki", "PobierzLstInw",
+                             "StartDownload", "CopyLinkedDates"}));
   EXPECT_TRUE(ErrorBoxes().empty());
   // Every group stayed ticked; the component row came first.
   QtDownloadProgress& lists = wizard->Downloads();
@@ -549,8 +543,9 @@ TEST_F(WizardTest, SaveLogWritesTheLinesInTheCodePage) {
   std::string target = (scratch.Root() / "Kestrova_instalator.log").string();
   wizard->pickLogFile = [&] { return std::optional<std::string>(target); };
   wizard->Button3Click();
-  EXPECT_EQ(testing_support::ReadHostFile(target),
-            "Instalacja Kestrova PRO\r\n\r\n" + platform::Utf8ToCp1250("Zażółć gęślą jaźń") + "\r\n");
+  EXPECT_EQ(
+      testing_support::ReadHostFile(target),
+      "Instalacja Kestrova PRO\r\n\r\n" + platform::Utf8ToCp1250("Zażółć gęślą jaźń") + "\r\n");
 }
 
 // When the group list failed in a run whose writes found the local disk
@@ -577,11 +572,10 @@ TEST_F(WizardTest, FailedGroupListMarksTheFinishPage) {
   steps.pobierzLstInw = false;
   Start();
   Install(false);
-  EXPECT_EQ(ErrorBoxes(),
-            std::vector<std::string>{
-                "Wystąpiły problemy w połączeniu internetowym.\rOdwiedź stronę " +
-                install::Settings().productSite +
-                ", pobierz najnowszą wersję programu i spróbuj ponownie."});
+  EXPECT_EQ(ErrorBoxes(), std::vector<std::string>{
+                              "Wystąpiły problemy w połączeniu internetowym.\rOdwiedź stronę " +
+                              install::Settings().productSite +
+                              ", pobierz najnowszą wersję programu i spróbuj ponownie."});
   EXPECT_EQ(InView(), kPage6);  // the installation went on to the download
   steps.onEnd();
   wizard->tmrdelayTimer();
@@ -596,7 +590,8 @@ TEST_F(WizardTest, FailedGroupListMarksTheFinishPage) {
   testing_support::ScratchMachine scratch;
   wizard->Dalej4Click();
   ASSERT_FALSE(machine.programs.calls.empty());
-  EXPECT_EQ(machine.programs.calls.back().commandOrTarget, "http://www.kestrova.pl/dziekujemy.html");
+  EXPECT_EQ(machine.programs.calls.back().commandOrTarget,
+            "http://www.kestrova.pl/dziekujemy.html");
 }
 
 TEST_F(WizardTest, EndOfDownloadAndTheFinishPage) {
@@ -737,19 +732,22 @@ TEST_F(WizardTest, TheEarlierVersionIsSetAsideAndPutBackAroundTheSteps) {
     bool stop;  // UsunStarePliki fails
     std::vector<std::string> expected;
   } cases[] = {
-      {"60", false,
+      {"60",
+       false,
        {"FinishEarlierSetAside", "SetAsideEarlierVersion", "Deinstall", "UtworzKatalogi",
         "UsunStarePliki", "ZapiszPortfele", "ZapiszPlikiZasobow", "TworzWpisy",
         "RejestrujRozszerzenie", "PrzygotujBaze", "PobierzListePlikow", "SprawdzPliki",
         "PobierzLstInw", "StartDownload", "PutBackMissingProgramFiles", "CopyLinkedDates",
         "PutBackMissingGroups", "StartUpdaterService"}},
-      {"82", false,
+      {"82",
+       false,
        {"FinishEarlierSetAside", "UtworzKatalogi", "UsunStarePliki", "ZapiszPortfele",
         "ZapiszPlikiZasobow", "TworzWpisy", "RejestrujRozszerzenie", "PrzygotujBaze",
         "PobierzListePlikow", "SprawdzPliki", "PobierzLstInw", "StartDownload",
         "PutBackMissingProgramFiles", "CopyLinkedDates", "PutBackMissingGroups",
         "StartUpdaterService"}},
-      {"60", true,
+      {"60",
+       true,
        {"FinishEarlierSetAside", "SetAsideEarlierVersion", "Deinstall", "UtworzKatalogi",
         "UsunStarePliki", "FinishEarlierSetAside"}},
   };
@@ -823,13 +821,11 @@ TEST(GradientTest, BandsRoundHalvesToEven) {
   struct Case {
     int i, height, top, bottom, blue;
   } cases[] = {
-      {0, 302, 0, 1, 50},
-      {30, 302, 30, 31, 70},     // 70.5 goes to 70
-      {75, 302, 76, 77, 101},    // top 75.5 goes to 76
-      {225, 302, 226, 228, 204}, // top 226.5 goes to 226
-      {299, 302, 301, 302, 254},
-      {0, 600, 0, 2, 50},
-      {1, 150, 0, 1, 51},        // 0.5 goes to 0, 1.0 is 1
+      {0, 302, 0, 1, 50},        {30, 302, 30, 31, 70},  // 70.5 goes to 70
+      {75, 302, 76, 77, 101},                            // top 75.5 goes to 76
+      {225, 302, 226, 228, 204},                         // top 226.5 goes to 226
+      {299, 302, 301, 302, 254}, {0, 600, 0, 2, 50},
+      {1, 150, 0, 1, 51},  // 0.5 goes to 0, 1.0 is 1
   };
   for (const Case& c : cases) {
     GradientBand band = BandOf(c.i, c.height);
@@ -840,7 +836,8 @@ TEST(GradientTest, BandsRoundHalvesToEven) {
   // The bands cover the whole height without gaps.
   for (int height : {302, 351, 7}) {
     EXPECT_EQ(BandOf(0, height).top, 0);
-    for (int i = 1; i < kGradientBands; ++i) EXPECT_EQ(BandOf(i, height).top, BandOf(i - 1, height).bottom);
+    for (int i = 1; i < kGradientBands; ++i)
+      EXPECT_EQ(BandOf(i, height).top, BandOf(i - 1, height).bottom);
     EXPECT_EQ(BandOf(299, height).bottom, height);
   }
 }

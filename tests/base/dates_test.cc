@@ -10,13 +10,10 @@ TEST(DataNaTekstTest, WritesYearMonthDayWithTheTwoDigitYearWindow) {
     int year, month, day;
     const char* expected;
   } cases[] = {
-      {2005, 3, 7, "2005-03-07"},
-      {45, 6, 1, "1945-06-01"},   // years 30-99 are taken as 19xx
-      {29, 12, 31, "2029-12-31"},  // years below 30 are taken as 20xx
-      {30, 1, 1, "1930-01-01"},
-      {100, 1, 1, "100-01-01"},    // three-digit years stay as they are
-      {1899, 12, 30, "1899-12-30"},
-      {2020, 11, 10, "2020-11-10"},
+      {2005, 3, 7, "2005-03-07"},   {45, 6, 1, "1945-06-01"},  // years 30-99 are taken as 19xx
+      {29, 12, 31, "2029-12-31"},                              // years below 30 are taken as 20xx
+      {30, 1, 1, "1930-01-01"},     {100, 1, 1, "100-01-01"},  // three-digit years stay as they are
+      {1899, 12, 30, "1899-12-30"}, {2020, 11, 10, "2020-11-10"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(DataNaTekst(EncodeDate(c.year, c.month, c.day)), c.expected) << c.expected;
@@ -36,14 +33,14 @@ TEST(DateNumbersTest, KnownDayNumbers) {
 
 TEST(TekstNaDateTest, ReadsBothLayoutsWithAnySeparator) {
   const int32_t leapDay = EncodeDate(2020, 2, 29);
-  const char* sameDay[] = {"2020-02-29", "29.02.2020", "2020/02/29", "2020 02 29",
+  const char* sameDay[] = {"2020-02-29", "29.02.2020",  "2020/02/29", "2020 02 29",
                            "2020:02;29", "29\\02-2020", "2020.02/29"};
   for (const char* text : sameDay) EXPECT_EQ(TekstNaDate(text), leapDay) << text;
 }
 
 TEST(TekstNaDateTest, MalformedTextFallsBackToFirstOfJanuary1910) {
-  const char* fallbacks[] = {"2020-13-01", "2020-00-10", "1909-12-31", "2020-1-011",
-                             "2020-01-1",  "abcdefghij", "",           "2020-01-32",
+  const char* fallbacks[] = {"2020-13-01",  "2020-00-10", "1909-12-31", "2020-1-011",
+                             "2020-01-1",   "abcdefghij", "",           "2020-01-32",
                              "01-01-2020x", "2020_01_01", "00.01.2020"};
   for (const char* text : fallbacks) EXPECT_EQ(TekstNaDate(text), 3654) << text;
 }

@@ -36,12 +36,18 @@ TEST(ColumnKindTest, DeclaredTypesGiveTheirKinds) {
     const char* declared;
     ColumnKind kind;
   } cases[] = {
-      {"INTEGER", ColumnKind::WholeNumber},  {"integer", ColumnKind::WholeNumber},
-      {"BOOLEAN", ColumnKind::WholeNumber},  {"NUMERIC", ColumnKind::FloatingPoint},
-      {"FLOAT", ColumnKind::FloatingPoint},  {"DOUBLE", ColumnKind::FloatingPoint},
-      {"REAL", ColumnKind::FloatingPoint},   {"BLOB", ColumnKind::Bytes},
-      {"varchar(50)", ColumnKind::Text},     {"Text", ColumnKind::Text},
-      {"INTEGER \"\"", ColumnKind::Text},    {"BIGINT", ColumnKind::Text},
+      {"INTEGER", ColumnKind::WholeNumber},
+      {"integer", ColumnKind::WholeNumber},
+      {"BOOLEAN", ColumnKind::WholeNumber},
+      {"NUMERIC", ColumnKind::FloatingPoint},
+      {"FLOAT", ColumnKind::FloatingPoint},
+      {"DOUBLE", ColumnKind::FloatingPoint},
+      {"REAL", ColumnKind::FloatingPoint},
+      {"BLOB", ColumnKind::Bytes},
+      {"varchar(50)", ColumnKind::Text},
+      {"Text", ColumnKind::Text},
+      {"INTEGER \"\"", ColumnKind::Text},
+      {"BIGINT", ColumnKind::Text},
       {"", ColumnKind::Text},
   };
   for (const auto& c : cases) EXPECT_EQ(KindOfDeclaredType(c.declared), c.kind) << c.declared;
@@ -54,8 +60,9 @@ TEST_F(QueryTableTest, ValuesReadAsTextByTheirColumnsKind) {
   ASSERT_TRUE(WykonajSQL(db_,
                          "INSERT INTO v VALUES('12abc', 1, 2.5, 0.1, NULL, 3, x'00FF41', 'Łódź', "
                          "NULL, 7, 'bez liczby');"));
-  ASSERT_TRUE(WykonajSQL(db_, "INSERT INTO v VALUES(NULL, '', NULL, NULL, 1e20, -0.5, NULL, NULL, "
-                              "'', '', 42);"));
+  ASSERT_TRUE(WykonajSQL(db_,
+                         "INSERT INTO v VALUES(NULL, '', NULL, NULL, 1e20, -0.5, NULL, NULL, "
+                         "'', '', 42);"));
   TSQLiteTable table(db_, "SELECT * FROM v");
   ASSERT_EQ(table.RowCount(), 2u);
   const std::vector<std::string> names{"I", "B", "N", "F", "D", "R", "X", "S", "T", "G", "U"};
@@ -66,21 +73,25 @@ TEST_F(QueryTableTest, ValuesReadAsTextByTheirColumnsKind) {
     const char* first;
     const char* second;
   } cases[] = {
-      {"i", "12", "0"},          // text in an integer column: the number at its start; NULL 0
-      {"b", "1", "0"},           // the empty text reads as 0
-      {"n", "2,5", "0"},         // the user's decimal separator; NULL 0
+      {"i", "12", "0"},   // text in an integer column: the number at its start; NULL 0
+      {"b", "1", "0"},    // the empty text reads as 0
+      {"n", "2,5", "0"},  // the user's decimal separator; NULL 0
       {"f", "0,1", "0"},
       {"d", "0", "1e+20"},
       {"r", "3", "-0,5"},
-      {"x", "\x00\xFF" "A", ""}, // bytes as stored
-      {"s", "Łódź", ""},         // text comes back from Windows-1250; NULL is empty
+      {"x",
+       "\x00\xFF"
+       "A",
+       ""},               // bytes as stored
+      {"s", "Łódź", ""},  // text comes back from Windows-1250; NULL is empty
       {"t", "", ""},
-      {"g", "7", ""},            // INTEGER "" is not INTEGER: read as text
-      {"u", "0", "42"},          // lower-case integer is INTEGER
+      {"g", "7", ""},    // INTEGER "" is not INTEGER: read as text
+      {"u", "0", "42"},  // lower-case integer is INTEGER
   };
   for (const auto& c : cases) {
     table.MoveFirst();
-    EXPECT_EQ(table.FieldAsString(c.column), std::string(c.first, c.column[0] == 'x' ? 3 : std::strlen(c.first)))
+    EXPECT_EQ(table.FieldAsString(c.column),
+              std::string(c.first, c.column[0] == 'x' ? 3 : std::strlen(c.first)))
         << c.column;
     table.Next();
     EXPECT_EQ(table.FieldAsString(c.column), c.second) << c.column;
@@ -89,8 +100,9 @@ TEST_F(QueryTableTest, ValuesReadAsTextByTheirColumnsKind) {
 }
 
 TEST_F(QueryTableTest, ExpressionsTakeTheKindOfTheFirstRow) {
-  TSQLiteTable table(db_, "SELECT 5 AS a, 1.5 AS b, 'x' AS c, x'01' AS d, NULL AS e "
-                          "UNION ALL SELECT 'tekst', 'tekst', 7, 'y', 3");
+  TSQLiteTable table(db_,
+                     "SELECT 5 AS a, 1.5 AS b, 'x' AS c, x'01' AS d, NULL AS e "
+                     "UNION ALL SELECT 'tekst', 'tekst', 7, 'y', 3");
   ASSERT_EQ(table.RowCount(), 2u);
   EXPECT_EQ(table.Kind(0), ColumnKind::WholeNumber);
   EXPECT_EQ(table.Kind(1), ColumnKind::FloatingPoint);

@@ -1,10 +1,9 @@
 // The received archive: entry names to instrument numbers, and entries read
 // back whole (or not at all) from archives of both makers.
-#include "db/received_archive.h"
-
 #include <gtest/gtest.h>
 
 #include "db/quote_test_archives.h"
+#include "db/received_archive.h"
 
 namespace kestrova::db {
 namespace {
@@ -49,8 +48,7 @@ TEST(QuoteArchiveTest, TheHundredCharacterLimitNeverSplitsALetter) {
   EXPECT_EQ(EntryFileName(name), std::string(99, '1') + "ą");
 }
 
-class QuoteArchiveMakersTest
-    : public ::testing::TestWithParam<std::tuple<ZipMaker, ZipMethod>> {};
+class QuoteArchiveMakersTest : public ::testing::TestWithParam<std::tuple<ZipMaker, ZipMethod>> {};
 
 TEST_P(QuoteArchiveMakersTest, EntriesComeBackInOrderAndWhole) {
   auto [maker, method] = GetParam();

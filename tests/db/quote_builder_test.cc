@@ -1,13 +1,12 @@
 // Building data.db from a received archive: byte-exact files for both record
 // kinds, from archives of both makers, stored and deflated; and what the
 // received data cannot ask of the file.
-#include "db/quote_file_builder.h"
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include "db/file_mapping_stream.h"
+#include "db/quote_file_builder.h"
 #include "db/quote_test_archives.h"
 #include "db/quote_test_log.h"
 #include "platform/user_locale.h"
@@ -27,9 +26,9 @@ struct Rec {
 Bytes Records(RecordKind kind, std::initializer_list<Rec> recs) {
   Bytes out;
   for (const Rec& r : recs) {
-    Bytes b = kind == RecordKind::Extended
-                  ? ExtendedRecord(r.day, r.extra + 1, r.extra + 2, r.extra + 3, r.quote, r.extra + 5)
-                  : OrdinaryRecord(r.day, r.quote);
+    Bytes b = kind == RecordKind::Extended ? ExtendedRecord(r.day, r.extra + 1, r.extra + 2,
+                                                            r.extra + 3, r.quote, r.extra + 5)
+                                           : OrdinaryRecord(r.day, r.quote);
     out.insert(out.end(), b.begin(), b.end());
   }
   return out;
@@ -74,8 +73,8 @@ TEST_P(QuoteBuilderFormatsTest, ThreeEntriesGiveTheExactFile) {
   // Instrument 1234: five records, day 7 twice (the later one counts), out of
   // date order at the end. Instrument 1: records that are never written.
   // Instrument 77: one record, on 15 January 1990.
-  const std::vector<Rec> first = {{3, 150000, 10}, {7, 160000, 20}, {7, 170000, 30},
-                                  {9, 180000, 40}, {5, 120000, 50}};
+  const std::vector<Rec> first = {
+      {3, 150000, 10}, {7, 160000, 20}, {7, 170000, 30}, {9, 180000, 40}, {5, 120000, 50}};
   const Rec only = {14, 1234567, 60};
   std::vector<ArchiveEntry> entries = {
       {"Grupa/1234.txt", Records(kind, {first[0], first[1], first[2], first[3], first[4]})},
@@ -136,8 +135,9 @@ INSTANTIATE_TEST_SUITE_P(
                        ::testing::Values(ZipMethod::Stored, ZipMethod::Deflated)),
     [](const auto& instance) {
       return std::string(std::get<0>(instance.param) == RecordKind::Extended ? "extended"
-                                                                          : "ordinary") +
-             "_" + MakerName(std::get<1>(instance.param)) + "_" + MethodName(std::get<2>(instance.param));
+                                                                             : "ordinary") +
+             "_" + MakerName(std::get<1>(instance.param)) + "_" +
+             MethodName(std::get<2>(instance.param));
     });
 
 class QuoteBuilderKindTest : public QuoteBuilderTest,
@@ -180,7 +180,8 @@ TEST_P(QuoteBuilderKindTest, ARecordCutShortAtTheEndIsIgnored) {
   Bytes content = Records(kind, {{3, 10}, {4, 11}});
   Bytes stray = Records(kind, {{5, 12}});
   content.insert(content.end(), stray.begin(), stray.end() - 1);  // one byte short
-  Bytes zip = MakeArchive(dir_.Path(), ZipMaker::ZipCommand, ZipMethod::Stored, {{"9.dat", content}});
+  Bytes zip =
+      MakeArchive(dir_.Path(), ZipMaker::ZipCommand, ZipMethod::Stored, {{"9.dat", content}});
   LogCapture capture(dir_.Path() / "machine");
   ArchiveIndex image;
   ASSERT_TRUE(Build(zip, kind, dir_.Path() / "data.db", image, capture.Log()));
@@ -189,8 +190,9 @@ TEST_P(QuoteBuilderKindTest, ARecordCutShortAtTheEndIsIgnored) {
   EXPECT_EQ(Slice(file, 172032 + 5 * R, R), Bytes(R, 0));
   EXPECT_EQ(image.Entry(0).lastDay, 32878);
   EXPECT_EQ(image.Entry(0).lastValue, 11);
-  EXPECT_EQ(capture.LinesStartingWith("EXCEPT Line 3972: 9.dat: pominięto niepełny rekord (" +
-                                      std::to_string(ReceivedRecordSize(kind) - 1) + " B)")
+  EXPECT_EQ(capture
+                .LinesStartingWith("EXCEPT Line 3972: 9.dat: pominięto niepełny rekord (" +
+                                   std::to_string(ReceivedRecordSize(kind) - 1) + " B)")
                 .size(),
             1u);
 }
@@ -272,9 +274,9 @@ TEST_F(QuoteBuilderTest, DetailedLinesFollowEachEntry) {
   platform::UserLocale polish;
   polish.decimalSeparator = ",";
   platform::SetUserLocale(polish);
-  Bytes zip = MakeArchive(dir_.Path(), ZipMaker::ZipCommand, ZipMethod::Deflated,
-                          {{"Akcje/12345.txt", Records(RecordKind::Extended,
-                                                       {{0, 1234500}, {366, 1250000}})}});
+  Bytes zip = MakeArchive(
+      dir_.Path(), ZipMaker::ZipCommand, ZipMethod::Deflated,
+      {{"Akcje/12345.txt", Records(RecordKind::Extended, {{0, 1234500}, {366, 1250000}})}});
   LogCapture capture(dir_.Path() / "machine");
   ArchiveIndex image;
   ASSERT_TRUE(Build(zip, RecordKind::Extended, dir_.Path() / "data.db", image, capture.Log()));

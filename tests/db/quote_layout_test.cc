@@ -1,12 +1,11 @@
 // The data.db layout: offsets, the entry encoding and the stored change.
-#include "db/quote_file_layout.h"
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <vector>
 
+#include "db/quote_file_layout.h"
 #include "db/quote_file_reader.h"
-
-#include <gtest/gtest.h>
 
 namespace kestrova::db {
 namespace {
@@ -40,7 +39,7 @@ TEST(QuoteLayoutTest, EntryFieldsSitAtTheirOffsetsLittleEndian) {
       0xFE, 0xFF, 0xFF, 0xFF,                          // number -2
       0x34, 0x12,                                      // first day
       0xCD, 0xAB,                                      // last day
-      0, 0, 0, 0, 0, 0, 0, 0,                          // reserved
+      0,    0,    0,    0,    0,    0,    0,    0,     // reserved
       0x08, 0x07, 0x06, 0x05, 0x04, 0x03, 0x02, 0x01,  // last value
       0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,  // previous value -1
       0x55, 0x44,                                      // previous day
@@ -67,15 +66,15 @@ TEST(QuoteLayoutTest, ChangeIsRoundedHalfToEven) {
   struct Case {
     int64_t last, previous, change;
   } cases[] = {
-      {0, 0, -1000000},            // no previous value
-      {5, 0, -1000000},            //
-      {0, 10000, -1000000},        // fell to zero: -100.0000 %
-      {30000, 20000, 500000},      // +50 %
-      {10000, 30000, -666667},     // -66.66666... %
-      {129, 128, 7812},            // 7812.5 → 7812 (even)
-      {131, 128, 23438},           // 23437.5 → 23438 (even)
-      {-1, 128, -1007812},         // -1007812.5 → -1007812 (even)
-      {10001, 10000, 100},         // +0.01 %
+      {0, 0, -1000000},         // no previous value
+      {5, 0, -1000000},         //
+      {0, 10000, -1000000},     // fell to zero: -100.0000 %
+      {30000, 20000, 500000},   // +50 %
+      {10000, 30000, -666667},  // -66.66666... %
+      {129, 128, 7812},         // 7812.5 → 7812 (even)
+      {131, 128, 23438},        // 23437.5 → 23438 (even)
+      {-1, 128, -1007812},      // -1007812.5 → -1007812 (even)
+      {10001, 10000, 100},      // +0.01 %
       {4294967295, 1, 4294967294000000},
   };
   for (const Case& c : cases) {
@@ -89,11 +88,11 @@ TEST(QuoteLayoutTest, ChangeIsRoundedHalfToEven) {
 TEST(QuoteLayoutTest, TheFirstNonZeroByteIsFoundWhereverItLies) {
   std::vector<uint8_t> bytes(200 + 16, 0);
   for (size_t start = 0; start < 9; ++start) {
-    for (const size_t length : {size_t{0}, size_t{1}, size_t{7}, size_t{63}, size_t{64},
-                                size_t{65}, size_t{130}, size_t{200}}) {
+    for (const size_t length : {size_t{0}, size_t{1}, size_t{7}, size_t{63}, size_t{64}, size_t{65},
+                                size_t{130}, size_t{200}}) {
       const uint8_t* begin = bytes.data() + start;
       const uint8_t* end = begin + length;
-      bytes[start + length] = 0xFF;  // the byte after the range
+      bytes[start + length] = 0xFF;            // the byte after the range
       if (start > 0) bytes[start - 1] = 0xFF;  // the byte before it
       EXPECT_EQ(QuoteFileReader::FirstNonZeroByte(begin, end), end) << start << " " << length;
       for (size_t i = 0; i < length; ++i) {

@@ -1,16 +1,14 @@
 // The mapped stream over data.db and the file mapping beneath it.
-#include "db/file_mapping_stream.h"
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <csignal>
-
 #include <cstring>
 #include <filesystem>
 
+#include "db/file_mapping_stream.h"
 #include "db/quote_test_archives.h"
 
 namespace kestrova::db {
@@ -86,10 +84,10 @@ TEST_F(MappingStreamTest, SeekClampsFromEachOrigin) {
     uint16_t origin;
     int32_t expected;
   } cases[] = {
-      {500, -5, soFromBeginning, 0},    {500, 20, soFromBeginning, 20},
+      {500, -5, soFromBeginning, 0},      {500, 20, soFromBeginning, 20},
       {500, 5000, soFromBeginning, 1000}, {500, 10, soFromCurrent, 510},
-      {500, -600, soFromCurrent, 0},    {500, 600, soFromCurrent, 1000},
-      {500, -1, soFromEnd, 999},        {500, 1, soFromEnd, 1000},
+      {500, -600, soFromCurrent, 0},      {500, 600, soFromCurrent, 1000},
+      {500, -1, soFromEnd, 999},          {500, 1, soFromEnd, 1000},
       {500, -2000, soFromEnd, 0},
   };
   for (const Case& c : cases) {

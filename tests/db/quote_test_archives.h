@@ -62,7 +62,8 @@ inline Bytes ReadAll(const fs::path& file) {
 inline void WriteAll(const fs::path& file, const Bytes& bytes) {
   fs::create_directories(file.parent_path());
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
 }
 
 /// A fresh directory below the system's temporary directory, removed on
@@ -105,13 +106,16 @@ inline Bytes MakeArchive(const fs::path& work, ZipMaker maker, ZipMethod method,
            "    for n in open(names).read().splitlines():\n"
            "        z.write(files + '/' + n, arcname=n)\n";
     command = "python3 '" + script.string() + "' '" + files.string() + "' '" + list.string() +
-              "' '" + archive.string() + "' " + (method == ZipMethod::Stored ? "stored" : "deflated");
+              "' '" + archive.string() + "' " +
+              (method == ZipMethod::Stored ? "stored" : "deflated");
   }
   if (std::system(command.c_str()) != 0) return {};
   return ReadAll(archive);
 }
 
 inline const char* MakerName(ZipMaker m) { return m == ZipMaker::ZipCommand ? "zip" : "python"; }
-inline const char* MethodName(ZipMethod m) { return m == ZipMethod::Stored ? "stored" : "deflated"; }
+inline const char* MethodName(ZipMethod m) {
+  return m == ZipMethod::Stored ? "stored" : "deflated";
+}
 
 }  // namespace kestrova::testing

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "db/quote_test_archives.h"
 #include "logs/download_log.h"
 #include "logs/worker_log.h"
-#include "db/quote_test_archives.h"
 #include "platform/machine.h"
 #include "platform/main_thread.h"
 #include "platform/text_encoding.h"

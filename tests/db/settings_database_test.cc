@@ -5,13 +5,13 @@
 #include <atomic>
 #include <thread>
 
-#include "logs/download_log.h"
-#include "logs/worker_log.h"
 #include "db/database_key.h"
 #include "db/query_table.h"
 #include "db/settings_location.h"
 #include "db/statements.h"
 #include "install/installation_settings.h"
+#include "logs/download_log.h"
+#include "logs/worker_log.h"
 #include "platform/machine.h"
 #include "platform/main_thread.h"
 #include "platform/special_folders.h"
@@ -43,8 +43,9 @@ class SettingsDatabaseTest : public SettingsTest {
     db.SetDatabaseName(hostFile_);
     db.SetPassword(key);
     db.CreateDatabase();
-    db.Execute("CREATE TABLE LstGrp (NRID INTEGER PRIMARY KEY, Name varchar(50));"
-               "INSERT INTO LstGrp(Name) VALUES('Fundusze');");
+    db.Execute(
+        "CREATE TABLE LstGrp (NRID INTEGER PRIMARY KEY, Name varchar(50));"
+        "INSERT INTO LstGrp(Name) VALUES('Fundusze');");
   }
 
   void WishEncryption(const char* value) {
@@ -131,15 +132,14 @@ TEST_P(EncryptionPolicyTest, TheFileEndsAsTheRegistryAsks) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    FourCases, EncryptionPolicyTest,
-    ::testing::Values(Policy{"PlainWithoutWish", false, nullptr, false},
-                      Policy{"PlainWishingEncryption", false, "1", true},
-                      Policy{"KeyedWithoutWish", true, nullptr, false},
-                      Policy{"KeyedWishingEncryption", true, "1", true},
-                      Policy{"KeyedWithAnotherWord", true, "yes", false},
-                      Policy{"PlainWithZero", false, "0", false}),
-    [](const auto& instance) { return std::string(instance.param.name); });
+INSTANTIATE_TEST_SUITE_P(FourCases, EncryptionPolicyTest,
+                         ::testing::Values(Policy{"PlainWithoutWish", false, nullptr, false},
+                                           Policy{"PlainWishingEncryption", false, "1", true},
+                                           Policy{"KeyedWithoutWish", true, nullptr, false},
+                                           Policy{"KeyedWishingEncryption", true, "1", true},
+                                           Policy{"KeyedWithAnotherWord", true, "yes", false},
+                                           Policy{"PlainWithZero", false, "0", false}),
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST_F(SettingsDatabaseTest, OtworzUstawieniaCreatesAMissingFile) {
   WishEncryption("1");
@@ -153,7 +153,8 @@ TEST_F(SettingsDatabaseTest, OtworzUstawieniaCreatesAMissingFile) {
 TEST_F(SettingsDatabaseTest, OtworzUstawieniaFailsSilentlyOnAFileOfAnotherKey) {
   MakeSettings("INNY-KLUCZ");
   TDISQLite3Database db;
-  EXPECT_FALSE(OtworzUstawienia(db, hostFile_, KluczBazy(), [](const std::string&) { return "1"; }));
+  EXPECT_FALSE(
+      OtworzUstawienia(db, hostFile_, KluczBazy(), [](const std::string&) { return "1"; }));
   EXPECT_TRUE(user_.shown.empty());
   db.Close();
   EXPECT_EQ(CountTablesWith("sqlcipher", hostFile_, "INNY-KLUCZ").output, "1\n");
@@ -183,8 +184,7 @@ TEST_F(SettingsDatabaseTest, PolishTextCrossesBetweenTheTwoConnectionsByteForByt
   const std::string name = "Akcje zagraniczne – Łódź, Gdańsk i Kraków (żółte)";
   downloader::WykonajSQL(worker, "INSERT INTO LstGrp(Name, G3) VALUES(?1, ?2);",
                          {name, std::string("ąęść")});
-  TSQLiteTable read(wizard, "SELECT Name, G3 FROM LstGrp WHERE Name = ?1",
-                    {name});
+  TSQLiteTable read(wizard, "SELECT Name, G3 FROM LstGrp WHERE Name = ?1", {name});
   ASSERT_EQ(read.RowCount(), 1u);
   EXPECT_EQ(read.FieldAsString("Name"), name);
   EXPECT_EQ(read.FieldAsString("G3"), "ąęść");

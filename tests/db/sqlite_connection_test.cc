@@ -30,7 +30,8 @@ class ConnectionTest : public SettingsTest {
     db.SetDatabaseName(file);
     db.SetPassword(key);
     db.CreateDatabase();
-    db.Execute("CREATE TABLE t(a TEXT); INSERT INTO t VALUES('jeden'); INSERT INTO t VALUES('dwa');");
+    db.Execute(
+        "CREATE TABLE t(a TEXT); INSERT INTO t VALUES('jeden'); INSERT INTO t VALUES('dwa');");
   }
 
   static std::string Count(TDISQLite3Database& db) {

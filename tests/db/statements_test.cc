@@ -32,7 +32,8 @@ class StatementsTest : public SettingsTest {
 };
 
 TEST_F(StatementsTest, RunsOneStatementWithBoundValues) {
-  EXPECT_TRUE(WykonajSQL(db_, "INSERT INTO t(a) VALUES(?1);", {std::string("x'); DROP TABLE t;--")}));
+  EXPECT_TRUE(
+      WykonajSQL(db_, "INSERT INTO t(a) VALUES(?1);", {std::string("x'); DROP TABLE t;--")}));
   EXPECT_TRUE(WykonajSQL(db_, "INSERT INTO t(k, a) VALUES(?1, ?2);", {std::int64_t{10}, 2.5}));
   EXPECT_TRUE(WykonajSQL(db_, "INSERT INTO t(a) VALUES('b'); INSERT INTO t(a) VALUES('c');"));
   EXPECT_EQ(Rows(), "x'); DROP TABLE t;--|2.5|b") << "only the first statement runs";
@@ -48,10 +49,10 @@ TEST_F(StatementsTest, FailuresAreSwallowedAndChangeNothing) {
     const char* sql;
     SqlParams params;
   } failing[] = {
-      {"CREATE TABLE t(x)", {}},                                   // exists already
-      {"INSERT INTO brak VALUES(1)", {}},                          // missing table
-      {"INSERTT INTO t VALUES(1)", {}},                            // syntax error
-      {"INSERT INTO t(k, a) VALUES(1, 'dwa')", {}},                // constraint
+      {"CREATE TABLE t(x)", {}},                                              // exists already
+      {"INSERT INTO brak VALUES(1)", {}},                                     // missing table
+      {"INSERTT INTO t VALUES(1)", {}},                                       // syntax error
+      {"INSERT INTO t(k, a) VALUES(1, 'dwa')", {}},                           // constraint
       {"INSERT INTO t(a) VALUES(?1)", {std::string("a"), std::string("b")}},  // too many values
   };
   for (const auto& f : failing) {

@@ -55,8 +55,8 @@ TEST(RozpakujArchiwumTest, RestoresFoldersReplacesFilesAndKeepsTheModes) {
   ScratchMachine machine;
   fs::create_directories(machine.Host("C:\\Kestrova"));
   testing_support::WriteHostFile(machine.Host("C:\\Kestrova\\AktKVSRV.exe"), "stary");
-  std::string zip = MakeZip({{"AktKVSRV.exe", "nowy program", 0755},
-                             {"pomoc/opis.txt", "opis", 0644}});
+  std::string zip =
+      MakeZip({{"AktKVSRV.exe", "nowy program", 0755}, {"pomoc/opis.txt", "opis", 0644}});
   EXPECT_TRUE(RozpakujArchiwum(zip, "C:\\Kestrova\\"));
   EXPECT_EQ(ReadHostFile(machine.Host("C:\\Kestrova\\AktKVSRV.exe")), "nowy program");
   EXPECT_EQ(ReadHostFile(machine.Host("C:\\Kestrova\\pomoc\\opis.txt")), "opis");

@@ -86,8 +86,8 @@ class InstallMachineTest : public ::testing::Test {
   /// The string value through the reg tool; nullopt when it reports none.
   std::optional<std::string> RegValue(const std::string& key, const std::string& name) {
     Output out = RunShell("KESTROVA_ROOT=" + Quote(machine_.Root().string()) + " " +
-                     Quote(std::string(KESTROVA_BIN_DIR) + "/reg") + " query " + Quote(key) +
-                     (name.empty() ? std::string(" /ve") : " /v " + Quote(name)));
+                          Quote(std::string(KESTROVA_BIN_DIR) + "/reg") + " query " + Quote(key) +
+                          (name.empty() ? std::string(" /ve") : " /v " + Quote(name)));
     if (out.status != 0) return std::nullopt;
     const std::string marker = "    REG_SZ    ";
     size_t at = out.text.find(marker);
@@ -97,7 +97,7 @@ class InstallMachineTest : public ::testing::Test {
   }
   bool RegKeyExists(const std::string& key) {
     return RunShell("KESTROVA_ROOT=" + Quote(machine_.Root().string()) + " " +
-               Quote(std::string(KESTROVA_BIN_DIR) + "/reg") + " query " + Quote(key))
+                    Quote(std::string(KESTROVA_BIN_DIR) + "/reg") + " query " + Quote(key))
                .status == 0;
   }
 

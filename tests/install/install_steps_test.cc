@@ -8,12 +8,12 @@
 #include <sstream>
 
 #include "base/file_utils.h"
+#include "install/installation_settings.h"
 #include "install/registry_entries.h"
 #include "install/registry_settings.h"
 #include "install/setup_files.h"
 #include "install/shell_integration.h"
 #include "install_machine.h"
-#include "install/installation_settings.h"
 #include "platform/host_file.h"
 #include "platform/resources.h"
 #include "platform/run_incidents.h"
@@ -108,15 +108,13 @@ TEST_F(InstallStepsTest, PayloadsAndTheSetupCopyAreWrittenByteForByte) {
   EXPECT_EQ(Bytes(std::string(kDataDir) + "Backup\\Kestrova_Install.exe"),
             testing_support::ReadHostFile(*platform::RunningExecutable()));
   EXPECT_EQ(TheStatusList().Lines(),
-            (std::vector<std::string>{"Tworzenie kopii instalatora",
-                                      "Kopiowanie treści licencji ---> licencja.txt",
-                                      "Kopiowanie Narzedzi Deinstalatora ---> Uninstall.exe",
-                                      "Kopiowanie Narzedzi Autoaktualizatora ---> Aktualizator.exe",
-                                      "Tworzenie wpisów w rejestrze",
-                                      "Tworzenie skrótu na pulpicie",
-                                      "Tworzenie skrótu na Pulpicie",
-                                      "Tworzenie skrótu na pasku Internet Explorera",
-                                      "Tworzenie skrótu w Menu Start"}));
+            (std::vector<std::string>{
+                "Tworzenie kopii instalatora", "Kopiowanie treści licencji ---> licencja.txt",
+                "Kopiowanie Narzedzi Deinstalatora ---> Uninstall.exe",
+                "Kopiowanie Narzedzi Autoaktualizatora ---> Aktualizator.exe",
+                "Tworzenie wpisów w rejestrze", "Tworzenie skrótu na pulpicie",
+                "Tworzenie skrótu na Pulpicie", "Tworzenie skrótu na pasku Internet Explorera",
+                "Tworzenie skrótu w Menu Start"}));
 }
 
 TEST_F(InstallStepsTest, AgreementTextAndItsHtmlComeFromOneSource) {
@@ -143,7 +141,9 @@ TEST_F(InstallStepsTest, SampleDatabaseHoldsThePortfolioTablesWithSampleRows) {
   Install();
   const std::string db = Host(std::string(kDataDir) + "Settings\\portfele.db").string();
   auto query = [&](const std::string& sql) {
-    return install_testing::RunShell("sqlite3 " + install_testing::Quote(db) + " " + install_testing::Quote(sql)).text;
+    return install_testing::RunShell("sqlite3 " + install_testing::Quote(db) + " " +
+                                     install_testing::Quote(sql))
+        .text;
   };
   EXPECT_EQ(query("SELECT count(*) FROM API_PORTFEL_LST"), "3\n");
   EXPECT_NE(query("SELECT count(*) FROM API_PORTFEL"), "0\n");
@@ -239,7 +239,8 @@ TEST_F(InstallStepsTest, RegistryValuesReadBackThroughTheRegTool) {
 
 // Where shortcuts go for the tick-box cases; "-" where none may be.
 TEST_F(InstallStepsTest, ShortcutsForTheTickBoxCasesReadBackThroughLnkinfo) {
-  if (install_testing::RunShell("command -v lnkinfo").status != 0) GTEST_SKIP() << "lnkinfo missing";
+  if (install_testing::RunShell("command -v lnkinfo").status != 0)
+    GTEST_SKIP() << "lnkinfo missing";
   const std::string desktop = "C:\\Users\\Public\\Desktop\\Kestrova.lnk";
   const std::string commonQuick =
       "C:\\ProgramData\\Microsoft\\Internet Explorer\\Quick Launch\\Kestrova.lnk";
@@ -284,7 +285,8 @@ TEST_F(InstallStepsTest, ShortcutsForTheTickBoxCasesReadBackThroughLnkinfo) {
     expect(group + "Kestrova.lnk", c.start, main);
     expect(group + "Aktualizator Danych.lnk", c.start,
            {std::string(kInstallDir) + "Aktualizator.exe", kInstallDir});
-    expect(group + "Licencja.lnk", c.start, {std::string(kInstallDir) + "Licencja.txt", kInstallDir});
+    expect(group + "Licencja.lnk", c.start,
+           {std::string(kInstallDir) + "Licencja.txt", kInstallDir});
   }
 }
 
@@ -340,8 +342,9 @@ TEST_F(InstallStepsTest, ASetupCopyCutShortByAFullDiskIsNotKept) {
 }
 
 TEST_F(InstallStepsTest, MissingProgramFilesValueBuildsOnCProgramFiles) {
-  registry_.WriteValue(platform::RootKey::LocalMachine, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion",
-                       "ProgramFilesDir", platform::RegistryValue::String(""));
+  registry_.WriteValue(platform::RootKey::LocalMachine,
+                       "SOFTWARE\\Microsoft\\Windows\\CurrentVersion", "ProgramFilesDir",
+                       platform::RegistryValue::String(""));
   EXPECT_EQ(KatalogProgramow(), "C:\\Program Files");
   registry_.DeleteValue(platform::RootKey::LocalMachine,
                         "SOFTWARE\\Microsoft\\Windows\\CurrentVersion", "ProgramFilesDir");
@@ -350,8 +353,9 @@ TEST_F(InstallStepsTest, MissingProgramFilesValueBuildsOnCProgramFiles) {
   EXPECT_EQ(TheInstallLocations().katalogDostawcy, "C:\\Program Files\\Norvik\\");
   EXPECT_TRUE(fs::is_directory(Host("C:\\Program Files\\Norvik")));
 
-  registry_.WriteValue(platform::RootKey::LocalMachine, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion",
-                       "ProgramFilesDir", platform::RegistryValue::String("D:\\Programy"));
+  registry_.WriteValue(platform::RootKey::LocalMachine,
+                       "SOFTWARE\\Microsoft\\Windows\\CurrentVersion", "ProgramFilesDir",
+                       platform::RegistryValue::String("D:\\Programy"));
   EXPECT_EQ(KatalogProgramow(), "D:\\Programy");
 }
 

@@ -1,5 +1,7 @@
 // The product key's access routines, the downloader's registry read and the
 // removal of a registry subtree.
+#include "install/registry_settings.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -7,7 +9,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "install/registry_settings.h"
 #include "install/registry_tree.h"
 #include "logs/download_log.h"
 #include "logs/install_log.h"

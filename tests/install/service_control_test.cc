@@ -101,19 +101,19 @@ class ServiceControlFakeTest : public ::testing::Test {
 };
 
 TEST_F(ServiceControlFakeTest, AServiceThatNeverStopsEndsTheWaitAtTheBound) {
-  services_.services[kNazwaUslugi] = {kNazwaWyswietlanaUslugi, "C:\\AktKVSRV.exe",
-                                      {platform::ServiceState::Running, 0, 0}, true};
+  services_.services[kNazwaUslugi] = {
+      kNazwaWyswietlanaUslugi, "C:\\AktKVSRV.exe", {platform::ServiceState::Running, 0, 0}, true};
   EXPECT_FALSE(Zatrzymajusluge(kNazwaUslugi));
   uint32_t waited = 0;
   for (uint32_t ms : clock_.sleeps) waited += ms;
   EXPECT_GE(waited, kLimitZatrzymaniaMs);
-  EXPECT_LE(waited, kLimitZatrzymaniaMs + 1000);  // one wait hint past it at most
+  EXPECT_LE(waited, kLimitZatrzymaniaMs + 1000);           // one wait hint past it at most
   for (uint32_t ms : clock_.sleeps) EXPECT_EQ(ms, 1000u);  // the service's wait hint
 }
 
 TEST_F(ServiceControlFakeTest, WithoutAdministrativeRightsNoStateAndTheRegistrationBranch) {
-  services_.services[kNazwaUslugi] = {kNazwaWyswietlanaUslugi, "C:\\AktKVSRV.exe",
-                                      {platform::ServiceState::Stopped, 0, 0}};
+  services_.services[kNazwaUslugi] = {
+      kNazwaWyswietlanaUslugi, "C:\\AktKVSRV.exe", {platform::ServiceState::Stopped, 0, 0}};
   EXPECT_EQ(StanUslugi(kNazwaWyswietlanaUslugi), 1);
   services_.noAdminRights = true;
   EXPECT_EQ(StanUslugi(kNazwaWyswietlanaUslugi), 0);
@@ -130,8 +130,8 @@ TEST_F(ServiceControlFakeTest, LastEqualDisplayNameWinsAndAStoppedServiceReports
   services_.services["a"] = {kNazwaWyswietlanaUslugi, "", {platform::ServiceState::Running, 0, 0}};
   services_.services["b"] = {kNazwaWyswietlanaUslugi, "", {platform::ServiceState::Paused, 0, 0}};
   EXPECT_EQ(StanUslugi(kNazwaWyswietlanaUslugi), 7);
-  services_.services[kNazwaUslugi] = {kNazwaWyswietlanaUslugi, "",
-                                      {platform::ServiceState::Stopped, 0, 0}};
+  services_.services[kNazwaUslugi] = {
+      kNazwaWyswietlanaUslugi, "", {platform::ServiceState::Stopped, 0, 0}};
   EXPECT_TRUE(Zatrzymajusluge(kNazwaUslugi));  // refused control, state stopped
   EXPECT_TRUE(clock_.sleeps.empty());
 }

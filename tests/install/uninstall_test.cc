@@ -107,17 +107,18 @@ class UninstallTest : public InstallMachineTest {
 
 TEST_F(UninstallTest, FullRemovalTakesWhatItNamesAndKeepsTheRest) {
   Install();
-  const std::string commonGroup = "C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\Kestrova";
+  const std::string commonGroup =
+      "C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\Kestrova";
   ASSERT_TRUE(fs::is_directory(Host(commonGroup)));
   ASSERT_TRUE(Exists("C:\\Users\\Public\\Desktop\\Kestrova.lnk"));
 
   Deinstall(true);
 
   // Registry: document types, both uninstall entries, the Run values, the service.
-  for (const char* key : {"HKCR\\.kvi", "HKCR\\.kvs", "HKCR\\Kestrova_Portfel", "HKCR\\Kestrova_Strategia",
-                          "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Kestrova",
-                          "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Orlavin",
-                          kServiceKey}) {
+  for (const char* key :
+       {"HKCR\\.kvi", "HKCR\\.kvs", "HKCR\\Kestrova_Portfel", "HKCR\\Kestrova_Strategia",
+        "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Kestrova",
+        "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Orlavin", kServiceKey}) {
     EXPECT_FALSE(RegKeyExists(key)) << key;
   }
   for (const char* hive : {"HKCU", "HKLM"}) {
@@ -131,7 +132,8 @@ TEST_F(UninstallTest, FullRemovalTakesWhatItNamesAndKeepsTheRest) {
   EXPECT_EQ(RegValue("HKCU\\SOFTWARE\\Norvik\\Kestrova", "Katalog"), kDataDir);
 
   // Program files go, other files of the directories stay.
-  for (const char* name : {"Aktualizator.exe", "AktSRV.exe", "AktKVSRV.exe", "Kestro.exe", "Licencja.txt"}) {
+  for (const char* name :
+       {"Aktualizator.exe", "AktSRV.exe", "AktKVSRV.exe", "Kestro.exe", "Licencja.txt"}) {
     EXPECT_FALSE(Exists(std::string(kInstallDir) + name)) << name;
   }
   EXPECT_TRUE(Exists(std::string(kInstallDir) + "Inny.dat"));
@@ -155,15 +157,17 @@ TEST_F(UninstallTest, FullRemovalTakesWhatItNamesAndKeepsTheRest) {
   EXPECT_TRUE(Exists(userRoot_ + "notatki.txt"));
 
   // Shortcuts and both program groups, also with files the setup never made.
-  for (const char* link : {"C:\\Users\\Public\\Desktop\\Kestrova.lnk",
-                           "C:\\ProgramData\\Microsoft\\Internet Explorer\\Quick Launch\\Kestrova.lnk",
-                           "C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Kestrova.lnk"}) {
+  for (const char* link :
+       {"C:\\Users\\Public\\Desktop\\Kestrova.lnk",
+        "C:\\ProgramData\\Microsoft\\Internet Explorer\\Quick Launch\\Kestrova.lnk",
+        "C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Kestrova.lnk"}) {
     EXPECT_FALSE(Exists(link)) << link;
   }
   EXPECT_FALSE(Exists(commonGroup));
   EXPECT_FALSE(Exists(userPrograms_));
-  EXPECT_FALSE(Exists("C:\\Users\\" + platform::LoginName() +
-                      "\\AppData\\Roaming\\Microsoft\\Internet Explorer\\Quick Launch\\Kestrova.lnk"));
+  EXPECT_FALSE(
+      Exists("C:\\Users\\" + platform::LoginName() +
+             "\\AppData\\Roaming\\Microsoft\\Internet Explorer\\Quick Launch\\Kestrova.lnk"));
 
   // A second run finds nothing and ends quietly.
   logs::TheInstallLog().SetLines({});
@@ -183,7 +187,7 @@ TEST_F(UninstallTest, AnUnresolvablePerUserFolderDeletesNothingAtTheDriveRoot) {
   const std::vector<std::string> bystanders = {
       "C:\\Kestrova\\Log\\dziennik.txt", "C:\\Kestrova\\Data\\Akcje\\data.db",
       "C:\\Kestrova\\Backup\\kopia.zip", "C:\\Kestrova\\Settings\\settings.db",
-      "C:\\Kestrova\\kolory.dat", "C:\\Kestrova\\Aktualizator.md5"};
+      "C:\\Kestrova\\kolory.dat",        "C:\\Kestrova\\Aktualizator.md5"};
   for (const std::string& file : bystanders) Write(file, "cudze");
   Deinstall(true);
   for (const std::string& file : bystanders) EXPECT_EQ(Bytes(file), "cudze") << file;
@@ -214,7 +218,8 @@ TEST_F(UninstallTest, AKatalogOfFourCharactersCountsAsAbsent) {
   EXPECT_TRUE(Exists("C:\\Users\\Public\\Desktop\\Kestrova.lnk"));
   // ...while document types, uninstall entries and Run values go.
   EXPECT_FALSE(RegKeyExists("HKCR\\.kvi"));
-  EXPECT_FALSE(RegKeyExists("HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Kestrova"));
+  EXPECT_FALSE(
+      RegKeyExists("HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Kestrova"));
   EXPECT_FALSE(RunValue("HKLM", "AktKestro"));
 }
 
@@ -252,8 +257,8 @@ TEST(UninstallServiceWaitTest, AServiceStillListedAfterTheWaitHasItsProcessEnded
                                      .windows = &windows,
                                      .services = &services,
                                      .clock = &clock});
-  services.services[kNazwaUslugi] = {kNazwaWyswietlanaUslugi, "C:\\AktKVSRV.exe",
-                                     {platform::ServiceState::Running, 0, 0}, true};
+  services.services[kNazwaUslugi] = {
+      kNazwaWyswietlanaUslugi, "C:\\AktKVSRV.exe", {platform::ServiceState::Running, 0, 0}, true};
   processes.running = {{77, "AktKVSRV.exe"}};
   const uint32_t start = clock.ticks;
   Deinstall(true);

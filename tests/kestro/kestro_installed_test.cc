@@ -9,12 +9,12 @@
 #include <QApplication>
 #include <QImage>
 #include <chrono>
-#include <filesystem>
 #include <csignal>
-#include <optional>
-#include <memory>
+#include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -49,7 +49,8 @@ using testing_support::WaitUntil;
 std::vector<fs::path> UpdaterLogs(const fs::path& logFolder) {
   std::vector<fs::path> logs;
   for (const auto& entry : fs::directory_iterator(logFolder)) {
-    if (entry.path().filename().string().rfind("Aktualizator_", 0) == 0) logs.push_back(entry.path());
+    if (entry.path().filename().string().rfind("Aktualizator_", 0) == 0)
+      logs.push_back(entry.path());
   }
   std::sort(logs.begin(), logs.end());
   return logs;
@@ -80,9 +81,9 @@ class InstalledMachine {
  public:
   explicit InstalledMachine(const std::string& host) {
     fs::create_directories(root_);
-    installed_ = testing_support::RunInstalator(root_, host, "/Repair") == 0 &&
-                 WaitUntil([&] { return !Logs().empty() && ProcessesRunning(Updater()).empty(); },
-                           120s);
+    installed_ =
+        testing_support::RunInstalator(root_, host, "/Repair") == 0 &&
+        WaitUntil([&] { return !Logs().empty() && ProcessesRunning(Updater()).empty(); }, 120s);
     logsBefore_ = Logs();
     std::this_thread::sleep_for(1100ms);
   }
@@ -110,23 +111,24 @@ class InstalledMachine {
   std::vector<std::string> TickedGroups() const {
     std::vector<std::string> names;
     db::TDISQLite3Database settings;
-    if (!db::OtworzDoOdczytu(settings, (Data() / "Settings/settings.db").string(), "")) return names;
-    for (db::TSQLiteTable t(settings, "SELECT Name FROM LstGrp WHERE WL = 1 ORDER BY Lp");
-         !t.Eof(); t.Next()) {
+    if (!db::OtworzDoOdczytu(settings, (Data() / "Settings/settings.db").string(), ""))
+      return names;
+    for (db::TSQLiteTable t(settings, "SELECT Name FROM LstGrp WHERE WL = 1 ORDER BY Lp"); !t.Eof();
+         t.Next()) {
       names.push_back(t.FieldAsString("Name"));
     }
     return names;
   }
   /// The installed updater, headless, as the finish page runs it.
   std::unique_ptr<ProgramRun> StartUpdater(const std::string& host) const {
-    return std::make_unique<ProgramRun>(Updater(), std::vector<std::string>{" SLEEP_OFF"},
-                                        std::map<std::string, std::string>{
-                                            {"KESTROVA_ROOT", root_.string()},
-                                            {"KESTROVA_DATA_SERVER", host},
-                                            {"KESTROVA_ASSUME", "yes"},
-                                            {"DISPLAY", ""},
-                                            {"WAYLAND_DISPLAY", ""},
-                                            {"QT_QPA_PLATFORM", ""}});
+    return std::make_unique<ProgramRun>(
+        Updater(), std::vector<std::string>{" SLEEP_OFF"},
+        std::map<std::string, std::string>{{"KESTROVA_ROOT", root_.string()},
+                                           {"KESTROVA_DATA_SERVER", host},
+                                           {"KESTROVA_ASSUME", "yes"},
+                                           {"DISPLAY", ""},
+                                           {"WAYLAND_DISPLAY", ""},
+                                           {"QT_QPA_PLATFORM", ""}});
   }
 
  private:
@@ -143,9 +145,9 @@ std::string FileBytes(const fs::path& file) {
 
 int KvdataCheck(const fs::path& quoteFile) {
   int code = -1;
-  RunCommand((fs::path(KESTROVA_BIN_DIR) / "kvdata").string() + " check '" + quoteFile.string() +
-                 "'",
-             &code);
+  RunCommand(
+      (fs::path(KESTROVA_BIN_DIR) / "kvdata").string() + " check '" + quoteFile.string() + "'",
+      &code);
   return code;
 }
 
@@ -224,9 +226,8 @@ TEST(KestroInstalledTest, TheInstalledUpdaterRebuildsTheTickedGroupsAndTheViewer
       const std::string name = t.FieldAsString("Name");
       if (!fs::exists(data / "Data" / name / "data.db")) continue;
       expected.push_back(name);
-      db::TSQLiteTable first(settings,
-                             "SELECT PLK FROM Indeks WHERE GRP = ? AND R10 <> '' ORDER BY Lp",
-                             {name});
+      db::TSQLiteTable first(
+          settings, "SELECT PLK FROM Indeks WHERE GRP = ? AND R10 <> '' ORDER BY Lp", {name});
       if (!first.Eof()) charted[name] = std::stoi(first.FieldAsString("PLK"));
     }
   }
@@ -251,7 +252,8 @@ TEST(KestroInstalledTest, TheUpdaterTheFinishPageStartsFetchesNothingTheSetupJus
   ASSERT_EQ(ticked.size(), 3u);
   std::multiset<std::string> archives;
   for (const auto& request : server.Log()) {
-    if (request.Get("path") == "/Mody/PRO/get_zip_dane_pro.php") archives.insert(request.Get("field.DIR"));
+    if (request.Get("path") == "/Mody/PRO/get_zip_dane_pro.php")
+      archives.insert(request.Get("field.DIR"));
   }
   EXPECT_EQ(archives, std::multiset<std::string>(ticked.begin(), ticked.end()));
   const std::vector<fs::path> logs = machineFiles.Logs();

@@ -36,13 +36,18 @@ std::vector<TestGroup> DailyUseGroups() {
         {100002, "Żubr Energia 2", 100002, 231000, 40},
         {100004, "Pomorska Żegluga 4", 100004, 0, 0, 100001},
         {100005, "Mazowiecki Zbóż 5", 100005, 0, 0, 999999}}},
-      {"Fundusze_Zagraniczne", kLongTitle, true, {{107001, "Bałtyk Obligacji 1", 107001, 10000, 30}}},
+      {"Fundusze_Zagraniczne",
+       kLongTitle,
+       true,
+       {{107001, "Bałtyk Obligacji 1", 107001, 10000, 30}}},
   };
 }
 
 class KestroDailyUseTest : public ::testing::Test {
  protected:
-  void SetUp() override { machine_ = std::make_unique<KestroMachine>(dir_.Path(), DailyUseGroups()); }
+  void SetUp() override {
+    machine_ = std::make_unique<KestroMachine>(dir_.Path(), DailyUseGroups());
+  }
   void TearDown() override { machine_.reset(); }
 
   std::unique_ptr<KestroWindow> OpenWindow() {
@@ -156,7 +161,7 @@ TEST_F(KestroDailyUseTest, TheProgramRendersTheFullSlotAndTheLinkedInstrument) {
   const std::string env = "QT_QPA_PLATFORM=offscreen KESTROVA_ASSUME=yes KESTROVA_ROOT='" +
                           machine_->Root().string() + "' ";
   const std::pair<const char*, int> shots[] = {{"kestro-14610-dni.png", 100001},
-                                              {"kestro-instrument-powiazany.png", 100004}};
+                                               {"kestro-instrument-powiazany.png", 100004}};
   for (const auto& [name, number] : shots) {
     SCOPED_TRACE(name);
     const fs::path document = dir_.Path() / "dokument.kvi";

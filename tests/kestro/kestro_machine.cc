@@ -34,7 +34,10 @@ std::vector<TestGroup> StandardGroups() {
        "Akcje – rynek główny GPW",
        true,
        {{1002, "Gdańska Stocznia 1", 1, 4567800, 90}, {1003, "Żubr Energia 2", 2, 231000, 40}}},
-      {"Złoto_i_Surowce", "Złoto, srebro i surowce", false, {{5002, "Ćma Technologie 1", 1, 10000, 10}}},
+      {"Złoto_i_Surowce",
+       "Złoto, srebro i surowce",
+       false,
+       {{5002, "Ćma Technologie 1", 1, 10000, 10}}},
   };
 }
 
@@ -154,10 +157,10 @@ void KestroMachine::WriteSettings(const std::vector<TestGroup>& groups) {
         last = Decimal2(closes.back());
         first = base::DataNaTekst(db::ArchiveDayToDayNumber(days.front()));
         lastDate = base::DataNaTekst(db::ArchiveDayToDayNumber(days.back()));
-        const double percent =
-            closes.size() > 1 ? (double(closes.back()) - closes[closes.size() - 2]) * 100.0 /
-                                    closes[closes.size() - 2]
-                              : -100.0;
+        const double percent = closes.size() > 1
+                                   ? (double(closes.back()) - closes[closes.size() - 2]) * 100.0 /
+                                         closes[closes.size() - 2]
+                                   : -100.0;
         char text[32];
         std::snprintf(text, sizeof text, "%.2f", percent);
         change = text;
@@ -211,9 +214,8 @@ void ExpectInstrumentListsOfSettings(KestroWindow& window, const fs::path& setti
   for (const std::string& group : groups) {
     ASSERT_TRUE(window.SelectGroup(group)) << group;
     QTreeWidget* list = window.Instruments();
-    db::TSQLiteTable rows(settings,
-                          "SELECT PLK, FN, R7, R8, R9, R10 FROM Indeks WHERE GRP = ? ORDER BY Lp",
-                          {group});
+    db::TSQLiteTable rows(
+        settings, "SELECT PLK, FN, R7, R8, R9, R10 FROM Indeks WHERE GRP = ? ORDER BY Lp", {group});
     ASSERT_EQ(static_cast<size_t>(list->topLevelItemCount()), rows.RowCount()) << group;
     for (int i = 0; !rows.Eof(); rows.Next(), ++i) {
       QTreeWidgetItem* item = list->topLevelItem(i);

@@ -19,8 +19,8 @@ struct TestInstrument {
   int32_t number;
   std::string name;
   int lp;
-  uint32_t start;  // first quote, units of 0.0001
-  int days;        // quotes on that many weekdays; 0: none
+  uint32_t start;         // first quote, units of 0.0001
+  int days;               // quotes on that many weekdays; 0: none
   int parentLp = 0;       // G7: the instrument this one is linked to
   bool everyDay = false;  // a quote on every day of the slot (14,610 days from 1990)
 };

@@ -49,10 +49,12 @@ class KestroViewerTest : public ::testing::Test {
   std::vector<std::string> GroupsWithQuotesFromSettings() {
     db::TDISQLite3Database settings;
     std::string error;
-    EXPECT_TRUE(db::OtworzDoOdczytu(settings, machine_->SettingsFile().string(), "", &error)) << error;
+    EXPECT_TRUE(db::OtworzDoOdczytu(settings, machine_->SettingsFile().string(), "", &error))
+        << error;
     std::vector<std::string> names;
     for (db::TSQLiteTable t(settings, "SELECT Name FROM LstGrp ORDER BY G3"); !t.Eof(); t.Next()) {
-      if (fs::exists(machine_->QuoteFile(t.FieldAsString("Name")))) names.push_back(t.FieldAsString("Name"));
+      if (fs::exists(machine_->QuoteFile(t.FieldAsString("Name"))))
+        names.push_back(t.FieldAsString("Name"));
     }
     return names;
   }
@@ -150,7 +152,8 @@ TEST_F(KestroViewerTest, ADocumentOpensOrIsNamedInAClearMessage) {
   for (const DocumentCase& c : cases) {
     SCOPED_TRACE(c.label);
     auto window = OpenWindow();
-    const fs::path file = dir_.Path() / (std::string(c.fileName).empty() ? "nieobecny.kvi" : c.fileName);
+    const fs::path file =
+        dir_.Path() / (std::string(c.fileName).empty() ? "nieobecny.kvi" : c.fileName);
     if (std::string(c.fileName).size() > 0) {
       std::ofstream(file, std::ios::binary) << c.content;
     }
@@ -169,7 +172,8 @@ TEST_F(KestroViewerTest, ADocumentOpensOrIsNamedInAClearMessage) {
       }
     } else {
       const std::string text = DocumentErrorText(file.string(), reason);
-      EXPECT_NE(text.find("Nie można otworzyć dokumentu „" + file.string() + "”"), std::string::npos)
+      EXPECT_NE(text.find("Nie można otworzyć dokumentu „" + file.string() + "”"),
+                std::string::npos)
           << text;
       EXPECT_NE(text.find(c.reason), std::string::npos) << text;
     }
@@ -197,9 +201,9 @@ TEST_F(KestroViewerTest, TheProgramRendersItsWindowAndNamesABadDocument) {
   std::ofstream(good) << "[Kestrova]\nGrupa=Akcje\nInstrument=1002\n";
   const fs::path png = dir_.Path() / "kestro.png";
   int code = -1;
-  RunCommand(env + "'" + program + "' '" + good.string() + "' --screenshot '" + png.string() +
-                 "' 2>&1",
-             &code);
+  RunCommand(
+      env + "'" + program + "' '" + good.string() + "' --screenshot '" + png.string() + "' 2>&1",
+      &code);
   EXPECT_EQ(code, 0);
   QImage image(QString::fromStdString(png.string()));
   ASSERT_FALSE(image.isNull());
@@ -212,9 +216,9 @@ TEST_F(KestroViewerTest, TheProgramRendersItsWindowAndNamesABadDocument) {
   const fs::path bad = dir_.Path() / "Zepsuty portfel.kvi";
   std::ofstream(bad) << "nie dokument";
   // The shell's "Kestro.exe %1" splits a path with blanks: it is joined again.
-  const std::string out = RunCommand(env + "'" + program + "' " + bad.string() +
-                                         " --screenshot '" + png.string() + "' 2>&1",
-                                     &code);
+  const std::string out = RunCommand(
+      env + "'" + program + "' " + bad.string() + " --screenshot '" + png.string() + "' 2>&1",
+      &code);
   EXPECT_EQ(code, 1);
   EXPECT_NE(out.find("Nie można otworzyć dokumentu „" + bad.string() +
                      "”: plik nie jest dokumentem programu Kestrova."),

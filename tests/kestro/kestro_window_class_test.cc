@@ -57,7 +57,10 @@ TEST(KestroWindowClassTest, TheSetupFindsTheViewerByItsClassAndClosesIt) {
   const std::string oldDisplay = old ? old : "";
   setenv("DISPLAY", server.Display().c_str(), 1);
   std::unique_ptr<platform::WindowSystem> windows = platform::MakeHostWindowSystem();
-  if (old) setenv("DISPLAY", oldDisplay.c_str(), 1); else unsetenv("DISPLAY");
+  if (old)
+    setenv("DISPLAY", oldDisplay.c_str(), 1);
+  else
+    unsetenv("DISPLAY");
   ASSERT_TRUE(windows);
 
   // Windows are found only when their program belongs to the machine: here

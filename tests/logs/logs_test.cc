@@ -52,7 +52,9 @@ TEST_F(LogsTest, InstallLogStartsWithTitleAndSavesCp1250WithCrLf) {
   log.Append("Bląd odczytu danych z rejestru");
   ASSERT_TRUE(log.SaveTo("C:\\ProgramData\\Kestrova\\install.log"));
   std::string bytes = ReadBytes(root_ / "drive_c/ProgramData/Kestrova/install.log");
-  EXPECT_EQ(bytes, "Instalacja Kestrova PRO\r\n\r\nBl\xB9" "d odczytu danych z rejestru\r\n");
+  EXPECT_EQ(bytes,
+            "Instalacja Kestrova PRO\r\n\r\nBl\xB9"
+            "d odczytu danych z rejestru\r\n");
 
   // Saving again replaces the file whole.
   InstallLog shorter;
@@ -73,11 +75,11 @@ TEST_F(LogsTest, TheRunsIncidentsReachTheInstallLogOnceEach) {
   }).join();
   DopiszLog("Krok");
   DopiszLog("Krok");
-  EXPECT_EQ(TheInstallLog().Lines(),
-            (std::vector<std::string>{std::string(kRegistryLockedLine) + "/m/registry/machine.reg",
-                                      std::string(kDiskFullLine) +
-                                          "zapis pliku: No space left on device",
-                                      "Krok", "Krok"}));
+  EXPECT_EQ(
+      TheInstallLog().Lines(),
+      (std::vector<std::string>{std::string(kRegistryLockedLine) + "/m/registry/machine.reg",
+                                std::string(kDiskFullLine) + "zapis pliku: No space left on device",
+                                "Krok", "Krok"}));
   platform::ClearIncidents();
   platform::ReportIncident(platform::Incident::DiskFull, "baza danych: database or disk is full");
   LogRunIncidents();
@@ -121,7 +123,8 @@ TEST_F(LogsTest, DownloadLogIndentsSectionsAndStampsEveryLine) {
   worker.join();
   EXPECT_EQ(log.Depth(), 0);
 
-  std::string bytes = ReadBytes(root_ / "drive_c/ProgramData/Kestrova/Log/Install_20200317_120839.xml");
+  std::string bytes =
+      ReadBytes(root_ / "drive_c/ProgramData/Kestrova/Log/Install_20200317_120839.xml");
   std::vector<std::string> lines;
   for (size_t start = 0; start < bytes.size();) {
     size_t end = bytes.find("\r\n", start);
@@ -132,7 +135,8 @@ TEST_F(LogsTest, DownloadLogIndentsSectionsAndStampsEveryLine) {
   ASSERT_EQ(lines.size(), 7u);
   const std::regex stamp(R"(^\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2} )");
   const char* expected[] = {"\t<P>PobierzLstInw", "\t\tPobieram grup\xEA", "\t</P>PobierzLstInw",
-                            "\t<P>Outer", "\t</P>X<P>Y", "\t\tinner", "\t</P>Outer"};
+                            "\t<P>Outer",         "\t</P>X<P>Y",           "\t\tinner",
+                            "\t</P>Outer"};
   for (size_t i = 0; i < lines.size(); ++i) {
     EXPECT_TRUE(std::regex_search(lines[i], stamp)) << lines[i];
     EXPECT_EQ(lines[i].substr(20), expected[i]);
@@ -168,7 +172,8 @@ TEST_F(LogsTest, DownloadLogAppendsToAnExistingFileAndDropsLinesItCannotWrite) {
 
 TEST_F(LogsTest, LogFileNameHoldsDateAndTimeDigits) {
   std::string name = DownloadLog::NameFor("C:\\ProgramData\\Kestrova\\");
-  EXPECT_TRUE(std::regex_match(name, std::regex(R"(C:\\ProgramData\\Kestrova\\Log\\Install_\d{8}_\d{6}\.xml)")))
+  EXPECT_TRUE(std::regex_match(
+      name, std::regex(R"(C:\\ProgramData\\Kestrova\\Log\\Install_\d{8}_\d{6}\.xml)")))
       << name;
 }
 

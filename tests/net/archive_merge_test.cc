@@ -110,7 +110,8 @@ TEST_F(ArchiveMergeTest, TheRebuildReplacesTheGroupsDataOnlyOnSuccess) {
   EXPECT_EQ(std::distance(fs::directory_iterator(group), fs::directory_iterator{}), 1);
   EXPECT_EQ(image.Entry(1).number, 301);
   // A group seen for the first time gets its folder.
-  EXPECT_TRUE(ReplaceGroupData(context_, image, "Obligacje", ValidArchive(db::RecordKind::Ordinary)));
+  EXPECT_TRUE(
+      ReplaceGroupData(context_, image, "Obligacje", ValidArchive(db::RecordKind::Ordinary)));
   EXPECT_EQ(fs::file_size(DataDb("Obligacje")), 172032u + 2 * 58440u);
 }
 
@@ -118,13 +119,15 @@ TEST_F(ArchiveMergeTest, AnArchiveWithoutEntriesKeepsTheGroupsInstruments) {
   Bytes empty = {'P', 'K', 5, 6};
   empty.resize(22, 0);
   db::ArchiveIndex image;
-  ASSERT_TRUE(ReplaceGroupData(context_, image, "Fundusze", ValidArchive(db::RecordKind::Ordinary)));
+  ASSERT_TRUE(
+      ReplaceGroupData(context_, image, "Fundusze", ValidArchive(db::RecordKind::Ordinary)));
   const Bytes before = ReadAll(DataDb("Fundusze"));
   db::ArchiveIndex emptied;
   EXPECT_FALSE(ReplaceGroupData(context_, emptied, "Fundusze", empty));
   EXPECT_EQ(ReadAll(DataDb("Fundusze")), before);
-  EXPECT_EQ(capture_.LinesStartingWith("EXCEPT Line 3972: archiwum bez wpisów; data.db z 2 "
-                                       "instrumentami zostaje bez zmian")
+  EXPECT_EQ(capture_
+                .LinesStartingWith("EXCEPT Line 3972: archiwum bez wpisów; data.db z 2 "
+                                   "instrumentami zostaje bez zmian")
                 .size(),
             1u);
   // A group without a data.db yet gets the file without instruments.
@@ -134,19 +137,21 @@ TEST_F(ArchiveMergeTest, AnArchiveWithoutEntriesKeepsTheGroupsInstruments) {
 
 TEST_F(ArchiveMergeTest, ABuildWaitsWhileAnotherProgramBuildsTheGroup) {
   std::error_code ec;
-  auto other = std::make_unique<platform::NamedMappingLock>(
-      platform::NamedMappingLock::Acquire(UpdatesMappingName("Fundusze"), std::chrono::seconds(0), ec));
+  auto other = std::make_unique<platform::NamedMappingLock>(platform::NamedMappingLock::Acquire(
+      UpdatesMappingName("Fundusze"), std::chrono::seconds(0), ec));
   ASSERT_TRUE(other->Held());
   std::thread finisher([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     other.reset();
   });
   db::ArchiveIndex image;
-  EXPECT_TRUE(ReplaceGroupData(context_, image, "Fundusze", ValidArchive(db::RecordKind::Ordinary)));
+  EXPECT_TRUE(
+      ReplaceGroupData(context_, image, "Fundusze", ValidArchive(db::RecordKind::Ordinary)));
   finisher.join();
   EXPECT_EQ(fs::file_size(DataDb("Fundusze")), 172032u + 2 * 58440u);
-  EXPECT_EQ(capture_.LinesStartingWith("Czekam na koniec innej budowy danych: UpdatesFundusze").size(),
-            1u);
+  EXPECT_EQ(
+      capture_.LinesStartingWith("Czekam na koniec innej budowy danych: UpdatesFundusze").size(),
+      1u);
 }
 
 TEST_F(ArchiveMergeTest, ADirectoryThatCannotBeMadeShowsTheBoxOnTheMainThread) {
@@ -181,7 +186,8 @@ TEST_F(ArchiveMergeTest, ReadsBackTheIndexOfTheFileOnDisk) {
   ASSERT_TRUE(ReplaceGroupData(context_, built, "Akcje", ValidArchive(db::RecordKind::Extended)));
   db::ArchiveIndex read;
   ASSERT_TRUE(CzytajIndexArchiwum(context_, "Akcje", read));
-  EXPECT_EQ(Bytes(read.Bytes(), read.Bytes() + 172032), Bytes(built.Bytes(), built.Bytes() + 172032));
+  EXPECT_EQ(Bytes(read.Bytes(), read.Bytes() + 172032),
+            Bytes(built.Bytes(), built.Bytes() + 172032));
   EXPECT_EQ(capture_.LinesStartingWith("<P>------------------------- FILE MAPING").size(), 2u);
   EXPECT_EQ(capture_.LinesStartingWith("</P>------------------------- FILE MAPING").size(), 2u);
 
@@ -271,8 +277,9 @@ class ZapiszIndexNewTest : public ArchiveMergeTest {
     db_.Close();
   }
   void AddIndexRow(const std::string& group, int lp, const std::string& g7 = "") {
-    ASSERT_TRUE(db::WykonajSQL(db_, "INSERT INTO Indeks (GRP, Lp, G7, R7, R8, R9, R10) "
-                                    "VALUES (?, ?, ?, '', '', '', '')",
+    ASSERT_TRUE(db::WykonajSQL(db_,
+                               "INSERT INTO Indeks (GRP, Lp, G7, R7, R8, R9, R10) "
+                               "VALUES (?, ?, ?, '', '', '', '')",
                                {group, int64_t{lp}, g7}));
   }
   void AddGroup(const std::string& name, const std::string& g7) {
@@ -307,7 +314,7 @@ TEST_F(ZapiszIndexNewTest, CopiesTheSummaryIntoTheGroupsRowsAndTheLinkedOnes) {
   db::ArchiveIndex image = Image({
       {300, 32877, 43831, 1234567, 1000000, 43830, 2345670},
       {301, 0, 32874, 0, 0, 32874, -1000000},
-      {0},                                      // ends the used part
+      {0},  // ends the used part
       {303, 32877, 32877, 10000, 0, 32874, -1000000},
   });
   ZapiszIndexNew(db_, context_, image, "Fundusze");
@@ -318,12 +325,14 @@ TEST_F(ZapiszIndexNewTest, CopiesTheSummaryIntoTheGroupsRowsAndTheLinkedOnes) {
   EXPECT_EQ(Summary("Fundusze", 303), "|||");  // after the entry numbered 0
   EXPECT_EQ(capture_.Lines().front(), "<P>ZapiszIndexNew");
   EXPECT_EQ(capture_.Lines().back(), "</P>ZapiszIndexNew");
-  EXPECT_EQ(capture_.LinesStartingWith("Zapisałem index dla C:\\ProgramData\\Kestrova\\Data\\Fundusze\\"),
-            std::vector<std::string>{"Zapisałem index dla C:\\ProgramData\\Kestrova\\Data\\Fundusze\\"});
+  EXPECT_EQ(
+      capture_.LinesStartingWith("Zapisałem index dla C:\\ProgramData\\Kestrova\\Data\\Fundusze\\"),
+      std::vector<std::string>{"Zapisałem index dla C:\\ProgramData\\Kestrova\\Data\\Fundusze\\"});
   EXPECT_EQ(capture_.LinesStartingWith("UPDATE Indeks SET R9 = '1990-01-04'").size(), 2u);
-  EXPECT_EQ(capture_.LinesStartingWith("UPDATE Indeks SET R9 = '1990-01-04', R10 = '2020-01-01', "
-                                       "R7 = '123,4567', R8 = '234,57' WHERE GRP = 'Fundusze' AND "
-                                       "Lp = '300'")
+  EXPECT_EQ(capture_
+                .LinesStartingWith("UPDATE Indeks SET R9 = '1990-01-04', R10 = '2020-01-01', "
+                                   "R7 = '123,4567', R8 = '234,57' WHERE GRP = 'Fundusze' AND "
+                                   "Lp = '300'")
                 .size(),
             1u);
   EXPECT_EQ(db_.TransactionDepth(), 0);
@@ -372,7 +381,8 @@ TEST_F(ZapiszIndexNewTest, AGroupNameIsMatchedLiterallyButWithoutCase) {
   ZapiszIndexNew(db_, context_, Image({{7, 32874, 32875, 10000, 10000, 32874, 0}}), "50%_A");
   EXPECT_EQ(Summary("50%_A", 7), "1990-01-01|1990-01-02|1,00|0,00");
   EXPECT_EQ(Summary("50%_a", 7), "1990-01-01|1990-01-02|1,00|0,00");  // LIKE's case rule
-  for (const char* other : {"50xxA", "50%xA", "50%_AB"}) EXPECT_EQ(Summary(other, 7), "|||") << other;
+  for (const char* other : {"50xxA", "50%xA", "50%_AB"})
+    EXPECT_EQ(Summary(other, 7), "|||") << other;
 }
 
 TEST_F(ZapiszIndexNewTest, TheInstrumentsRowsAreThoseWhoseLpIsLikeItsNumber) {
@@ -381,15 +391,17 @@ TEST_F(ZapiszIndexNewTest, TheInstrumentsRowsAreThoseWhoseLpIsLikeItsNumber) {
   const struct {
     const char* lp;
     bool updated;
-  } cases[] = {{"300", true},    {"0300", true},  {" 300", true},   {"300.0", true},
-               {"300.5", false}, {"3000", false}, {"30", false},    {"3_0", false},
+  } cases[] = {{"300", true},    {"0300", true},  {" 300", true},    {"300.0", true},
+               {"300.5", false}, {"3000", false}, {"30", false},     {"3_0", false},
                {"30%", false},   {"", false},     {"trzysta", false}};
   for (const auto& c : cases) {
     ASSERT_TRUE(db::WykonajSQL(db_, "DELETE FROM Indeks"));
-    ASSERT_TRUE(db::WykonajSQL(db_, "INSERT INTO Indeks (GRP, Lp, G1, R9) VALUES ('Grupa', ?, 'w', '')",
+    ASSERT_TRUE(db::WykonajSQL(db_,
+                               "INSERT INTO Indeks (GRP, Lp, G1, R9) VALUES ('Grupa', ?, 'w', '')",
                                {std::string(c.lp)}));
-    ASSERT_TRUE(db::WykonajSQL(db_, "INSERT INTO Indeks (GRP, Lp, G1, G7, R9) "
-                                    "VALUES ('Inne', 900, 'p', '300', '')"));
+    ASSERT_TRUE(db::WykonajSQL(db_,
+                               "INSERT INTO Indeks (GRP, Lp, G1, G7, R9) "
+                               "VALUES ('Inne', 900, 'p', '300', '')"));
     ZapiszIndexNew(db_, context_, Image({{300, 32874, 32875, 10000, 10000, 32874, 0}}), "Grupa");
     db::TSQLiteTable t(db_, "SELECT G1, R9, Lp LIKE '300' AS matched FROM Indeks ORDER BY G1");
     std::string linked, own;

@@ -87,9 +87,8 @@ TEST(ComponentModesTest, AFolderAndSingleFilesArePublishedTogether) {
   TempDir work;
   std::ofstream(folder.Path() / "Licencja.txt") << "Licencja";
   std::ofstream(extra.Path() / "Kestro.exe") << "program";
-  DataServerProcess server({"--work", work.Path().string(), "--components",
-                            folder.Path().string(), "--component",
-                            (extra.Path() / "Kestro.exe").string()});
+  DataServerProcess server({"--work", work.Path().string(), "--components", folder.Path().string(),
+                            "--component", (extra.Path() / "Kestro.exe").string()});
   EXPECT_TRUE(fs::exists(work.Path() / "Licencja_txt.zip"));
   EXPECT_TRUE(fs::exists(work.Path() / "Kestro_exe.zip"));
 }

@@ -51,9 +51,7 @@ class ComponentUnpackTest : public ::testing::Test {
     EXPECT_EQ(std::system(("python3 '" + (dir_.Path() / "make.py").string() + "'").c_str()), 0);
     return ReadHostFile(zip);
   }
-  static fs::path Target(const std::string& name) {
-    return platform::HostPath("C:\\Cel\\" + name);
-  }
+  static fs::path Target(const std::string& name) { return platform::HostPath("C:\\Cel\\" + name); }
   // The names in the target folder.
   static std::vector<std::string> Names() {
     std::vector<std::string> names;

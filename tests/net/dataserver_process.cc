@@ -57,7 +57,8 @@ std::vector<std::string> LoggedRequest::FieldNames() const {
 
 DataServerProcess::DataServerProcess(const std::vector<std::string>& args) {
   std::string binary = std::string(KESTROVA_BIN_DIR) + "/dataserver";
-  std::vector<std::string> all = {binary, "--port", "0", "--log", (Dir() / "requests.log").string()};
+  std::vector<std::string> all = {binary, "--port", "0", "--log",
+                                  (Dir() / "requests.log").string()};
   all.insert(all.end(), args.begin(), args.end());
   int out[2];
   if (pipe(out) != 0) std::abort();

@@ -8,8 +8,8 @@
 
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,8 +20,8 @@
 #include "logs/install_log.h"
 #include "net/archive_merge.h"
 #include "net/download_progress.h"
-#include "net/group_choices.h"
 #include "net/downloader.h"
+#include "net/group_choices.h"
 #include "net/group_list.h"
 #include "net/requests.h"
 #include "net/wizard_context.h"
@@ -203,8 +203,8 @@ class DownloadFixture {
     auto image = std::make_unique<db::ArchiveIndex>();
     const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(archive.data()),
                                          archive.size());
-    EXPECT_TRUE(BuildDataFile(out, db::RecordKindOfGroup(group), "expected" + group, bytes,
-                              *image, silent));
+    EXPECT_TRUE(BuildDataFile(out, db::RecordKindOfGroup(group), "expected" + group, bytes, *image,
+                              silent));
     return ReadHostFile(out);
   }
 

@@ -1,12 +1,13 @@
 // The download list as data and the progress sink kept in memory: rows found
 // by caption (ignoring case, Polish letters too), finished, animated; the
 // user's ticks read as the ticked names.
+#include "net/download_list.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "net/download_list.h"
 #include "net/download_progress.h"
 #include "net/group_choices.h"
 

@@ -5,9 +5,9 @@
 
 #include <algorithm>
 
+#include "db/statements.h"
 #include "download_fixture.h"
 #include "net/download_start.h"
-#include "db/statements.h"
 #include "net/group_loop.h"
 
 namespace kestrova::net {
@@ -18,9 +18,8 @@ using testing::DownloadFixture;
 using testing::ReadHostFile;
 using testing::Starting;
 
-const std::vector<std::string> kGroups = {"Akcje",      "Fundusze_Inwestycyjne",
-                                          "Indexy_GPW", "NC",
-                                          "Złoto_i_Surowce", "Obligacje_Skarbowe"};
+const std::vector<std::string> kGroups = {"Akcje", "Fundusze_Inwestycyjne", "Indexy_GPW",
+                                          "NC",    "Złoto_i_Surowce",       "Obligacje_Skarbowe"};
 
 class DownloaderTest : public ::testing::Test, public DownloadFixture {};
 

@@ -3,9 +3,9 @@
 // settings.db the downloader encrypts while the wizard's connection is open.
 #include <gtest/gtest.h>
 
+#include "db/database_key.h"
 #include "db/settings_database.h"
 #include "db/settings_location.h"
-#include "db/database_key.h"
 #include "db/statements.h"
 #include "download_fixture.h"
 #include "net/download_start.h"
@@ -26,8 +26,8 @@ class GroupListTest : public ::testing::Test, public DownloadFixture {
     return n;
   }
   std::optional<std::string> Registry(const std::string& name) {
-    auto v = registry_.ReadValue(platform::RootKey::LocalMachine, "SOFTWARE\\Norvik\\Kestrova\\",
-                                 name);
+    auto v =
+        registry_.ReadValue(platform::RootKey::LocalMachine, "SOFTWARE\\Norvik\\Kestrova\\", name);
     if (!v) return std::nullopt;
     return v->text;
   }
@@ -107,9 +107,10 @@ TEST_F(GroupListTest, RowsEndedCrLfMergeNothingButTheListIsFilled) {
 }
 
 TEST_F(GroupListTest, CopyLinkedDatesTakesTheLinkedInstrumentsDates) {
-  wizardDb_.Execute("Insert Into Indeks (Lp, G7, R9, R10) Values "
-                    "(1, '', '2020-01-01', '2024-06-28'), (2, '1', 'x', 'y'), "
-                    "(3, '99', 'x', 'y'), (4, '', 'a', 'b')");
+  wizardDb_.Execute(
+      "Insert Into Indeks (Lp, G7, R9, R10) Values "
+      "(1, '', '2020-01-01', '2024-06-28'), (2, '1', 'x', 'y'), "
+      "(3, '99', 'x', 'y'), (4, '', 'a', 'b')");
   CopyLinkedDates(wizardDb_);
   EXPECT_EQ(Value("Select R9||' '||R10 From Indeks Where Lp=2"), "2020-01-01 2024-06-28");
   // No linked row gives no value, which R9 and R10 (NOT NULL) refuse: the

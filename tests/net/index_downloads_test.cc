@@ -1,12 +1,13 @@
 // The worker's in-memory list of a group's instruments (AllFunds) and the
 // small routines of the group loop, on a real settings.db.
+#include "net/index_downloads.h"
+
 #include <gtest/gtest.h>
 
 #include "db/settings_location.h"
 #include "db/statements.h"
 #include "download_fixture.h"
 #include "net/group_loop.h"
-#include "net/index_downloads.h"
 
 namespace kestrova::net {
 namespace {
@@ -28,7 +29,8 @@ class IndexDownloadsTest : public ::testing::Test, public DownloadFixture {
   }
   void AddIndexRow(const std::string& grp, int lp, const std::string& g7, const std::string& r9,
                    const std::string& r10) {
-    db::WykonajSQL(wizardDb_, "Insert Into Indeks (GRP, Lp, PLK, G7, R9, R10) Values (?1, ?2, ?3, ?4, ?5, ?6)",
+    db::WykonajSQL(wizardDb_,
+                   "Insert Into Indeks (GRP, Lp, PLK, G7, R9, R10) Values (?1, ?2, ?3, ?4, ?5, ?6)",
                    {grp, static_cast<int64_t>(lp), std::to_string(lp + 1000), g7, r9, r10});
   }
   std::vector<FundEntry> Live() {
@@ -51,9 +53,9 @@ TEST_F(IndexDownloadsTest, AGroupIsMatchedLiterallyAndReloadingMarksTheOldEntrie
   AddIndexRow("A_B", 1, "", "2020-01-02", "2024-06-28");
   AddIndexRow("AxB", 2, "", "2021-01-04", "2024-06-28");
   AddIndexRow("A%", 3, "", "2022-01-03", "2024-06-28");
-  AddIndexRow("A_B", 4, "1", "", "");            // linked: takes 1's dates
-  AddIndexRow("A_B", 5, "3", "x", "");           // parent with both, own dates dropped
-  AddIndexRow("A_B", 6, "99", "own", "dates");   // no such parent: its own
+  AddIndexRow("A_B", 4, "1", "", "");           // linked: takes 1's dates
+  AddIndexRow("A_B", 5, "3", "x", "");          // parent with both, own dates dropped
+  AddIndexRow("A_B", 6, "99", "own", "dates");  // no such parent: its own
 
   Wczytja_Caly_Indeks_GRP(worker_, "A_B");
   std::vector<FundEntry> live = Live();

@@ -34,9 +34,10 @@ class KvdataDownloadTest : public ::testing::Test {
   Outcome Run(const DataServerProcess& server, const std::string& arguments) {
     const fs::path out = dir_.Path() / "out.txt";
     const fs::path err = dir_.Path() / "err.txt";
-    const std::string line = "KESTROVA_ROOT='" + Machine().string() + "' KESTROVA_DATA_SERVER=" +
-                             server.Host() + " '" + KESTROVA_BIN_DIR + "/kvdata' " + arguments +
-                             " > '" + out.string() + "' 2> '" + err.string() + "'";
+    const std::string line = "KESTROVA_ROOT='" + Machine().string() +
+                             "' KESTROVA_DATA_SERVER=" + server.Host() + " '" + KESTROVA_BIN_DIR +
+                             "/kvdata' " + arguments + " > '" + out.string() + "' 2> '" +
+                             err.string() + "'";
     const int status = std::system(line.c_str());
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadHostFile(out), ReadHostFile(err)};
   }
@@ -53,7 +54,8 @@ class KvdataDownloadTest : public ::testing::Test {
     std::vector<std::string> texts;
     for (; !rows.Eof(); rows.Next()) {
       std::string text;
-      for (std::size_t c = 0; c < rows.ColumnNames().size(); ++c) text += rows.FieldAsStringAt(c) + "|";
+      for (std::size_t c = 0; c < rows.ColumnNames().size(); ++c)
+        text += rows.FieldAsStringAt(c) + "|";
       texts.push_back(text);
     }
     return texts;
@@ -253,7 +255,8 @@ TEST_F(KvdataDownloadTest, FilesBringsTheProgramFiles) {
   Outcome files = Run(server, "files 'C:\\Program Files\\Norvik\\Kestrova'");
   EXPECT_EQ(files.exitCode, 0) << files.err;
   EXPECT_NE(files.out.find("Licencja.txt\tdownloaded\t"), std::string::npos) << files.out;
-  EXPECT_EQ(ReadHostFile(Machine() / "drive_c/Program Files/Norvik/Kestrova/Licencja.txt"), "Umowa");
+  EXPECT_EQ(ReadHostFile(Machine() / "drive_c/Program Files/Norvik/Kestrova/Licencja.txt"),
+            "Umowa");
   EXPECT_EQ(ReadHostFile(Machine() / "drive_c/ProgramData/Kestrova/dane.cfg"), "konfiguracja");
   EXPECT_EQ(Run(server, "files /elsewhere").exitCode, 1);
 }

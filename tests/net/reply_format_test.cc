@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "dataserver_process.h"
 #include "logs/download_log.h"
 #include "logs/worker_log.h"
-#include "dataserver_process.h"
+#include "net/connection_settings.h"
 #include "net/multipart_form.h"
 #include "net/reply_digest.h"
 #include "net/reply_rows.h"
-#include "net/connection_settings.h"
 #include "net/request_settings.h"
 #include "net/system_proxy.h"
 #include "platform/machine.h"
@@ -44,7 +44,8 @@ TEST(SprawdzMD5Test, AcceptsAndRejectsAsTheFramingSays) {
   } cases[] = {
       {"digest of the whole rest", Framed(rows, rows), true},
       {"digest of an empty body", Framed("", ""), true},
-      {"second try: rest less its final LF CR", Framed(rows, rows.substr(0, rows.size() - 2)), true},
+      {"second try: rest less its final LF CR", Framed(rows, rows.substr(0, rows.size() - 2)),
+       true},
       {"lower-case digits", Lower(platform::Md5HexUpper(rows)) + "\n\r" + rows, true},
       {"wrong digest", Framed(rows, "inne"), false},
       {"empty reply (no <END> kept nothing)", "", false},
@@ -65,8 +66,8 @@ TEST(SprawdzMD5Test, DigestOverTheCallersEncoding) {
 }
 
 TEST(SprawdzMD5Test, DownloaderWritesItsDetailedLinesOnAMismatch) {
-  std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                              ("kv_md5_" + std::to_string(::getpid()));
+  std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("kv_md5_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir / "drive_c");
   auto oldRoot = platform::Machine::UseRoot(dir);
   platform::QueuedMainThread mainThread;
@@ -78,8 +79,8 @@ TEST(SprawdzMD5Test, DownloaderWritesItsDetailedLinesOnAMismatch) {
   std::string text = testing::ReadHostFile(dir / "drive_c" / "log.txt");
   EXPECT_NE(text.find("CRC Length=4 Nr: 7"), std::string::npos) << text;
   EXPECT_NE(text.find("CRC ERROR !! Length=2 Nr: 7"), std::string::npos) << text;
-  EXPECT_NE(text.find("MD5 Err : \rA;\rZdalna :" + platform::Md5HexUpper("B") + "#\rLokalna :" +
-                      platform::Md5HexUpper("A;")),
+  EXPECT_NE(text.find("MD5 Err : \rA;\rZdalna :" + platform::Md5HexUpper("B") +
+                      "#\rLokalna :" + platform::Md5HexUpper("A;")),
             std::string::npos)
       << text;
   std::filesystem::remove_all(dir);

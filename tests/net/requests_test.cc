@@ -1,6 +1,8 @@
 // The four request routines against the real demo data server on
 // 127.0.0.1: every path, the form as it arrives, cookies across threads,
 // redirects, the read timeout, error statuses, empty and zipped replies.
+#include "net/requests.h"
+
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -12,14 +14,13 @@
 #include <fstream>
 #include <thread>
 
+#include "dataserver_process.h"
 #include "logs/download_log.h"
 #include "logs/install_log.h"
 #include "logs/worker_log.h"
-#include "dataserver_process.h"
 #include "net/memory_zip.h"
 #include "net/reply_digest.h"
 #include "net/reply_rows.h"
-#include "net/requests.h"
 #include "platform/machine.h"
 #include "platform/main_thread.h"
 #include "platform/md5.h"
@@ -149,8 +150,8 @@ TEST_F(RequestTest, ZippedIndexReplyOfTheDownloader) {
 TEST_F(RequestTest, DamagedZippedReplyIsAFailure) {
   DataServerProcess server({"--fault", "LstIdxZIP.php=garbage"});
   std::string reply;
-  WyslijFormularz(server.Host(), "/Mody/PRO/LstIdxZIP.php", Form({{"GRP", "NC"}, {"c", "c"}}),
-                  true, reply, downloader_);
+  WyslijFormularz(server.Host(), "/Mody/PRO/LstIdxZIP.php", Form({{"GRP", "NC"}, {"c", "c"}}), true,
+                  reply, downloader_);
   EXPECT_EQ(reply.rfind("ERR : ", 0), 0u) << reply;
   EXPECT_NE(DownloadLogText().find("EXCEPT Line 1012: "), std::string::npos);
 }
@@ -248,8 +249,8 @@ TEST_F(RequestTest, SeparateStoresDoNotShareCookies) {
 TEST_F(RequestTest, RedirectIsFollowedWithTheForm) {
   DataServerProcess server({"--fault", "LstIdxZIP.php=redirect"});
   std::string reply;
-  NET_PobierzForm(server.Host(), "/Mody/PRO/LstIdxZIP.php", Form({{"GRP", "NC"}, {"c", "c"}}),
-                  true, reply, wizard_);
+  NET_PobierzForm(server.Host(), "/Mody/PRO/LstIdxZIP.php", Form({{"GRP", "NC"}, {"c", "c"}}), true,
+                  reply, wizard_);
   EXPECT_TRUE(SprawdzMD5(KeptReply(reply), 0)) << reply;
   auto log = server.Log();
   ASSERT_EQ(log.size(), 2u);
@@ -431,8 +432,7 @@ class OneReplyServer {
 
 TEST_F(RequestTest, AnAbsurdAnnouncedLengthIsAFailureNotACrash) {
   // Room for the announced body cannot be made: the request fails.
-  const std::string response =
-      "HTTP/1.1 200 OK\r\nContent-Length: 9223372036854775807\r\n\r\nabc";
+  const std::string response = "HTTP/1.1 200 OK\r\nContent-Length: 9223372036854775807\r\n\r\nabc";
   {
     OneReplyServer server(response);
     std::string reply;
@@ -474,9 +474,8 @@ TEST_F(RequestTest, MessageReplyAndMissingEndAsTheServerSendsThem) {
 }
 
 TEST_F(RequestTest, DigestFaultsOfTheServer) {
-  DataServerProcess server(
-      {"--fault", "LstInwUTF.php=digest", "--fault", "LstInwUTF.php=digest-short", "--fault",
-       "LstInwUTF.php=crlf"});
+  DataServerProcess server({"--fault", "LstInwUTF.php=digest", "--fault",
+                            "LstInwUTF.php=digest-short", "--fault", "LstInwUTF.php=crlf"});
   std::string reply;
   NET_PobierzForm(server.Host(), "/Mody/PRO/LstInwUTF.php", Form({{"c", "c"}}), false, reply,
                   wizard_);

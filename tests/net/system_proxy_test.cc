@@ -1,7 +1,8 @@
 // ProxySystemu over the current user's Internet Settings.
+#include "net/system_proxy.h"
+
 #include <gtest/gtest.h>
 
-#include "net/system_proxy.h"
 #include "platform/facilities.h"
 #include "support/fakes/memory_registry.h"
 

@@ -30,8 +30,8 @@ class TlsTest : public ::testing::Test {
     // A self-signed certificate for 127.0.0.1, valid for a day.
     const std::string make =
         "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 "
-        "-addext subjectAltName=IP:127.0.0.1 -keyout '" + Key().string() + "' -out '" +
-        Certificate().string() + "' > /dev/null 2>&1";
+        "-addext subjectAltName=IP:127.0.0.1 -keyout '" +
+        Key().string() + "' -out '" + Certificate().string() + "' > /dev/null 2>&1";
     if (std::system(make.c_str()) != 0) GTEST_SKIP() << "openssl cannot make a certificate";
     server_ = std::make_unique<DataServerProcess>(std::vector<std::string>{
         "--groups", "2", "--tls-cert", Certificate().string(), "--tls-key", Key().string()});
@@ -44,10 +44,9 @@ class TlsTest : public ::testing::Test {
   // trusting CA_FILE (none when empty); its exit code.
   int Kvdata(const std::string& arguments, const fs::path& caFile) {
     const std::string line = "KESTROVA_ROOT='" + (dir_.Path() / "machine").string() +
-                             "' KESTROVA_DATA_SERVER=" + Address() +
-                             " KESTROVA_DATA_SERVER_CA='" + caFile.string() + "' '" +
-                             KESTROVA_BIN_DIR + "/kvdata' " + arguments + " > '" +
-                             (dir_.Path() / "out.txt").string() + "' 2>&1";
+                             "' KESTROVA_DATA_SERVER=" + Address() + " KESTROVA_DATA_SERVER_CA='" +
+                             caFile.string() + "' '" + KESTROVA_BIN_DIR + "/kvdata' " + arguments +
+                             " > '" + (dir_.Path() / "out.txt").string() + "' 2>&1";
     const int status = std::system(line.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
@@ -62,8 +61,8 @@ TEST_F(TlsTest, AnUpdateFromTheDemoServerOverTls) {
   ASSERT_EQ(Kvdata("sync", Certificate()), 0) << ReadHostFile(dir_.Path() / "out.txt");
   ASSERT_EQ(Kvdata("update", Certificate()), 0) << ReadHostFile(dir_.Path() / "out.txt");
   for (const char* group : {"Akcje", "Fundusze_Inwestycyjne"}) {
-    EXPECT_TRUE(fs::exists(dir_.Path() / "machine/drive_c/ProgramData/Kestrova/Data" / group /
-                           "data.db"))
+    EXPECT_TRUE(
+        fs::exists(dir_.Path() / "machine/drive_c/ProgramData/Kestrova/Data" / group / "data.db"))
         << group;
   }
   int archives = 0;

@@ -1,6 +1,8 @@
 // The updater's rule on the driver's records: which differences between
 // the server, the index and the data.db on disk call for the complete
 // archive, and which do not.
+#include "net/update_rule.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,7 +10,6 @@
 
 #include "db/quote_file_layout.h"
 #include "net/group_loop.h"
-#include "net/update_rule.h"
 
 namespace kestrova::net {
 namespace {
@@ -92,8 +93,8 @@ TEST(UpdateRuleTest, TheArchiveIsFetchedOnlyWhenSomethingIsNewer) {
          ++g.indexed;
        },
        true, ""},
-      {"server date earlier than the file's", [](Group& g) { g.Record(100002).serverDate = kLast - 5; },
-       true, ""},
+      {"server date earlier than the file's",
+       [](Group& g) { g.Record(100002).serverDate = kLast - 5; }, true, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -104,7 +105,8 @@ TEST(UpdateRuleTest, TheArchiveIsFetchedOnlyWhenSomethingIsNewer) {
 }
 
 TEST(UpdateRuleTest, AGroupLeftAsItWasCountsAsBroughtUpToDate) {
-  for (const char* good : {kOutcomeFull, kOutcomeAll, kOutcomeUnchanged}) EXPECT_TRUE(IsGoodOutcome(good));
+  for (const char* good : {kOutcomeFull, kOutcomeAll, kOutcomeUnchanged})
+    EXPECT_TRUE(IsGoodOutcome(good));
   for (const char* bad : {kOutcomeIndexFailed, kOutcomeDatesFailed, kOutcomeFullFailed,
                           kOutcomeAllFailed, kOutcomeBadName}) {
     EXPECT_FALSE(IsGoodOutcome(bad)) << bad;

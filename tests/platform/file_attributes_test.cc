@@ -24,8 +24,8 @@ class FileAttributesTest : public ::testing::Test {
   }
   std::string StoredText(const std::string& windowsPath) {
     char buffer[64] = {};
-    ssize_t size = lgetxattr(machine_.Host(windowsPath).c_str(), "user.DOSATTRIB", buffer,
-                             sizeof(buffer));
+    ssize_t size =
+        lgetxattr(machine_.Host(windowsPath).c_str(), "user.DOSATTRIB", buffer, sizeof(buffer));
     return size < 0 ? "<none>" : std::string(buffer, static_cast<size_t>(size));
   }
   mode_t Mode(const std::string& windowsPath) {

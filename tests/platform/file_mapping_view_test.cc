@@ -34,9 +34,9 @@ TEST(FileMappingViewTest, PrefetchIsAHintForAnyRange) {
   struct Range {
     size_t offset, length;
   };
-  for (const Range r : {Range{0, bytes.size()}, Range{1, 5}, Range{page + 3, page},
-                        Range{2 * page, 10 * page}, Range{bytes.size(), 1},
-                        Range{100 * page, page}, Range{0, 0}}) {
+  for (const Range r :
+       {Range{0, bytes.size()}, Range{1, 5}, Range{page + 3, page}, Range{2 * page, 10 * page},
+        Range{bytes.size(), 1}, Range{100 * page, page}, Range{0, 0}}) {
     view.Prefetch(r.offset, r.length);
   }
   EXPECT_EQ(std::vector<uint8_t>(view.Data(), view.Data() + view.Length()), bytes);

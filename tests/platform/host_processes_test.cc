@@ -18,13 +18,13 @@ using testing_support::ScratchMachine;
 bool InSnapshot(Processes& processes, uint32_t pid, const std::string& image) {
   auto snapshot = processes.Snapshot();
   if (!snapshot) return false;
-  return std::any_of(snapshot->begin(), snapshot->end(), [&](const ProcessEntry& e) {
-    return e.pid == pid && e.imageName == image;
-  });
+  return std::any_of(snapshot->begin(), snapshot->end(),
+                     [&](const ProcessEntry& e) { return e.pid == pid && e.imageName == image; });
 }
 
 TEST(HostProcessesTest, CurrentProcessIdIsTheIdTheSystemShowsForThisProcess) {
-  EXPECT_EQ(std::to_string(CurrentProcessId()), std::filesystem::read_symlink("/proc/self").string());
+  EXPECT_EQ(std::to_string(CurrentProcessId()),
+            std::filesystem::read_symlink("/proc/self").string());
 }
 
 TEST(HostProcessesTest, SnapshotNamesImagesWhole) {

@@ -1,8 +1,9 @@
 // One running copy per machine: the lock is taken once, given back when its
 // holder ends in any way, and belongs to the machine root.
+#include "platform/instance_lock.h"
+
 #include <gtest/gtest.h>
 
-#include "platform/instance_lock.h"
 #include "support/scratch_machine.h"
 
 namespace kestrova::platform {

@@ -80,8 +80,8 @@ TEST_F(MachineServicesTest, RegistrationIsKeptInTheMachineHive) {
   EXPECT_EQ(info->displayName, kDisplay);
   EXPECT_EQ(info->status.state, ServiceState::Stopped);
   // Drivers and other non-Win32 entries are not listed.
-  registry_.WriteValue(RootKey::LocalMachine, "SYSTEM\\CurrentControlSet\\Services\\disk",
-                       "Type", RegistryValue::Dword(1));
+  registry_.WriteValue(RootKey::LocalMachine, "SYSTEM\\CurrentControlSet\\Services\\disk", "Type",
+                       RegistryValue::Dword(1));
   EXPECT_FALSE(Listed("disk").has_value());
   EXPECT_FALSE(services_.Query("Brak").has_value());
 }

@@ -1,5 +1,7 @@
 // A new machine root is set up like a fresh Windows machine; special folders
 // and the temporary directory are read from it.
+#include "platform/machine_setup.h"
+
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <unistd.h>
@@ -11,7 +13,6 @@
 #include "platform/facilities.h"
 #include "platform/hive_registry.h"
 #include "platform/machine.h"
-#include "platform/machine_setup.h"
 #include "platform/real_facilities.h"
 #include "platform/special_folders.h"
 #include "support/fakes/memory_registry.h"
@@ -83,7 +84,8 @@ TEST_F(MachineSetupTest, NewRootLooksLikeAFreshWindowsMachine) {
   const std::string profile = "C:\\Users\\" + login;
   EXPECT_TRUE(FolderExists(profile));
   EXPECT_TRUE(FolderExists(profile + "\\AppData\\Local\\Temp"));
-  EXPECT_TRUE(FolderExists(profile + "\\AppData\\Roaming\\Microsoft\\Internet Explorer\\Quick Launch"));
+  EXPECT_TRUE(
+      FolderExists(profile + "\\AppData\\Roaming\\Microsoft\\Internet Explorer\\Quick Launch"));
   EXPECT_TRUE(FolderExists("C:\\ProgramData\\Microsoft\\Internet Explorer\\Quick Launch"));
   EXPECT_TRUE(fs::exists(root_ / "registry" / "machine.reg"));
   EXPECT_TRUE(fs::exists(root_ / "registry" / "user.reg"));

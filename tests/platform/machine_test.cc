@@ -14,7 +14,8 @@ TEST(MachineTest, WindowsPathsMapOntoDrivesBelowTheRoot) {
     const char* windows;
     const char* host;
   } cases[] = {
-      {"C:\\Program Files\\Norvik\\Kestrova\\", "/tmp/kv-root/drive_c/Program Files/Norvik/Kestrova"},
+      {"C:\\Program Files\\Norvik\\Kestrova\\",
+       "/tmp/kv-root/drive_c/Program Files/Norvik/Kestrova"},
       {"c:/Program Files/x.txt", "/tmp/kv-root/drive_c/Program Files/x.txt"},
       {"D:\\data", "/tmp/kv-root/drive_d/data"},
       {"\\Kestrova\\", "/tmp/kv-root/drive_c/Kestrova"},  // no drive: the current drive C:

@@ -1,5 +1,3 @@
-#include "platform/host_program_runner.h"
-
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -9,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/host_program_runner.h"
 #include "platform/host_spawn.h"
 #include "support/fakes/fake_program_runner.h"
 #include "support/scratch_machine.h"
@@ -117,8 +116,8 @@ TEST_F(ProgramRunnerTest, CmdRunsTheProgramWithExeAddedInTheCurrentDirectory) {
 TEST_F(ProgramRunnerTest, ArgumentsReachTheProgramUntouchedByAnyShell) {
   fs::path program = WriteScript("C:\\Kestrova\\Kestro.exe", kReporter);
   ASSERT_TRUE(runner_.SetCurrentDirectory("C:\\"));
-  ASSERT_TRUE(runner_.WinExec("C:\\Kestrova\\Kestro.exe \"a;touch pwned\" $(id) `x`",
-                              ShowState::Normal));
+  ASSERT_TRUE(
+      runner_.WinExec("C:\\Kestrova\\Kestro.exe \"a;touch pwned\" $(id) `x`", ShowState::Normal));
   std::vector<std::string> report = Report(program.parent_path());
   ASSERT_EQ(report.size(), 5u);
   EXPECT_EQ(report[2], "a;touch pwned");

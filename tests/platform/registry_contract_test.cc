@@ -142,7 +142,8 @@ TYPED_TEST(RegistryContractTest, DeletingValuesAndKeys) {
   EXPECT_TRUE(r.DeleteKeyTree(RootKey::LocalMachine, app));
   EXPECT_FALSE(r.KeyExists(RootKey::LocalMachine, app));
   EXPECT_FALSE(r.KeyExists(RootKey::LocalMachine, app + "\\Sub"));
-  EXPECT_TRUE(r.KeyExists(RootKey::LocalMachine, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall"));
+  EXPECT_TRUE(r.KeyExists(RootKey::LocalMachine,
+                          "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall"));
   EXPECT_FALSE(r.DeleteKeyTree(RootKey::LocalMachine, app));
   EXPECT_FALSE(r.DeleteKey(RootKey::LocalMachine, ""));
 }

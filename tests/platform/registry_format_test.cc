@@ -91,7 +91,7 @@ TEST(RegeditFormatTest, RefusesTextsNotInTheFormat) {
   } cases[] = {
       {"", "line 1"},
       {"REGEDIT4\r\n[HKEY_CURRENT_USER\\A]\r\n", "line 1"},
-      {head + "\"v\"=\"x\"\r\n", "line 3"},                                  // no key yet
+      {head + "\"v\"=\"x\"\r\n", "line 3"},                                   // no key yet
       {head + "[HKEY_CURRENT_USER\\A]\r\n\"v\"=hex(2):41,00\r\n", "line 4"},  // other kind
       {head + "[HKEY_CURRENT_USER\\A]\r\n\"v\"=dword:1234567890\r\n", "line 4"},
       {head + "[HKEY_CURRENT_USER\\A]\r\n\"v\"=dword:xyz\r\n", "line 4"},

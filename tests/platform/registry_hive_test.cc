@@ -1,7 +1,7 @@
 // The hive files: their text, sharing between programs, atomic replacement,
 // a hive that cannot be parsed or written.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -48,7 +48,8 @@ TEST_F(HiveRegistryTest, HivesAreRegeditTextInTheirOwnFiles) {
   registry.WriteValue(RootKey::LocalMachine, "SOFTWARE\\Norvik\\Kestrova", "Wersja",
                       RegistryValue::String("82"));
   registry.WriteValue(RootKey::ClassesRoot, ".kvi", "", RegistryValue::String("Kestrova_Portfel"));
-  registry.WriteValue(RootKey::CurrentUser, "Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings",
+  registry.WriteValue(RootKey::CurrentUser,
+                      "Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings",
                       "ProxyEnable", RegistryValue::Dword(1));
 
   EXPECT_EQ(ReadHostFile(machineFile()),
@@ -98,8 +99,8 @@ TEST_F(HiveRegistryTest, SeesWhatAnotherProgramWrote) {
             (std::vector<std::string>{"PA", "PE", "Wersja"}));
   // A hand-edited file is read again too.
   WriteHostFile(userFile(),
-            "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\X]\r\n"
-            "\"Encrypt\"=\"1\"\r\n");
+                "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\X]\r\n"
+                "\"Encrypt\"=\"1\"\r\n");
   EXPECT_EQ(ReadString(setup, RootKey::CurrentUser, "Software\\X", "Encrypt"), "1");
   fs::remove(userFile());
   EXPECT_FALSE(setup.KeyExists(RootKey::CurrentUser, "Software\\X"));
@@ -108,7 +109,8 @@ TEST_F(HiveRegistryTest, SeesWhatAnotherProgramWrote) {
 TEST_F(HiveRegistryTest, UnparseableHiveRaisesAndIsNeverReplaced) {
   fs::create_directories(dir_);
   const std::string broken =
-      "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE]\r\n\"x\"=hex(7):00\r\n";
+      "Windows Registry Editor Version "
+      "5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE]\r\n\"x\"=hex(7):00\r\n";
   WriteHostFile(machineFile(), broken);
   HiveRegistry registry(dir_);
 
@@ -119,9 +121,9 @@ TEST_F(HiveRegistryTest, UnparseableHiveRaisesAndIsNeverReplaced) {
     EXPECT_NE(std::string(e.what()).find("machine.reg"), std::string::npos) << e.what();
     EXPECT_NE(std::string(e.what()).find("line 4"), std::string::npos) << e.what();
   }
-  EXPECT_THROW(registry.WriteValue(RootKey::LocalMachine, "SOFTWARE\\A", "v",
-                                   RegistryValue::String("1")),
-               RegistryError);
+  EXPECT_THROW(
+      registry.WriteValue(RootKey::LocalMachine, "SOFTWARE\\A", "v", RegistryValue::String("1")),
+      RegistryError);
   EXPECT_THROW(registry.DeleteKeyTree(RootKey::ClassesRoot, ".kvi"), RegistryError);
   EXPECT_EQ(ReadHostFile(machineFile()), broken);
   // The other hive is unaffected.
@@ -138,7 +140,8 @@ TEST_F(HiveRegistryTest, ReadOnlyHiveRefusesChanges) {
   registry.WriteValue(RootKey::LocalMachine, "SOFTWARE\\Norvik\\Kestrova", "Wersja",
                       RegistryValue::String("81"));
   const std::string before = ReadHostFile(machineFile());
-  fs::permissions(machineFile(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  fs::permissions(machineFile(),
+                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
 
   EXPECT_FALSE(registry.CanWrite(RootKey::LocalMachine));
   EXPECT_FALSE(registry.CanWrite(RootKey::ClassesRoot));
@@ -155,9 +158,9 @@ TEST_F(HiveRegistryTest, ReadOnlyHiveRefusesChanges) {
   // A registry folder that cannot be written protects both hives.
   fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
   EXPECT_FALSE(registry.CanWrite(RootKey::CurrentUser));
-  EXPECT_THROW(registry.WriteValue(RootKey::CurrentUser, "Software\\A", "v",
-                                   RegistryValue::String("2")),
-               RegistryError);
+  EXPECT_THROW(
+      registry.WriteValue(RootKey::CurrentUser, "Software\\A", "v", RegistryValue::String("2")),
+      RegistryError);
 }
 
 TEST_F(HiveRegistryTest, ValueNamesWithLineBreaksAreRefusedWithoutHarm) {

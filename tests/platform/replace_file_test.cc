@@ -67,12 +67,9 @@ TEST_F(ReplaceFileTest, ANewFileHonoursTheCreationMaskAndAReplacedOneKeepsItsMod
     int existing;  // -1: no file yet
     unsigned expected;
   } cases[] = {
-      {"data.db", 022, 0666, -1, 0644},
-      {"install.log", 077, 0666, -1, 0600},
-      {"AktKVSRV.exe", 022, 0777, -1, 0755},
-      {"portfele.db", 0, 0666, -1, 0666},
-      {"kept.reg", 022, 0666, 0660, 0660},
-      {"open.reg", 077, 0666, 0644, 0644},
+      {"data.db", 022, 0666, -1, 0644},      {"install.log", 077, 0666, -1, 0600},
+      {"AktKVSRV.exe", 022, 0777, -1, 0755}, {"portfele.db", 0, 0666, -1, 0666},
+      {"kept.reg", 022, 0666, 0660, 0660},   {"open.reg", 077, 0666, 0644, 0644},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -80,7 +80,9 @@ TEST(ShellLinkBytes, PolishLettersInTheCodePageAndInUtf16) {
   std::string path = "C:\\Programy\\Łódź\\Kestro.exe";
   std::string bytes = ShellLinkBytes({path, "C:\\Programy\\Łódź\\"});
   // Ł is 0xA3 in Windows-1250 and U+0141 in UTF-16.
-  EXPECT_NE(bytes.find("C:\\Programy\\\xA3\xF3" "d\x9F\\Kestro.exe"), std::string::npos);
+  EXPECT_NE(bytes.find("C:\\Programy\\\xA3\xF3"
+                       "d\x9F\\Kestro.exe"),
+            std::string::npos);
   EXPECT_NE(bytes.find(std::string("\x41\x01", 2)), std::string::npos);
 }
 

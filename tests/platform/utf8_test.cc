@@ -14,9 +14,14 @@ TEST(Utf8Test, EncodesAndDecodesEveryLength) {
     std::string bytes;
   };
   const Case cases[] = {
-      {U'A', "A"},          {0x7F, "\x7F"},         {U'ą', "ą"},
-      {0x7FF, "\xDF\xBF"},  {U'€', "€"},            {0xFFFD, "\xEF\xBF\xBD"},
-      {0x10000, "\xF0\x90\x80\x80"},                {0x10FFFF, "\xF4\x8F\xBF\xBF"},
+      {U'A', "A"},
+      {0x7F, "\x7F"},
+      {U'ą', "ą"},
+      {0x7FF, "\xDF\xBF"},
+      {U'€', "€"},
+      {0xFFFD, "\xEF\xBF\xBD"},
+      {0x10000, "\xF0\x90\x80\x80"},
+      {0x10FFFF, "\xF4\x8F\xBF\xBF"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<unsigned>(c.cp));
@@ -31,9 +36,10 @@ TEST(Utf8Test, EncodesAndDecodesEveryLength) {
 
 TEST(Utf8Test, AMalformedSequenceIsRejectedOneByteAtATime) {
   const char* cases[] = {
-      "\x80",              // stray continuation byte
-      "\xC4",              // cut off at the end
-      "\xC4" "A",          // cut off by an ASCII letter
+      "\x80",  // stray continuation byte
+      "\xC4",  // cut off at the end
+      "\xC4"
+      "A",                 // cut off by an ASCII letter
       "\xC0\x80",          // over-long NUL
       "\xE0\x80\xAF",      // over-long slash
       "\xF4\x90\x80\x80",  // above U+10FFFF

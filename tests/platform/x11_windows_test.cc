@@ -6,10 +6,6 @@
 #ifdef KESTROVA_HAVE_X11
 
 // Ours first: Xlib's macros (None, Status) would clash with later names.
-#include "platform/machine.h"
-#include "platform/processes.h"
-#include "platform/real_facilities.h"
-
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -24,6 +20,10 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/machine.h"
+#include "platform/processes.h"
+#include "platform/real_facilities.h"
 
 namespace kestrova::platform {
 namespace {
@@ -40,8 +40,8 @@ class X11WindowsTest : public ::testing::Test {
       // The server picks a free display and writes its number to us; it
       // listens on its local socket only.
       std::string fd = std::to_string(fds[1]);
-      execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen",
-            "0", "320x240x24", static_cast<char*>(nullptr));
+      execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0",
+            "320x240x24", static_cast<char*>(nullptr));
       _exit(127);
     }
     close(fds[1]);
@@ -92,8 +92,8 @@ class X11WindowsTest : public ::testing::Test {
     if (pid == 0) {
       Display* display = XOpenDisplay(display_.c_str());
       if (!display) _exit(2);
-      Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 50, 50, 0,
-                                          0, 0);
+      Window window =
+          XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 50, 50, 0, 0, 0);
       XClassHint hint;
       hint.res_name = const_cast<char*>("kestro");
       hint.res_class = const_cast<char*>(className);
@@ -101,8 +101,8 @@ class X11WindowsTest : public ::testing::Test {
       Atom deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
       XSetWMProtocols(display, window, &deleteWindow, 1);
       long self = getpid();
-      XChangeProperty(display, window, XInternAtom(display, "_NET_WM_PID", False), XA_CARDINAL,
-                      32, PropModeReplace, reinterpret_cast<unsigned char*>(&self), 1);
+      XChangeProperty(display, window, XInternAtom(display, "_NET_WM_PID", False), XA_CARDINAL, 32,
+                      PropModeReplace, reinterpret_cast<unsigned char*>(&self), 1);
       XMapWindow(display, window);
       XFlush(display);
       while (true) {

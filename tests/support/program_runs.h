@@ -33,8 +33,10 @@ class ProgramRun {
     pid_ = fork();
     if (pid_ == 0) {
       for (const auto& [name, value] : env) {
-        if (value.empty()) unsetenv(name.c_str());
-        else setenv(name.c_str(), value.c_str(), 1);
+        if (value.empty())
+          unsetenv(name.c_str());
+        else
+          setenv(name.c_str(), value.c_str(), 1);
       }
       const std::string name = program.filename().string();
       std::vector<char*> argv{const_cast<char*>(name.c_str())};
@@ -81,8 +83,7 @@ class ProgramRun {
 /// no Qt platform), with ENV added; its exit code, or -1 when it has not
 /// ended within TIMEOUT (it is then killed).
 inline int RunInstalator(const std::filesystem::path& root, const std::string& host,
-                         const std::string& argument,
-                         std::map<std::string, std::string> env = {},
+                         const std::string& argument, std::map<std::string, std::string> env = {},
                          std::chrono::milliseconds timeout = std::chrono::minutes(3)) {
   env.insert({{"KESTROVA_ROOT", root.string()},
               {"KESTROVA_ASSUME", "yes"},

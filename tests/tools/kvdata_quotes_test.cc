@@ -42,7 +42,8 @@ class KvdataQuotesTest : public ::testing::Test {
  protected:
   std::string Q(const fs::path& p) { return "'" + p.string() + "'"; }
   fs::path WriteArchive(const std::string& name, const std::vector<ArchiveEntry>& entries) {
-    Bytes zip = MakeArchive(dir_.Path() / "work", ZipMaker::ZipCommand, ZipMethod::Deflated, entries);
+    Bytes zip =
+        MakeArchive(dir_.Path() / "work", ZipMaker::ZipCommand, ZipMethod::Deflated, entries);
     fs::path file = dir_.Path() / name;
     WriteAll(file, zip);
     return file;
@@ -52,9 +53,9 @@ class KvdataQuotesTest : public ::testing::Test {
 
 TEST_F(KvdataQuotesTest, BuildThenListTheIndexAndDumpAnOrdinaryInstrument) {
   fs::path archive = WriteArchive(
-      "fundusze.zip", {{"Fundusze/300.txt", Concat({OrdinaryRecord(3, 150000),
-                                                    OrdinaryRecord(9, 160000)})},
-                       {"Fundusze/77.txt", OrdinaryRecord(14, 1234567)}});
+      "fundusze.zip",
+      {{"Fundusze/300.txt", Concat({OrdinaryRecord(3, 150000), OrdinaryRecord(9, 160000)})},
+       {"Fundusze/77.txt", OrdinaryRecord(14, 1234567)}});
   fs::path out = dir_.Path() / "data.db";
   Outcome build = Kvdata("build " + Q(archive) + " Fundusze " + Q(out), dir_.Path());
   ASSERT_EQ(build.exitCode, 0) << build.err;
@@ -80,7 +81,8 @@ TEST_F(KvdataQuotesTest, BuildThenListTheIndexAndDumpAnOrdinaryInstrument) {
 }
 
 TEST_F(KvdataQuotesTest, AnExtendedGroupFileIsRecognisedFromItsSize) {
-  fs::path archive = WriteArchive("akcje.zip", {{"Akcje/12.txt", ExtendedRecord(366, 1, 2, 3, 250000, 5)}});
+  fs::path archive =
+      WriteArchive("akcje.zip", {{"Akcje/12.txt", ExtendedRecord(366, 1, 2, 3, 250000, 5)}});
   fs::path out = dir_.Path() / "akcje.db";
   ASSERT_EQ(Kvdata("build " + Q(archive) + " Akcje " + Q(out), dir_.Path()).exitCode, 0);
   EXPECT_EQ(fs::file_size(out), 172032u + 292200u);
@@ -119,13 +121,14 @@ TEST_F(KvdataQuotesTest, ALinkPlantedBesideTheFileRedirectsNoWrite) {
   fs::create_symlink(victim, out.string() + ".new");
 
   WriteAll(dir_.Path() / "text.zip", {'E', 'R', 'R'});
-  Outcome failed = Kvdata("build " + Q(dir_.Path() / "text.zip") + " Fundusze " + Q(out), dir_.Path());
+  Outcome failed =
+      Kvdata("build " + Q(dir_.Path() / "text.zip") + " Fundusze " + Q(out), dir_.Path());
   EXPECT_EQ(failed.exitCode, 1);
   EXPECT_EQ(ReadAll(out), before);
   EXPECT_EQ(ReadAll(victim), (Bytes{'k', 'e', 'e', 'p'}));
 
-  fs::path other = WriteArchive("other.zip", {{"6.dat", OrdinaryRecord(2, 20)},
-                                              {"7.dat", OrdinaryRecord(3, 30)}});
+  fs::path other = WriteArchive(
+      "other.zip", {{"6.dat", OrdinaryRecord(2, 20)}, {"7.dat", OrdinaryRecord(3, 30)}});
   Outcome built = Kvdata("build " + Q(other) + " Fundusze " + Q(out), dir_.Path());
   ASSERT_EQ(built.exitCode, 0) << built.err;
   EXPECT_EQ(ReadAll(victim), (Bytes{'k', 'e', 'e', 'p'}));
@@ -143,14 +146,16 @@ TEST_F(KvdataQuotesTest, AnArchiveWithoutEntriesNeverReplacesInstruments) {
   ASSERT_EQ(Kvdata("build " + Q(good) + " Fundusze " + Q(out), dir_.Path()).exitCode, 0);
   const Bytes before = ReadAll(out);
 
-  Outcome wiped = Kvdata("build " + Q(dir_.Path() / "empty.zip") + " Fundusze " + Q(out), dir_.Path());
+  Outcome wiped =
+      Kvdata("build " + Q(dir_.Path() / "empty.zip") + " Fundusze " + Q(out), dir_.Path());
   EXPECT_EQ(wiped.exitCode, 1);
   EXPECT_NE(wiped.err.find("archiwum bez wpisów"), std::string::npos) << wiped.err;
   EXPECT_EQ(ReadAll(out), before);
 
   // A group built for the first time may still get its file without instruments.
   fs::path first = dir_.Path() / "first.db";
-  Outcome fresh = Kvdata("build " + Q(dir_.Path() / "empty.zip") + " Fundusze " + Q(first), dir_.Path());
+  Outcome fresh =
+      Kvdata("build " + Q(dir_.Path() / "empty.zip") + " Fundusze " + Q(first), dir_.Path());
   EXPECT_EQ(fresh.exitCode, 0) << fresh.err;
   EXPECT_EQ(fs::file_size(first), 172032u);
 }
@@ -191,10 +196,11 @@ TEST_F(KvdataQuotesTest, MemoryStaysBoundedWhateverAnEntryInflatesTo) {
   GTEST_SKIP() << "the address sanitizer reserves more address space than the limit allows";
 #endif
   const fs::path zip = dir_.Path() / "big.zip";
-  ASSERT_EQ(std::system(("cd " + Q(dir_.Path()) + " && head -c 192M /dev/zero | zip -q -1 big.zip - " +
-                         "&& printf '@ -\\n@=G/5.dat\\n' | zipnote -w big.zip")
-                            .c_str()),
-            0);
+  ASSERT_EQ(
+      std::system(("cd " + Q(dir_.Path()) + " && head -c 192M /dev/zero | zip -q -1 big.zip - " +
+                   "&& printf '@ -\\n@=G/5.dat\\n' | zipnote -w big.zip")
+                      .c_str()),
+      0);
   const fs::path out = dir_.Path() / "data.db";
   const std::string command = "ulimit -v 98304 && KESTROVA_ROOT=" + Q(dir_.Path() / "machine") +
                               " " + KESTROVA_BIN_DIR + "/kvdata build " + Q(zip) + " Fundusze " +
@@ -206,16 +212,17 @@ TEST_F(KvdataQuotesTest, MemoryStaysBoundedWhateverAnEntryInflatesTo) {
 }
 
 TEST_F(KvdataQuotesTest, CheckNamesEachProblem) {
-  fs::path archive = WriteArchive("f.zip", {{"300.txt", Concat({OrdinaryRecord(3, 1), OrdinaryRecord(9, 2)})},
-                                            {"1.txt", OrdinaryRecord(3, 1)},
-                                            {"302.txt", {}}});
+  fs::path archive =
+      WriteArchive("f.zip", {{"300.txt", Concat({OrdinaryRecord(3, 1), OrdinaryRecord(9, 2)})},
+                             {"1.txt", OrdinaryRecord(3, 1)},
+                             {"302.txt", {}}});
   fs::path out = dir_.Path() / "data.db";
   ASSERT_EQ(Kvdata("build " + Q(archive) + " Fundusze " + Q(out), dir_.Path()).exitCode, 0);
   Bytes file = ReadAll(out);
-  file[171996] = 0;                          // no mark
-  file[172032 + 100 * 4] = 7;                // instrument 300, day 100: past its last day
-  file[172032 + 58440 + 5 * 4] = 7;          // instrument 1 holds no records
-  file[172032 + 2 * 58440 + 6 * 4] = 7;      // nor does instrument 302, which had none
+  file[171996] = 0;                      // no mark
+  file[172032 + 100 * 4] = 7;            // instrument 300, day 100: past its last day
+  file[172032 + 58440 + 5 * 4] = 7;      // instrument 1 holds no records
+  file[172032 + 2 * 58440 + 6 * 4] = 7;  // nor does instrument 302, which had none
   WriteAll(out, file);
   Outcome check = Kvdata("check " + Q(out), dir_.Path());
   EXPECT_EQ(check.exitCode, 1);
@@ -235,7 +242,8 @@ TEST_F(KvdataQuotesTest, CheckNamesEachProblem) {
   WriteAll(out, file);
   check = Kvdata("check " + Q(out), dir_.Path());
   EXPECT_EQ(check.exitCode, 1);
-  EXPECT_NE(check.out.find("does not fit the 3 used index entries"), std::string::npos) << check.out;
+  EXPECT_NE(check.out.find("does not fit the 3 used index entries"), std::string::npos)
+      << check.out;
 
   WriteAll(out, Bytes(1000, 0));
   check = Kvdata("check " + Q(out), dir_.Path());

@@ -24,8 +24,10 @@ std::string ReadFile(const fs::path& path) {
 std::string ShellQuote(const std::string& s) {
   std::string out = "'";
   for (char c : s) {
-    if (c == '\'') out += "'\\''";
-    else out += c;
+    if (c == '\'')
+      out += "'\\''";
+    else
+      out += c;
   }
   return out + "'";
 }
@@ -101,17 +103,19 @@ TEST_F(RegToolTest, AddThenQueryOnANewMachine) {
   EXPECT_TRUE(fs::is_directory(root_ / "drive_c" / "ProgramData" / "Microsoft" / "Windows" /
                                "Start Menu" / "Programs"));
   EXPECT_TRUE(fs::is_directory(root_ / "drive_c" / "Users" / "Public" / "Desktop"));
-  Result shell = Reg({"query",
-                      "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
-                      "/v", "AppData"});
+  Result shell =
+      Reg({"query", "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
+           "/v", "AppData"});
   EXPECT_EQ(shell.code, 0);
   EXPECT_NE(shell.out.find("    AppData    REG_SZ    C:\\Users\\"), std::string::npos) << shell.out;
 }
 
 TEST_F(RegToolTest, QueryListsValuesThenSubkeysByFullName) {
-  Reg({"add", "HKCU\\Software\\Norvik\\Kestrova", "/v", "Licznik", "/t", "REG_DWORD", "/d", "42", "/f"});
+  Reg({"add", "HKCU\\Software\\Norvik\\Kestrova", "/v", "Licznik", "/t", "REG_DWORD", "/d", "42",
+       "/f"});
   Reg({"add", "HKCU\\Software\\Norvik\\Kestrova", "/ve", "/d", "domyślna", "/f"});
-  Reg({"add", "HKCU\\Software\\Norvik\\Kestrova", "/v", "Hex", "/t", "reg_dword", "/d", "0x10", "/f"});
+  Reg({"add", "HKCU\\Software\\Norvik\\Kestrova", "/v", "Hex", "/t", "reg_dword", "/d", "0x10",
+       "/f"});
   Reg({"add", "HKEY_CURRENT_USER\\Software\\Norvik\\Kestrova\\Sub", "/f"});
 
   Result query = Reg({"query", "hkcu\\Software\\Norvik\\Kestrova"});
@@ -123,8 +127,9 @@ TEST_F(RegToolTest, QueryListsValuesThenSubkeysByFullName) {
             "    Licznik    REG_DWORD    0x2a\n"
             "\nHKEY_CURRENT_USER\\Software\\Norvik\\Kestrova\\Sub\n");
   Result byDefault = Reg({"query", "HKCU\\Software\\Norvik\\Kestrova", "/ve"});
-  EXPECT_EQ(byDefault.out,
-            "\nHKEY_CURRENT_USER\\Software\\Norvik\\Kestrova\n    (Default)    REG_SZ    domyślna\n\n");
+  EXPECT_EQ(
+      byDefault.out,
+      "\nHKEY_CURRENT_USER\\Software\\Norvik\\Kestrova\n    (Default)    REG_SZ    domyślna\n\n");
 }
 
 TEST_F(RegToolTest, ClassesRootIsTheMachineClassesKey) {
@@ -192,9 +197,10 @@ TEST_F(RegToolTest, DeleteValuesAndKeys) {
 }
 
 TEST_F(RegToolTest, ExportThenImportOnAnotherMachine) {
-  Reg({"add", "HKLM\\SOFTWARE\\Norvik\\Kestrova", "/v", "Katalog",
-       "/d", "C:\\Program Files\\Norvik\\Kestrova\\", "/f"});
-  Reg({"add", "HKLM\\SOFTWARE\\Norvik\\Kestrova\\Sub", "/v", "n", "/t", "REG_DWORD", "/d", "7", "/f"});
+  Reg({"add", "HKLM\\SOFTWARE\\Norvik\\Kestrova", "/v", "Katalog", "/d",
+       "C:\\Program Files\\Norvik\\Kestrova\\", "/f"});
+  Reg({"add", "HKLM\\SOFTWARE\\Norvik\\Kestrova\\Sub", "/v", "n", "/t", "REG_DWORD", "/d", "7",
+       "/f"});
   fs::path file = temps_.front() / "kestrova.reg";
   Result exported = Reg({"export", "HKLM\\SOFTWARE\\Norvik", file.string()});
   EXPECT_EQ(exported.code, 0) << exported.err;
@@ -213,7 +219,8 @@ TEST_F(RegToolTest, ExportThenImportOnAnotherMachine) {
   Result imported = Reg({"import", file.string()}, other);
   EXPECT_EQ(imported.code, 0) << imported.err;
   Result query = Reg({"query", "HKLM\\SOFTWARE\\Norvik\\Kestrova\\Sub", "/v", "n"}, other);
-  EXPECT_EQ(query.out, "\nHKEY_LOCAL_MACHINE\\SOFTWARE\\Norvik\\Kestrova\\Sub\n    n    REG_DWORD    0x7\n\n");
+  EXPECT_EQ(query.out,
+            "\nHKEY_LOCAL_MACHINE\\SOFTWARE\\Norvik\\Kestrova\\Sub\n    n    REG_DWORD    0x7\n\n");
 
   // Imports may delete too.
   fs::path removal = temps_.front() / "removal.reg";
@@ -235,7 +242,8 @@ TEST_F(RegToolTest, ProtectedOrBrokenHivesAreReported) {
   Reg({"add", "HKLM\\SOFTWARE\\Norvik\\Kestrova", "/v", "Wersja", "/d", "81", "/f"});
   fs::path machine = root_ / "registry" / "machine.reg";
   fs::permissions(machine, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-  Result denied = Reg({"add", "HKLM\\SOFTWARE\\Norvik\\Kestrova", "/v", "Wersja", "/d", "82", "/f"});
+  Result denied =
+      Reg({"add", "HKLM\\SOFTWARE\\Norvik\\Kestrova", "/v", "Wersja", "/d", "82", "/f"});
   EXPECT_EQ(denied.code, 1);
   EXPECT_EQ(denied.err, "ERROR: Access is denied.\n");
   EXPECT_EQ(Reg({"add", "HKCU\\Software\\X", "/v", "v", "/d", "1", "/f"}).code, 0);

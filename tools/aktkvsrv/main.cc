@@ -11,10 +11,10 @@
 
 #include <atomic>
 #include <chrono>
-#include <optional>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -46,14 +46,14 @@ int Install(bool silent) {
   platform::ServiceManager& services = *platform::Os().services;
   std::string image = OwnImagePath();
   bool done = !image.empty() && services.OpenManager(true) &&
-              services.Create(kServiceName, kDisplayName, image,
-                              platform::kServiceWin32OwnProcess, platform::kServiceAutoStart);
+              services.Create(kServiceName, kDisplayName, image, platform::kServiceWin32OwnProcess,
+                              platform::kServiceAutoStart);
   // An automatic service runs from its registration on, not only from the
   // machine's next start: the data stays current right after the setup.
   if (done) services.Start(kServiceName);
   if (!silent) {
-    std::cout << (done ? "Zainstalowano usługę " : "Nie można zainstalować usługi ")
-              << kDisplayName << "\n";
+    std::cout << (done ? "Zainstalowano usługę " : "Nie można zainstalować usługi ") << kDisplayName
+              << "\n";
   }
   return done ? 0 : 1;
 }
@@ -78,8 +78,7 @@ int Uninstall(bool silent) {
   if (done) StopAndWait(services);
   done = done && services.Delete(kServiceName);
   if (!silent) {
-    std::cout << (done ? "Usunięto usługę " : "Nie można usunąć usługi ") << kDisplayName
-              << "\n";
+    std::cout << (done ? "Usunięto usługę " : "Nie można usunąć usługi ") << kDisplayName << "\n";
   }
   return done ? 0 : 1;
 }
@@ -112,9 +111,12 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     for (char& c : arg) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (arg == "/install" || arg == "-install") install = true;
-    else if (arg == "/uninstall" || arg == "-uninstall") uninstall = true;
-    else if (arg == "/silent" || arg == "-silent") silent = true;
+    if (arg == "/install" || arg == "-install")
+      install = true;
+    else if (arg == "/uninstall" || arg == "-uninstall")
+      uninstall = true;
+    else if (arg == "/silent" || arg == "-silent")
+      silent = true;
   }
   try {
     if (install) return Install(silent);

@@ -78,8 +78,9 @@ std::string StatusText(const GroupLine& line) {
     case GroupState::Checking:
       return "sprawdzam indeks i daty";
     case GroupState::Downloading:
-      return line.total > 0 ? "pobieram: " + BytesText(line.received) + " z " + BytesText(line.total)
-                            : "pobieram: " + BytesText(line.received);
+      return line.total > 0
+                 ? "pobieram: " + BytesText(line.received) + " z " + BytesText(line.total)
+                 : "pobieram: " + BytesText(line.received);
     case GroupState::Unpacking:
       return "rozpakowuję";
     case GroupState::UpToDate:

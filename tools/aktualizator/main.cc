@@ -62,8 +62,8 @@ class Updater {
 
  private:
   void StartRound() {
-    round_ = std::make_unique<UpdateRound>(dataDir_, mainThread_,
-                                           window_ ? &window_->Board() : nullptr);
+    round_ =
+        std::make_unique<UpdateRound>(dataDir_, mainThread_, window_ ? &window_->Board() : nullptr);
     round_->Start();
     poll_.start();
     if (window_) window_->ShowBusy();

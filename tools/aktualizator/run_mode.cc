@@ -13,7 +13,8 @@ std::optional<RunMode> RunModeFromArguments(const std::vector<std::string>& args
   if (args.size() != 1) return std::nullopt;
   std::string word;
   for (char c : args[0]) {
-    if (c != ' ' && c != '\t') word += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (c != ' ' && c != '\t')
+      word += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   }
   if (word == "SLEEP_OFF") return RunMode::Once;
   if (word == "SLEEP") return RunMode::Repeat;

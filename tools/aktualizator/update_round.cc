@@ -125,7 +125,8 @@ std::vector<std::string> OutcomesInLog(const std::string& file) {
     const size_t at = line.find(prefix);
     if (at == std::string::npos) continue;
     std::string outcome = line.substr(at + prefix.size());
-    while (!outcome.empty() && (outcome.back() == '\r' || outcome.back() == '\n')) outcome.pop_back();
+    while (!outcome.empty() && (outcome.back() == '\r' || outcome.back() == '\n'))
+      outcome.pop_back();
     outcomes.push_back(outcome);
   }
   return outcomes;

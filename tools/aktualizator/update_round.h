@@ -17,11 +17,11 @@ namespace kestrova::aktualizator {
 
 /// What one update did.
 struct RoundResult {
-  int ticked = 0;                     // groups with WL = 1 when it started
-  std::vector<std::string> groups;    // their names, in the order they are handled
-  std::vector<std::string> outcomes;  // one per handled group, from the download log
+  int ticked = 0;                               // groups with WL = 1 when it started
+  std::vector<std::string> groups;              // their names, in the order they are handled
+  std::vector<std::string> outcomes;            // one per handled group, from the download log
   int32_t reCheckInterval = net::kReCheckIdle;  // the worker's ReCheckInterval
-  std::string logPath;                // Windows path of the download log
+  std::string logPath;                          // Windows path of the download log
   /// Every ticked group was downloaded and rebuilt.
   bool Succeeded() const;
 };

@@ -12,7 +12,9 @@ namespace {
 
 constexpr int kMinimumWidth = 420;
 
-QString NowText() { return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
+QString NowText() {
+  return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
 
 }  // namespace
 
@@ -23,8 +25,8 @@ std::string ResultText(const RoundResult& result) {
     if (outcome == net::kOutcomeUnchanged) ++unchanged;
   }
   if (result.ticked == 0) return "Brak grup zaznaczonych do aktualizacji.";
-  std::string text = "Zaktualizowano grupy: " + std::to_string(good) + " z " +
-                     std::to_string(result.ticked);
+  std::string text =
+      "Zaktualizowano grupy: " + std::to_string(good) + " z " + std::to_string(result.ticked);
   if (unchanged > 0) text += " (bez zmian: " + std::to_string(unchanged) + ")";
   return text + (result.Succeeded() ? "." : " – szczegóły w dzienniku " + result.logPath);
 }
@@ -129,7 +131,8 @@ void UpdaterWindow::ShowResult(const RoundResult& result, long long nextMs) {
 void UpdaterWindow::ShowWaiting(long long ms) {
   heading_->setText(QStringLiteral("Pierwsza aktualizacja za %1 s").arg((ms + 999) / 1000));
   const QDateTime at = QDateTime::currentDateTime().addMSecs(ms);
-  next_->setText(QStringLiteral("Następna aktualizacja: %1").arg(at.toString(QStringLiteral("HH:mm:ss"))));
+  next_->setText(
+      QStringLiteral("Następna aktualizacja: %1").arg(at.toString(QStringLiteral("HH:mm:ss"))));
   bytes_->setVisible(false);
   KeepLinesWhole();
 }

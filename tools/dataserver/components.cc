@@ -28,8 +28,8 @@ void Pack(const std::filesystem::path& file, const std::filesystem::path& archiv
   }
   // A regular file with its permission bits, as Unix archivers record it.
   const auto perms = static_cast<zip_uint32_t>(std::filesystem::status(file).permissions()) & 07777;
-  if (zip_file_set_external_attributes(archive, static_cast<zip_uint64_t>(index), 0,
-                                       ZIP_OPSYS_UNIX, (kRegularFile | perms) << 16) != 0) {
+  if (zip_file_set_external_attributes(archive, static_cast<zip_uint64_t>(index), 0, ZIP_OPSYS_UNIX,
+                                       (kRegularFile | perms) << 16) != 0) {
     zip_discard(archive);
     throw std::runtime_error("cannot record the mode of " + file.string());
   }

@@ -9,10 +9,10 @@
 namespace kestrova::tools {
 
 struct Component {
-  std::string fileName;      // Nazwa: the file as installed
-  std::string fileMd5;       // MD: MD5 of the file, upper case
-  std::string archiveName;   // ZIP: "<name with '.' as '_'>.zip"
-  std::string archiveMd5;    // Wersja: MD5 of the archive
+  std::string fileName;     // Nazwa: the file as installed
+  std::string fileMd5;      // MD: MD5 of the file, upper case
+  std::string archiveName;  // ZIP: "<name with '.' as '_'>.zip"
+  std::string archiveMd5;   // Wersja: MD5 of the archive
   std::filesystem::path archivePath;
 };
 

@@ -48,8 +48,8 @@ const GroupTemplate kGroups[] = {
     {"Waluty", "Kursy średnie walut NBP", true},
 };
 
-const char* const kNameWords[] = {"Źródło Wzrostu", "Łódzka Przędza", "Gdańska Stocznia",
-                                  "Śląski Węgiel",  "Żubr Energia",   "Pomorska Żegluga",
+const char* const kNameWords[] = {"Źródło Wzrostu",  "Łódzka Przędza",  "Gdańska Stocznia",
+                                  "Śląski Węgiel",   "Żubr Energia",    "Pomorska Żegluga",
                                   "Mazowiecki Zbóż", "Ćma Technologie", "Kraków Nieruchomości",
                                   "Bałtyk Obligacji"};
 
@@ -93,7 +93,8 @@ DemoData::DemoData(const DemoOptions& options) {
   for (int day = kLastArchiveDay; static_cast<int>(tradingDays.size()) < options.days && day >= 0;
        --day) {
     int weekday = (day + 1) % 7;  // 1 January 1990 was a Monday: 1
-    if (weekday != 6 && weekday != 0) tradingDays.insert(tradingDays.begin(), static_cast<uint16_t>(day));
+    if (weekday != 6 && weekday != 0)
+      tradingDays.insert(tradingDays.begin(), static_cast<uint16_t>(day));
   }
   for (int g = 0; g < options.groups; ++g) {
     DemoGroup group;
@@ -130,17 +131,17 @@ DemoData::DemoData(const DemoOptions& options) {
           Quote q;
           q.archiveDay = day;
           uint32_t c = static_cast<uint32_t>(close);
-          q.values[0] = c - c / 100;                                    // open
-          q.values[1] = c + c / 50;                                     // high
-          q.values[2] = c - c / 40;                                     // low
-          q.values[3] = c;                                              // close: the quote
+          q.values[0] = c - c / 100;                                       // open
+          q.values[1] = c + c / 50;                                        // high
+          q.values[2] = c - c / 40;                                        // low
+          q.values[3] = c;                                                 // close: the quote
           q.values[4] = static_cast<uint32_t>(random.Between(0, 900000));  // volume
           instrument.quotes.push_back(q);
         }
       }
       const std::pair<std::string, int> position{group.name, i + 1};
-      if (!instrument.quotes.empty() &&
-          std::find(options.newDay.begin(), options.newDay.end(), position) != options.newDay.end()) {
+      if (!instrument.quotes.empty() && std::find(options.newDay.begin(), options.newDay.end(),
+                                                  position) != options.newDay.end()) {
         Quote next = instrument.quotes.back();
         next.archiveDay = NextWeekday(next.archiveDay);
         for (uint32_t& v : next.values) v += v / 200;
@@ -169,10 +170,21 @@ std::string DemoData::GroupListHeader() const { return "LstInw;" + LastDateText(
 std::string DemoData::GroupListRows() const {
   std::string rows;
   for (const auto& g : groups_) {
-    const std::string fields[] = {std::to_string(g.lp), g.name, LastDateText(), "18:30:00",
-                                  LastDateText(), "19:00:00", std::to_string(g.instruments.size()),
-                                  "1", "PLN", g.description, "0", "0", "0",
-                                  g.fourDecimals ? "4" : "0", g.fourDecimals ? "1" : "0"};
+    const std::string fields[] = {std::to_string(g.lp),
+                                  g.name,
+                                  LastDateText(),
+                                  "18:30:00",
+                                  LastDateText(),
+                                  "19:00:00",
+                                  std::to_string(g.instruments.size()),
+                                  "1",
+                                  "PLN",
+                                  g.description,
+                                  "0",
+                                  "0",
+                                  "0",
+                                  g.fourDecimals ? "4" : "0",
+                                  g.fourDecimals ? "1" : "0"};
     for (const auto& f : fields) rows += f + ";";
     rows += "\n\r";
   }
@@ -193,11 +205,36 @@ std::string DemoData::IndexRows(const DemoGroup& group) const {
       std::snprintf(text, sizeof text, "%.2f", p ? (double(v) - double(p)) * 100.0 / p : -100.0);
       change = text;
     }
-    const std::string fields[30] = {
-        std::to_string(in.lp), group.name, std::to_string(in.plk), in.name, in.ticker,
-        std::to_string(in.plk) + ".txt", first, last, "1", "PLN", group.description, "", "", "",
-        in.parentLp ? std::to_string(in.parentLp) : "", "0", lastValue, last, "0", "",
-        in.name, "", "", "", "", "", lastValue, change, first, last};
+    const std::string fields[30] = {std::to_string(in.lp),
+                                    group.name,
+                                    std::to_string(in.plk),
+                                    in.name,
+                                    in.ticker,
+                                    std::to_string(in.plk) + ".txt",
+                                    first,
+                                    last,
+                                    "1",
+                                    "PLN",
+                                    group.description,
+                                    "",
+                                    "",
+                                    "",
+                                    in.parentLp ? std::to_string(in.parentLp) : "",
+                                    "0",
+                                    lastValue,
+                                    last,
+                                    "0",
+                                    "",
+                                    in.name,
+                                    "",
+                                    "",
+                                    "",
+                                    "",
+                                    "",
+                                    lastValue,
+                                    change,
+                                    first,
+                                    last};
     for (const auto& f : fields) rows += f + ";";
     rows += "\n\r";
   }
@@ -208,13 +245,15 @@ std::string DemoData::DateList(const DemoGroup& group) const {
   std::string list;
   uint16_t start = 0xFFFF;
   for (const auto& in : group.instruments) {
-    if (!in.quotes.empty() && in.quotes.front().archiveDay < start) start = in.quotes.front().archiveDay;
+    if (!in.quotes.empty() && in.quotes.front().archiveDay < start)
+      start = in.quotes.front().archiveDay;
   }
   list += (start == 0xFFFF ? LastDateText() : ArchiveDayText(start)) + "\r\n";
   list += "KAT;" + group.name + ";\r\n";
   for (const auto& in : group.instruments) {
     if (in.quotes.empty()) continue;
-    list += std::to_string(in.plk) + ".txt;" + ArchiveDayText(in.quotes.back().archiveDay) + ";\r\n";
+    list +=
+        std::to_string(in.plk) + ".txt;" + ArchiveDayText(in.quotes.back().archiveDay) + ";\r\n";
   }
   return list;
 }

@@ -28,10 +28,10 @@ struct Quote {
 };
 
 struct DemoInstrument {
-  int lp = 0;         // Indeks.Lp
-  int plk = 0;        // number in the quote archive: the same as Lp
-  int parentLp = 0;   // G7: the instrument this one is linked to, 0 = none
-  std::string name;   // with Polish letters
+  int lp = 0;        // Indeks.Lp
+  int plk = 0;       // number in the quote archive: the same as Lp
+  int parentLp = 0;  // G7: the instrument this one is linked to, 0 = none
+  std::string name;  // with Polish letters
   std::string ticker;
   std::vector<Quote> quotes;  // ascending days; empty for a linked instrument
 };

@@ -10,19 +10,19 @@
 namespace kestrova::tools {
 
 enum class FaultKind {
-  WrongDigest,   // "digest": the digest line does not match
-  ShortDigest,   // "digest-short": digest of the body less its final LF CR
-  NoEnd,         // "noend": no "<END>"
-  CrLfRows,      // "crlf": rows ended CR LF instead of LF CR
-  Message,       // "msg": a "MSG" reply instead of rows
-  EmptyBody,     // "empty": 200 with no body
-  Drop,          // "drop": the connection closes in the middle of the body
-  Delay,         // "delay:MS": the answer starts after MS milliseconds
-  Stall,         // "stall:MS": half the body, MS milliseconds of silence, the rest
-  Trickle,       // "trickle:MS": the body in ten pieces MS milliseconds apart
-  Status,        // "status:CODE": an HTTP error status
-  Redirect,      // "redirect[:CODE]": a redirect (302) to the same path
-  Garbage,       // "garbage": a body that is no archive where one is expected
+  WrongDigest,  // "digest": the digest line does not match
+  ShortDigest,  // "digest-short": digest of the body less its final LF CR
+  NoEnd,        // "noend": no "<END>"
+  CrLfRows,     // "crlf": rows ended CR LF instead of LF CR
+  Message,      // "msg": a "MSG" reply instead of rows
+  EmptyBody,    // "empty": 200 with no body
+  Drop,         // "drop": the connection closes in the middle of the body
+  Delay,        // "delay:MS": the answer starts after MS milliseconds
+  Stall,        // "stall:MS": half the body, MS milliseconds of silence, the rest
+  Trickle,      // "trickle:MS": the body in ten pieces MS milliseconds apart
+  Status,       // "status:CODE": an HTTP error status
+  Redirect,     // "redirect[:CODE]": a redirect (302) to the same path
+  Garbage,      // "garbage": a body that is no archive where one is expected
 };
 
 struct Fault {

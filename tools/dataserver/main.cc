@@ -108,7 +108,7 @@ struct Options {
   std::string work;
   std::string log;
   std::vector<Fault> faults;
-  long rateKBps = 0;  // every reply body at most this many kB a second; 0: as fast as it goes
+  long rateKBps = 0;    // every reply body at most this many kB a second; 0: as fast as it goes
   std::string tlsCert;  // with tlsKey: serve HTTPS
   std::string tlsKey;
 };
@@ -124,11 +124,20 @@ std::string Escape(const std::string& text) {
   std::string out;
   for (char c : text) {
     switch (c) {
-      case '%': out += "%25"; break;
-      case '\t': out += "%09"; break;
-      case '\r': out += "%0D"; break;
-      case '\n': out += "%0A"; break;
-      default: out += c;
+      case '%':
+        out += "%25";
+        break;
+      case '\t':
+        out += "%09";
+        break;
+      case '\r':
+        out += "%0D";
+        break;
+      case '\n':
+        out += "%0A";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -290,8 +299,8 @@ class DataServer {
       } else if (group && !fault) {
         reply.body = IndexArchiveOf(*group);
       } else {
-        std::string index = Frame(group ? RowsWithFaults(data_.IndexRows(*group), fault) : "",
-                                  false, fault);
+        std::string index =
+            Frame(group ? RowsWithFaults(data_.IndexRows(*group), fault) : "", false, fault);
         text(BuildZip({{(group ? group->name : std::string("brak")) + ".txt", index}}));
       }
     } else if (file == "get_zip.php") {
@@ -389,15 +398,17 @@ class DataServer {
     std::string setCookie;
     if (cookieState != "returned") {
       std::lock_guard lock(mutex_);
-      setCookie = "s" + std::to_string(options_.data.seed) + "x" + std::to_string(issued_.size() + 1);
+      setCookie =
+          "s" + std::to_string(options_.data.seed) + "x" + std::to_string(issued_.size() + 1);
       issued_.insert(setCookie);
       res.set_header("Set-Cookie", std::string(kCookieName) + "=" + setCookie + "; Path=/");
     }
 
     std::string line = "request=" + std::to_string(number) + "\tmethod=" + req.method +
-                       "\tpath=" + Escape(req.path) + "\tfault=" +
-                       (fault ? Escape(fault->text) : std::string("none")) + "\tcookie=" +
-                       cookieState + (setCookie.empty() ? "" : "\tset-cookie=" + setCookie);
+                       "\tpath=" + Escape(req.path) +
+                       "\tfault=" + (fault ? Escape(fault->text) : std::string("none")) +
+                       "\tcookie=" + cookieState +
+                       (setCookie.empty() ? "" : "\tset-cookie=" + setCookie);
     for (const auto& [name, value] : req.headers) {
       if (name == "REMOTE_ADDR" || name == "REMOTE_PORT" || name == "LOCAL_ADDR" ||
           name == "LOCAL_PORT") {
@@ -406,9 +417,8 @@ class DataServer {
       line += "\theader." + name + "=" + Escape(value);
     }
     for (const auto& f : fields) {
-      line += "\tpart." + Escape(f.name) + "=" + Escape(f.contentType) + "\traw." +
-              Escape(f.name) + "=" + Escape(f.raw) + "\tfield." + Escape(f.name) + "=" +
-              Escape(f.value);
+      line += "\tpart." + Escape(f.name) + "=" + Escape(f.contentType) + "\traw." + Escape(f.name) +
+              "=" + Escape(f.raw) + "\tfield." + Escape(f.name) + "=" + Escape(f.value);
     }
     WriteLog(line);
 
@@ -507,13 +517,24 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& options) {
       }
       return true;
     };
-    if (arg == "--bind") options.bind = value;
-    else if (arg == "--port") { if (!number(0, 65535)) return 2; options.port = static_cast<int>(n); }
-    else if (arg == "--groups") { if (!number(0, 256)) return 2; options.data.groups = static_cast<int>(n); }
-    else if (arg == "--instruments") { if (!number(0, 4096)) return 2; options.data.instrumentsPerGroup = static_cast<int>(n); }
-    else if (arg == "--days") { if (!number(0, 14000)) return 2; options.data.days = static_cast<int>(n); }
-    else if (arg == "--seed") { if (!number(0, 2147483647)) return 2; options.data.seed = static_cast<uint64_t>(n); }
-    else if (arg == "--new-day" || arg == "--remove") {
+    if (arg == "--bind")
+      options.bind = value;
+    else if (arg == "--port") {
+      if (!number(0, 65535)) return 2;
+      options.port = static_cast<int>(n);
+    } else if (arg == "--groups") {
+      if (!number(0, 256)) return 2;
+      options.data.groups = static_cast<int>(n);
+    } else if (arg == "--instruments") {
+      if (!number(0, 4096)) return 2;
+      options.data.instrumentsPerGroup = static_cast<int>(n);
+    } else if (arg == "--days") {
+      if (!number(0, 14000)) return 2;
+      options.data.days = static_cast<int>(n);
+    } else if (arg == "--seed") {
+      if (!number(0, 2147483647)) return 2;
+      options.data.seed = static_cast<uint64_t>(n);
+    } else if (arg == "--new-day" || arg == "--remove") {
       const std::string text = value;
       const std::size_t colon = text.rfind(':');
       long k = 0;
@@ -524,14 +545,21 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& options) {
       }
       (arg == "--new-day" ? options.data.newDay : options.data.removed)
           .emplace_back(text.substr(0, colon), static_cast<int>(k));
-    }
-    else if (arg == "--rate") { if (!number(0, 10000000)) return 2; options.rateKBps = n; }
-    else if (arg == "--components") options.components = value;
-    else if (arg == "--component") options.componentFiles.push_back(value);
-    else if (arg == "--work") options.work = value;
-    else if (arg == "--log") options.log = value;
-    else if (arg == "--tls-cert") options.tlsCert = value;
-    else if (arg == "--tls-key") options.tlsKey = value;
+    } else if (arg == "--rate") {
+      if (!number(0, 10000000)) return 2;
+      options.rateKBps = n;
+    } else if (arg == "--components")
+      options.components = value;
+    else if (arg == "--component")
+      options.componentFiles.push_back(value);
+    else if (arg == "--work")
+      options.work = value;
+    else if (arg == "--log")
+      options.log = value;
+    else if (arg == "--tls-cert")
+      options.tlsCert = value;
+    else if (arg == "--tls-key")
+      options.tlsKey = value;
     else if (arg == "--fault") {
       std::string error;
       auto fault = ParseFault(value, &error);
@@ -646,8 +674,8 @@ int Run(int argc, char** argv) {
   const bool tls = !options.tlsCert.empty();
   std::unique_ptr<httplib::Server> server;
   if (tls) {
-    auto secure = std::make_unique<httplib::SSLServer>(options.tlsCert.c_str(),
-                                                       options.tlsKey.c_str());
+    auto secure =
+        std::make_unique<httplib::SSLServer>(options.tlsCert.c_str(), options.tlsKey.c_str());
     if (!secure->is_valid()) {
       std::cerr << "dataserver: cannot use the certificate " << options.tlsCert << " and key "
                 << options.tlsKey << "\n";
@@ -663,8 +691,8 @@ int Run(int argc, char** argv) {
     std::cerr << "dataserver: cannot listen on " << options.bind << ":" << options.port << "\n";
     return 1;
   }
-  std::cout << "dataserver: listening on " << (tls ? "https://" : "http://") << options.bind
-            << ":" << port << std::endl;
+  std::cout << "dataserver: listening on " << (tls ? "https://" : "http://") << options.bind << ":"
+            << port << std::endl;
   ServeUntilStopped(*server, stopSignals);
   return 0;
 }

@@ -7,7 +7,8 @@ namespace {
 
 int ColumnOf(double day, double firstDay, double lastDay, int columns) {
   if (columns <= 1 || lastDay <= firstDay) return 0;
-  const int column = static_cast<int>((day - firstDay) / (lastDay - firstDay) * (columns - 1) + 0.5);
+  const int column =
+      static_cast<int>((day - firstDay) / (lastDay - firstDay) * (columns - 1) + 0.5);
   return std::clamp(column, 0, columns - 1);
 }
 

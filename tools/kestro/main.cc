@@ -45,8 +45,8 @@ Arguments ParseArguments(const QStringList& list) {
 // standard error instead.
 void ShowError(QWidget* parent, const std::string& text) {
   if (kestrova::platform::AssumedAnswerFromEnvironment() != -1 || parent == nullptr) {
-    kestrova::platform::Os().user->ShowMessage(kestrova::platform::MessageKind::Error,
-                                               kWindowTitle, text);
+    kestrova::platform::Os().user->ShowMessage(kestrova::platform::MessageKind::Error, kWindowTitle,
+                                               text);
     return;
   }
   auto* box = new QMessageBox(QMessageBox::Critical, QString::fromUtf8(kWindowTitle),

@@ -1,11 +1,11 @@
 #include "tools/kestro/main_window.h"
 
 #include <QHeaderView>
-#include <QStyle>
-#include <algorithm>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QStyle>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace kestrova::kestro {
 namespace {
@@ -126,7 +126,9 @@ void KestroWindow::ShowGroup(QListWidgetItem* item) {
     line->setData(kColumnName, kKeyRole, row.number);
     line->setData(kColumnName, kParentRole, row.parentLp);
   }
-  status_->setText(QStringLiteral("%1: instrumentów %2").arg(item->text()).arg(instruments_->topLevelItemCount()));
+  status_->setText(QStringLiteral("%1: instrumentów %2")
+                       .arg(item->text())
+                       .arg(instruments_->topLevelItemCount()));
   if (instruments_->topLevelItemCount() > 0) {
     instruments_->setCurrentItem(instruments_->topLevelItem(0));
   }
@@ -187,8 +189,8 @@ bool KestroWindow::ShowDocument(const Document& document, std::string& reason) {
     return false;
   }
   if (document.instrument != 0 && !SelectInstrument(document.instrument)) {
-    reason = "grupa „" + document.group + "” nie ma instrumentu " +
-             std::to_string(document.instrument);
+    reason =
+        "grupa „" + document.group + "” nie ma instrumentu " + std::to_string(document.instrument);
     return false;
   }
   setWindowTitle(QString::fromUtf8(kWindowTitle) + QStringLiteral(" – ") +

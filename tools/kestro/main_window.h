@@ -54,6 +54,12 @@ class KestroWindow : public QMainWindow {
 };
 
 /// Columns of the instrument list.
-enum InstrumentColumn { kColumnName, kColumnLast, kColumnChange, kColumnFirstDate, kColumnLastDate };
+enum InstrumentColumn {
+  kColumnName,
+  kColumnLast,
+  kColumnChange,
+  kColumnFirstDate,
+  kColumnLastDate
+};
 
 }  // namespace kestrova::kestro

@@ -27,7 +27,9 @@ const Line kExtraLines[] = {{1, QStringLiteral("Wartość 1"), QColor(0x9a, 0x9a
                             {3, QStringLiteral("Wartość 3"), QColor(0xc8, 0x3c, 0x3c), 1.0}};
 const QColor kBarColor(0xb9, 0xc9, 0xe6);
 
-QString DateText(uint16_t dayNumber) { return QString::fromStdString(base::DataNaTekst(dayNumber)); }
+QString DateText(uint16_t dayNumber) {
+  return QString::fromStdString(base::DataNaTekst(dayNumber));
+}
 
 // A round step for about COUNT grid lines over SPAN.
 double NiceStep(double span, int count) {
@@ -116,7 +118,9 @@ void QuoteChart::paintEvent(QPaintEvent*) {
   const int barHeight = extended && highestBar > 0 ? plot.height() / 5 : 0;
   const QRect lineArea = plot.adjusted(0, 0, 0, -barHeight);
 
-  auto x = [&](double day) { return plot.left() + (day - firstDay) / (lastDay - firstDay) * plot.width(); };
+  auto x = [&](double day) {
+    return plot.left() + (day - firstDay) / (lastDay - firstDay) * plot.width();
+  };
   auto y = [&](double value) {
     return lineArea.bottom() - (value - low) / (high - low) * lineArea.height();
   };
@@ -125,7 +129,8 @@ void QuoteChart::paintEvent(QPaintEvent*) {
   titleFont.setBold(true);
   p.setFont(titleFont);
   p.setPen(Qt::black);
-  p.drawText(QRect(left, 4, plot.width(), fm.height() + 2), Qt::AlignLeft | Qt::AlignVCenter, title_);
+  p.drawText(QRect(left, 4, plot.width(), fm.height() + 2), Qt::AlignLeft | Qt::AlignVCenter,
+             title_);
   p.setFont(font());
 
   // Legend.
@@ -175,8 +180,7 @@ void QuoteChart::paintEvent(QPaintEvent*) {
   // costs the same for sixty days as for forty years of them.
   const int columns = plot.width() + 1;
   if (barHeight > 0) {
-    const std::vector<uint32_t> bars =
-        ColumnMaxima(series_.days, 4, firstDay, lastDay, columns);
+    const std::vector<uint32_t> bars = ColumnMaxima(series_.days, 4, firstDay, lastDay, columns);
     const double barWidth =
         std::clamp(plot.width() / double(series_.days.size()) * 0.8, 1.0, double(plot.width()));
     for (int c = 0; c < columns; ++c) {

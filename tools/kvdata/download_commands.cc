@@ -17,10 +17,10 @@
 #include "db/settings_location.h"
 #include "install/installation_settings.h"
 #include "logs/install_log.h"
-#include "net/download_start.h"
 #include "net/download_progress.h"
-#include "net/group_choices.h"
+#include "net/download_start.h"
 #include "net/downloader.h"
+#include "net/group_choices.h"
 #include "net/group_list.h"
 #include "net/group_loop.h"
 #include "net/program_files.h"
@@ -226,7 +226,8 @@ int KvdataUpdate(const Arguments& args) {
   // The group loop handles the ticked groups in this order, one outcome each.
   std::vector<std::string> order;
   {
-    db::TSQLiteTable groups(db::WizardDatabase(), "Select Name From LstGrp Where (WL=1) order by Name");
+    db::TSQLiteTable groups(db::WizardDatabase(),
+                            "Select Name From LstGrp Where (WL=1) order by Name");
     for (; !groups.Eof(); groups.Next()) order.push_back(groups.FieldAsString("Name"));
   }
 
@@ -292,8 +293,8 @@ int KvdataFiles(const Arguments& args) {
   net::WizardContext context = ContextFor(dataDir, progress);
   context.installDir = installDir;
   if (!net::PobierzListePlikow(context)) {
-    std::cerr << "kvdata files: no file list with a valid digest arrived from " << context.connection.host
-              << "\n";
+    std::cerr << "kvdata files: no file list with a valid digest arrived from "
+              << context.connection.host << "\n";
     db::WizardDatabase().Close();
     return 1;
   }

@@ -26,7 +26,8 @@ const Command kCommands[] = {
      kestrova::tools::KvdataSync},
     {"update",
      "update [--detailed] [--changed-only] [GROUP...]  download the groups' data (all when none\n"
-     "                       named); --changed-only: only groups the server has something newer for",
+     "                       named); --changed-only: only groups the server has something newer "
+     "for",
      kestrova::tools::KvdataUpdate},
     {"files", "files DIR            fetch the program files into DIR and the data directory",
      kestrova::tools::KvdataFiles},

@@ -82,9 +82,9 @@ int KvdataBuild(const Arguments& args) {
   logs::WorkerLog silent(nullptr, false, false);
   std::vector<std::string> failures;
   db::ArchiveIndex image;
-  const bool built = net::BuildDataFile(out, db::RecordKindOfGroup(group),
-                                        net::UpdatesMappingName(group), archive, image, silent,
-                                        {}, &failures);
+  const bool built =
+      net::BuildDataFile(out, db::RecordKindOfGroup(group), net::UpdatesMappingName(group), archive,
+                         image, silent, {}, &failures);
   for (const std::string& line : failures) std::cerr << "kvdata build: " << line << "\n";
   if (!built) {
     std::error_code ec;

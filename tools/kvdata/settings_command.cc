@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <iostream>
 
-#include "logs/install_log.h"
 #include "db/settings_database.h"
 #include "db/sqlite_connection.h"
+#include "logs/install_log.h"
 #include "platform/file_system.h"
 #include "tools/kvdata/commands.h"
 

@@ -34,10 +34,14 @@ int main(int argc, char** argv) {
   std::string output;
   int i = 1;
   for (; i < argc && argv[i][0] == '-'; ++i) {
-    if (std::strcmp(argv[i], "--text") == 0) text = true;
-    else if (std::strcmp(argv[i], "--zipped") == 0) zipped = true;
-    else if (std::strcmp(argv[i], "-o") == 0 && i + 1 < argc) output = argv[++i];
-    else return Usage();
+    if (std::strcmp(argv[i], "--text") == 0)
+      text = true;
+    else if (std::strcmp(argv[i], "--zipped") == 0)
+      zipped = true;
+    else if (std::strcmp(argv[i], "-o") == 0 && i + 1 < argc)
+      output = argv[++i];
+    else
+      return Usage();
   }
   if (argc - i < 2) return Usage();
   const std::string host = argv[i];

@@ -82,8 +82,8 @@ int MakeZip(const std::string& entry, const fs::path& file, const fs::path& out)
   zip_error_t error;
   zip_error_init(&error);
   zip_source_t* archiveSource = zip_source_buffer_create(nullptr, 0, 0, &error);
-  zip_t* archive = archiveSource ? zip_open_from_source(archiveSource, ZIP_TRUNCATE, &error)
-                                 : nullptr;
+  zip_t* archive =
+      archiveSource ? zip_open_from_source(archiveSource, ZIP_TRUNCATE, &error) : nullptr;
   if (!archive) {
     std::cerr << "kvpayload: " << zip_error_strerror(&error) << "\n";
     if (archiveSource) zip_source_free(archiveSource);
@@ -92,16 +92,15 @@ int MakeZip(const std::string& entry, const fs::path& file, const fs::path& out)
   zip_source_keep(archiveSource);
   zip_source_t* data = zip_source_buffer(archive, content->data(), content->size(), 0);
   zip_int64_t index = data ? zip_file_add(archive, entry.c_str(), data, ZIP_FL_ENC_UTF_8) : -1;
-  bool ok = index >= 0 &&
-            zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE,
-                                     9) == 0 &&
-            // The program's permission bits travel with it, so it is
-            // executable once unpacked.
-            zip_file_set_external_attributes(archive, static_cast<zip_uint64_t>(index), 0,
-                                             ZIP_OPSYS_UNIX,
-                                             static_cast<zip_uint32_t>(kStoredPlainFile | 0755) << 16) ==
-                0 &&
-            zip_file_set_mtime(archive, static_cast<zip_uint64_t>(index), 946684800, 0) == 0;
+  bool ok =
+      index >= 0 &&
+      zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 9) == 0 &&
+      // The program's permission bits travel with it, so it is
+      // executable once unpacked.
+      zip_file_set_external_attributes(archive, static_cast<zip_uint64_t>(index), 0, ZIP_OPSYS_UNIX,
+                                       static_cast<zip_uint32_t>(kStoredPlainFile | 0755) << 16) ==
+          0 &&
+      zip_file_set_mtime(archive, static_cast<zip_uint64_t>(index), 946684800, 0) == 0;
   if (!ok || zip_close(archive) != 0) {
     std::cerr << "kvpayload: cannot make the archive: " << zip_strerror(archive) << "\n";
     if (index < 0 && data) zip_source_free(data);

@@ -35,7 +35,7 @@ constexpr const char* kCancelled = "The operation was cancelled by the user.";
 
 // The command line split into its key, further words and switches.
 struct Switches {
-  std::vector<std::string> words;  // the key, then FILE for export
+  std::vector<std::string> words;        // the key, then FILE for export
   std::optional<std::string> valueName;  // /v NAME, or "" for /ve
   bool allValues = false;                // /va
   std::optional<std::string> type;       // /t
@@ -366,8 +366,12 @@ int Import(const Switches& s, platform::Registry& registry, std::ostream& out, s
     const auto& entry = entries[i];
     const auto& key = keys[i];
     switch (entry.kind) {
-      case platform::RegEntry::Kind::Key: registry.CreateKey(key.root, key.key); break;
-      case platform::RegEntry::Kind::DeleteKey: registry.DeleteKeyTree(key.root, key.key); break;
+      case platform::RegEntry::Kind::Key:
+        registry.CreateKey(key.root, key.key);
+        break;
+      case platform::RegEntry::Kind::DeleteKey:
+        registry.DeleteKeyTree(key.root, key.key);
+        break;
       case platform::RegEntry::Kind::Value:
         registry.WriteValue(key.root, key.key, entry.name, entry.value);
         break;

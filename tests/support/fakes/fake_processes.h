@@ -19,8 +19,8 @@ class FakeProcesses : public Processes {
 
   bool snapshotFails = false;
   std::vector<ProcessEntry> running;
-  std::set<uint32_t> unopenable;   // CanOpen answers false
-  std::set<uint32_t> refused;      // Terminate raises OsError
+  std::set<uint32_t> unopenable;  // CanOpen answers false
+  std::set<uint32_t> refused;     // Terminate raises OsError
   std::vector<uint32_t> terminated;
   int snapshots = 0;
 };

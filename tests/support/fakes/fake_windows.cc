@@ -17,8 +17,9 @@ std::optional<WindowHandle> FakeWindowSystem::FindWindowByClass(const std::strin
   // Window classes are compared without regard to case, as FindWindowW does.
   for (const auto& w : windows) {
     if (w.className.size() == className.size() &&
-        std::equal(w.className.begin(), w.className.end(), className.begin(),
-                   [](unsigned char a, unsigned char b) { return std::tolower(a) == std::tolower(b); })) {
+        std::equal(
+            w.className.begin(), w.className.end(), className.begin(),
+            [](unsigned char a, unsigned char b) { return std::tolower(a) == std::tolower(b); })) {
       return w.handle;
     }
   }
@@ -27,11 +28,10 @@ std::optional<WindowHandle> FakeWindowSystem::FindWindowByClass(const std::strin
 
 void FakeWindowSystem::SendCloseRequest(WindowHandle window, int timeoutMs) {
   closeRequests.push_back({window, timeoutMs});
-  windows.erase(std::remove_if(windows.begin(), windows.end(),
-                               [window](const Window& w) {
-                                 return w.handle == window && w.closesOnRequest;
-                               }),
-                windows.end());
+  windows.erase(
+      std::remove_if(windows.begin(), windows.end(),
+                     [window](const Window& w) { return w.handle == window && w.closesOnRequest; }),
+      windows.end());
 }
 
 bool FakeWindowSystem::IsWindow(WindowHandle window) {

@@ -79,8 +79,7 @@ void MemoryRegistry::Set(RootKey root, const std::string& key, const std::string
   WriteValue(root, key, name, RegistryValue::String(text));
 }
 
-void MemoryRegistry::ReadHive(Hive hive,
-                              const std::function<void(const RegistryTree&)>& reader) {
+void MemoryRegistry::ReadHive(Hive hive, const std::function<void(const RegistryTree&)>& reader) {
   std::lock_guard lock(mutex_);
   HiveState& state = State(hive);
   if (state.broken) throw RegistryError(std::string("The hive ") + HiveName(hive) + " is broken");

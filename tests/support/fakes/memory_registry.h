@@ -44,8 +44,7 @@ class MemoryRegistry : public TreeRegistry {
   void ClearChanges();
 
   /// Writes a REG_SZ value (a shorthand for presetting a test's registry).
-  void Set(RootKey root, const std::string& key, const std::string& name,
-           const std::string& text);
+  void Set(RootKey root, const std::string& key, const std::string& name, const std::string& text);
 
  protected:
   void ReadHive(Hive hive, const std::function<void(const RegistryTree&)>& reader) override;
