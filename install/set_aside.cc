@@ -263,6 +263,9 @@ bool RemoveSetAsideFolderIfDone(const std::string& folder) {
   }
   pf::RemoveDir(folder + "Data");
   pf::DeleteFileW(folder + kSetAsideDirFile);
+  // A run killed while it recorded the installation directory left the
+  // temporary file of that writing: it would keep the folder for ever.
+  pf::RemoveStaleReplacements(pf::HostPath(folder + kSetAsideDirFile));
   return pf::RemoveDir(folder.substr(0, folder.size() - 1));
 }
 

@@ -339,6 +339,9 @@ TEST_F(SetAsideTest, TheEarlierVersionSurvivesTheRemovalAndWhatDidNotArriveComes
   EXPECT_EQ(Bytes(std::string(kDataDir) + "Data\\Fundusze\\data.db"), "fundusze");
   DropGroupFile(folder, "Akcje");
   DropSettings(folder);
+  // A run killed while it wrote installdir.txt left that writing's
+  // temporary file; it goes with the folder.
+  Write(folder + "installdir.txt.tmp-999999999-1", "C:\\");
   EXPECT_TRUE(RemoveSetAsideFolderIfDone(folder));
   EXPECT_TRUE(LeftoverSetAsideFolders(kDataDir).empty());
   EXPECT_TRUE(Exists(std::string(kDataDir) + "Backup"));

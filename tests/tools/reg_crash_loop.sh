@@ -38,6 +38,16 @@ check_hive() {
   done
 }
 
+# How long one finished write takes here: the kills fall at random moments
+# within that time and a little after, so that most cut a write short
+# however fast or loaded the machine is.
+started=$(date +%s%N)
+"$reg" add "$key" /v measure /d 0 /f >/dev/null || fail "a first write failed"
+committed[measure]=0
+write_us=$((($(date +%s%N) - started) / 1000))
+((write_us > 0)) || write_us=1
+((write_us < 900000)) || write_us=900000
+
 trials=0
 kills=0
 leftovers=0
@@ -47,7 +57,7 @@ while ((SECONDS < end)); do
   name="w$trials"
   "$reg" add "$key" /v "$name" /d "$trials" /f >/dev/null 2>&1 &
   pid=$!
-  sleep "$(printf '0.%03d' $((RANDOM % 120)))"
+  sleep "$(printf '0.%06d' $(((RANDOM * 32768 + RANDOM) % (write_us * 11 / 10 + 1))))"
   kill -9 "$pid" 2>/dev/null || true
   status=0
   wait "$pid" 2>/dev/null || status=$?
