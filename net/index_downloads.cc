@@ -2,6 +2,9 @@
 
 #include <charconv>
 #include <exception>
+#include <optional>
+#include <unordered_map>
+#include <utility>
 
 #include "base/ticks.h"
 #include "db/query_table.h"
@@ -206,6 +209,7 @@ void Wczytja_Caly_Indeks_GRP(TPobieracz& worker, const std::string& group) {
     // One read transaction for the rows and their parents' lookups, so the
     // database is locked and checked once rather than once a lookup.
     ReadTransaction reading(worker.Db());
+    std::unordered_map<std::string, std::optional<std::pair<std::string, std::string>>> parentDates;
     db::TSQLiteTable rows(worker.Db(),
                           "Select Lp, PLK, GRP, G2, G3, G7, R1, R9, R10 From Indeks Where GRP=?1",
                           {group});
@@ -223,12 +227,20 @@ void Wczytja_Caly_Indeks_GRP(TPobieracz& worker, const std::string& group) {
       entry.R9 = rows.FieldAsString("R9");
       entry.R10 = rows.FieldAsString("R10");
       if (!g7.empty()) {
-        db::TSQLiteTable parent(worker.Db(), "Select R9, R10 From Indeks Where Lp=?1 limit 1",
-                                {g7});
-        if (parent.RowCount() > 0 && !parent.FieldAsString("R9").empty() &&
-            !parent.FieldAsString("R10").empty()) {
-          entry.R9 = parent.FieldAsString("R9");
-          entry.R10 = parent.FieldAsString("R10");
+        // Many rows name the same parent, and nothing is written while the
+        // rows are read: each parent is looked up once.
+        auto [known, fresh] = parentDates.try_emplace(g7);
+        if (fresh) {
+          db::TSQLiteTable parent(worker.Db(), "Select R9, R10 From Indeks Where Lp=?1 limit 1",
+                                  {g7});
+          if (parent.RowCount() > 0 && !parent.FieldAsString("R9").empty() &&
+              !parent.FieldAsString("R10").empty()) {
+            known->second = {parent.FieldAsString("R9"), parent.FieldAsString("R10")};
+          }
+        }
+        if (known->second) {
+          entry.R9 = known->second->first;
+          entry.R10 = known->second->second;
         }
       }
       funds.push_back(std::move(entry));

@@ -13,6 +13,15 @@ namespace {
 // The last quote date: Friday 28 June 2024, as an archive day.
 constexpr int kLastArchiveDay = 12597;
 
+// The distance between the numbers (Lp) of two groups' first instruments:
+// 1000, or more when a group has more instruments, so that every number
+// names one instrument of one group, as the data server's index does.
+int LpStride(int instrumentsPerGroup) {
+  int stride = 1000;
+  while (stride <= instrumentsPerGroup) stride *= 10;
+  return stride;
+}
+
 // splitmix64: the same numbers on every platform and compiler.
 class Random {
  public:
@@ -112,7 +121,7 @@ DemoData::DemoData(const DemoOptions& options) {
       Random random(options.seed * 1000003ULL + static_cast<uint64_t>(g) * 7919ULL +
                     static_cast<uint64_t>(i));
       DemoInstrument instrument;
-      instrument.lp = 100000 + g * 1000 + i + 1;
+      instrument.lp = 100000 + g * LpStride(options.instrumentsPerGroup) + i + 1;
       // The archive entry and the date list name an instrument by its Lp,
       // so that the summary of the quote file reaches its Indeks row.
       instrument.plk = instrument.lp;
