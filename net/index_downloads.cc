@@ -29,10 +29,6 @@ DownloaderRequests TextRequests(TPobieracz& worker) {
 
 std::string Elapsed(uint32_t start) { return std::to_string(base::Ticks() - start) + "ms"; }
 
-constexpr const char* kIndexColumns[kIndexFields] = {
-    "Lp", "GRP", "PLK", "FN", "TCK", "ZIP", "OD", "DO", "G1", "G2", "G3", "G4", "G5", "G6", "G7",
-    "LA", "WK",  "DWK", "CZ", "DCZ", "R1",  "R2", "R3", "R4", "R5", "R6", "R7", "R8", "R9", "R10"};
-
 const std::string& InsertIndexSql() {
   static const std::string sql = [] {
     std::string columns, values;

@@ -18,6 +18,11 @@ inline constexpr const char* kDateListPath = "/Mody/PRO/get_dat.php";
 /// The fields of an index row, as the server sends them and Indeks keeps them.
 inline constexpr std::size_t kIndexFields = 30;
 
+/// The columns of Indeks that hold them, in the order of an index row.
+inline constexpr const char* kIndexColumns[kIndexFields] = {
+    "Lp", "GRP", "PLK", "FN", "TCK", "ZIP", "OD", "DO", "G1", "G2", "G3", "G4", "G5", "G6", "G7",
+    "LA", "WK",  "DWK", "CZ", "DCZ", "R1",  "R2", "R3", "R4", "R5", "R6", "R7", "R8", "R9", "R10"};
+
 /// One instrument of a loaded group. A group loaded again has its old
 /// entries marked dead (Lp -1, PLK empty, GrpIdx -1); they stay.
 struct FundEntry {

@@ -23,13 +23,9 @@ constexpr std::size_t kLp = 0, kG7 = 14, kR7 = 26, kR8 = 27, kR9 = 28, kR10 = 29
 // with equal texts have equal columns.
 const std::string& StoredRowsSql() {
   static const std::string sql = [] {
-    static constexpr const char* kColumns[kIndexFields] = {
-        "Lp", "GRP", "PLK", "FN", "TCK", "ZIP", "OD", "DO",  "G1", "G2",
-        "G3", "G4",  "G5",  "G6", "G7",  "LA",  "WK", "DWK", "CZ", "DCZ",
-        "R1", "R2",  "R3",  "R4", "R5",  "R6",  "R7", "R8",  "R9", "R10"};
     std::string text = "Select ";
     for (std::size_t c = 0; c < kIndexFields; ++c) {
-      text += std::string(c ? "||" : "") + "coalesce(" + kColumns[c] + ",'')||';'";
+      text += std::string(c ? "||" : "") + "coalesce(" + kIndexColumns[c] + ",'')||';'";
     }
     return text + " As RowText From Indeks Where GRP=?1 Order By NRId";
   }();
