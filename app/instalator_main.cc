@@ -23,6 +23,7 @@
 #include "app/qt_download_progress.h"
 #include "app/qt_translations.h"
 #include "app/qt_user_interaction.h"
+#include "app/run_context.h"
 #include "app/unattended_run.h"
 #include "app/update_notice.h"
 #include "app/wizard.h"
@@ -44,7 +45,8 @@ void NameTheApplication() {
   app::LoadPolishTranslations();
 }
 
-int RunWizard(int argc, char** argv, const std::vector<std::string>& arguments) {
+int RunWizard(int argc, char** argv, const std::vector<std::string>& arguments,
+              app::RunContext& run) {
   QApplication application(argc, argv);
   NameTheApplication();
   // Boxes are Qt dialogs unless KESTROVA_ASSUME answers them.
@@ -59,8 +61,8 @@ int RunWizard(int argc, char** argv, const std::vector<std::string>& arguments) 
   app::ScopedQtEventPump eventPump;
 
   app::QtMainThread mainThread;
-  app::LandedInstallationSteps steps(mainThread);
-  app::TForm1 wizard(steps);
+  app::LandedInstallationSteps steps(mainThread, run);
+  app::TForm1 wizard(steps, run);
   steps.Attach(&wizard.Downloads(), &wizard.State());
   wizard.onClosed = [] { QTimer::singleShot(0, [] { QCoreApplication::exit(0); }); };
   // The dialogs come after the wizard, whose creation runs the start-up pass.
@@ -74,7 +76,8 @@ int RunWizard(int argc, char** argv, const std::vector<std::string>& arguments) 
   return QApplication::exec();
 }
 
-int RunWithBoxes(int argc, char** argv, const std::vector<std::string>& arguments) {
+int RunWithBoxes(int argc, char** argv, const std::vector<std::string>& arguments,
+                 app::RunContext& run) {
   QApplication application(argc, argv);
   NameTheApplication();
   app::QtUserInteraction boxes;
@@ -82,7 +85,7 @@ int RunWithBoxes(int argc, char** argv, const std::vector<std::string>& argument
   replacements.user = &boxes;
   pf::ScopedFacilities facilities(replacements);
   app::TfrmUpdate notice;
-  return app::RunWithoutWizard(arguments, [&notice] { notice.ShowModal(); });
+  return app::RunWithoutWizard(arguments, run, [&notice] { notice.ShowModal(); });
 }
 
 }  // namespace
@@ -96,7 +99,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
-  if (!app::RunsWithoutWizard(arguments)) return RunWizard(argc, argv, arguments);
-  if (pf::AssumedAnswerFromEnvironment() >= 0) return app::RunWithoutWizard(arguments, {});
-  return RunWithBoxes(argc, argv, arguments);
+  // The run: the installation's settings, read once, and what its steps share.
+  app::RunContext run(kestrova::install::InstallationSettings::OfThisProgram());
+  if (!app::RunsWithoutWizard(arguments)) return RunWizard(argc, argv, arguments, run);
+  if (pf::AssumedAnswerFromEnvironment() >= 0) return app::RunWithoutWizard(arguments, run, {});
+  return RunWithBoxes(argc, argv, arguments, run);
 }

@@ -5,7 +5,6 @@
 #include <optional>
 
 #include "base/messages.h"
-#include "install/installation_settings.h"
 #include "install/process_utils.h"
 #include "install/registry_settings.h"
 #include "logs/install_log.h"
@@ -82,8 +81,8 @@ std::string MissingPartsText(const MissingParts& missing) {
 }
 
 InstallationDriver::InstallationDriver(InstallationSteps& steps, RunState& state,
-                                       InstallationView& view)
-    : steps_(steps), state_(state), view_(view) {}
+                                       InstallationView& view, RunContext& run)
+    : steps_(steps), state_(state), view_(view), run_(run) {}
 
 std::vector<DriverStep> InstallationDriver::Plan() {
   using F = OnFailure;
@@ -198,7 +197,7 @@ bool InstallationDriver::StoreChoices() {
   choices_ = view_.Choices();
   choices_.repairMode = state_.RepairMode;
   choices_.diagnosticMode = state_.DiagnosticMode;
-  install::TheInstallationChoices() = choices_;
+  steps_.Choose(choices_);
   return true;
 }
 
@@ -224,7 +223,7 @@ bool InstallationDriver::FetchGroupList() {
   logs::LogRunIncidents();
   pf::Os().user->ShowMessage(
       pf::MessageKind::Error, "Instalator",
-      base::ExpandLineBreaks(net::GroupListFailureMessage(install::Settings().productSite)));
+      base::ExpandLineBreaks(net::GroupListFailureMessage(run_.install.settings.productSite)));
   groupListFailed_ = true;
   view_.GroupListFailed();
   return true;
@@ -279,20 +278,20 @@ void InstallationDriver::Finish() {
   // An unattended run leaves its install log too.
   if (state_.RepairMode) {
     logs::LogRunIncidents();
-    logs::TheInstallLog().SaveTo(steps_.DataDir() + "install.log");
+    run_.log.SaveTo(steps_.DataDir() + "install.log");
   }
   view_.ShowFinish(missing_);
 }
 
 void InstallationDriver::Close(bool runProgram) {
   logs::LogRunIncidents();
-  logs::TheInstallLog().SaveTo(steps_.DataDir() + "install.log");
+  run_.log.SaveTo(steps_.DataDir() + "install.log");
   pf::ProgramRunner* programs = pf::Os().programs;
   if (!programs) return;
   if (runProgram && state_.InstallCompleted) {
     programs->ShellOpen(choices_.katalogExe + "Kestro.exe", "", "", pf::ShowState::Normal);
   }
-  programs->ShellOpen(SiteWithoutSlash(install::Settings().productSite) + "/dziekujemy.html", "",
+  programs->ShellOpen(SiteWithoutSlash(run_.install.settings.productSite) + "/dziekujemy.html", "",
                       "", pf::ShowState::Normal);
 }
 

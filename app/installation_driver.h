@@ -11,6 +11,7 @@
 
 #include "app/installation_steps.h"
 #include "app/installation_view.h"
+#include "app/run_context.h"
 #include "app/run_state.h"
 
 namespace kestrova::app {
@@ -50,7 +51,9 @@ enum class RunResult {
 
 class InstallationDriver {
  public:
-  InstallationDriver(InstallationSteps& steps, RunState& state, InstallationView& view);
+  /// RUN gives the settings and keeps the install log the driver saves.
+  InstallationDriver(InstallationSteps& steps, RunState& state, InstallationView& view,
+                     RunContext& run);
 
   /// The steps of one installation in their order, without running them.
   std::vector<DriverStep> Plan();
@@ -91,6 +94,7 @@ class InstallationDriver {
   InstallationSteps& steps_;
   RunState& state_;
   InstallationView& view_;
+  RunContext& run_;
   install::InstallationChoices choices_;
   std::vector<std::string> components_;
   bool stopped_ = false;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "install/installation_choices.h"
 #include "install/set_aside.h"
 #include "net/group_choices.h"
 
@@ -29,6 +30,9 @@ struct MissingParts {
 class InstallationSteps {
  public:
   virtual ~InstallationSteps() = default;
+  /// The choices the installation runs with, as the pages hold them when
+  /// the installation starts (before UtworzKatalogi).
+  virtual void Choose(const install::InstallationChoices& choices) = 0;
 
   /// Removes the product (FULL) or the earlier version before an installation.
   virtual void Deinstall(bool full) = 0;

@@ -1,10 +1,9 @@
 #include "app/landed_steps.h"
 
+#include "db/database_key.h"
 #include "db/set_aside_groups.h"
 #include "db/settings_location.h"
 #include "install/install_layout.h"
-#include "install/installation_choices.h"
-#include "install/installation_settings.h"
 #include "install/registry_entries.h"
 #include "install/service_control.h"
 #include "install/set_aside.h"
@@ -24,8 +23,8 @@
 
 namespace kestrova::app {
 
-LandedInstallationSteps::LandedInstallationSteps(platform::MainThread& mainThread)
-    : mainThread_(mainThread) {}
+LandedInstallationSteps::LandedInstallationSteps(platform::MainThread& mainThread, RunContext& run)
+    : mainThread_(mainThread), run_(run) {}
 
 // The worker, when one was started, has ended before the program does: its
 // end handler leads to the finish page, the only way out of the download.
@@ -37,10 +36,14 @@ void LandedInstallationSteps::Attach(net::DownloadProgress* progress, const RunS
 }
 
 net::WizardContext LandedInstallationSteps::Context() {
-  const install::InstallationChoices& choices = install::TheInstallationChoices();
+  const install::InstallationChoices& choices = run_.install.choices;
+  const install::InstallationSettings& settings = run_.install.settings;
   net::WizardContext context;
-  context.db = &db::WizardDatabase();
-  context.connection.host = install::Settings().dataServerHost;
+  context.db = &run_.database;
+  context.databaseKey = db::KluczBazy(settings);
+  context.connection.host = settings.dataServerHost;
+  context.connection.caFile = settings.dataServerCaFile;
+  context.connection.cookies = &run_.cookies;
   // The fields of the connection page count only while its proxy box is ticked.
   if (choices.cbProxy) {
     context.connection.proxyHost = choices.edtProxy;
@@ -53,6 +56,10 @@ net::WizardContext LandedInstallationSteps::Context() {
   context.repairMode = choices.repairMode;
   context.diagnosticMode = choices.diagnosticMode;
   return context;
+}
+
+void LandedInstallationSteps::Choose(const install::InstallationChoices& choices) {
+  run_.install.choices = choices;
 }
 
 void LandedInstallationSteps::Deinstall(bool full) { install::Deinstall(full); }
@@ -68,24 +75,32 @@ void LandedInstallationSteps::UruchomUsluge(const std::string& name) {
 std::string LandedInstallationSteps::ProgramFilesDir() { return install::KatalogProgramow(); }
 
 std::string LandedInstallationSteps::DataDir() {
-  const std::string& set = install::TheInstallLocations().katalogDanych;
-  if (!set.empty()) return set;
-  return install::GetAllUserPath() + "\\Kestrova\\";
+  // The set-aside steps run before the folders are made: they get the data
+  // directory as UtworzKatalogi will work it out.
+  const std::string& set = run_.install.locations.katalogDanych;
+  return set.empty() ? install::KatalogDanych() : set;
 }
 
 bool LandedInstallationSteps::UtworzKatalogi() {
   // InstallStepError (no vendor directory) reaches the driver, which stops.
-  install::UtworzKatalogi();
+  run_.install.locations = install::UtworzKatalogi(run_.install.choices.katalogExe);
   return true;
 }
 
-bool LandedInstallationSteps::UsunStarePliki() { return install::UsunStarePliki(); }
-void LandedInstallationSteps::ZapiszPortfele() { install::ZapiszPortfele(); }
-void LandedInstallationSteps::ZapiszPlikiZasobow() { install::ZapiszPlikiZasobow(); }
-void LandedInstallationSteps::TworzWpisy() { install::TworzWpisy(); }
-void LandedInstallationSteps::RejestrujRozszerzenie() { install::RejestrujRozszerzenie(); }
+bool LandedInstallationSteps::UsunStarePliki() { return install::UsunStarePliki(run_.install); }
+void LandedInstallationSteps::ZapiszPortfele() { install::ZapiszPortfele(run_.install.locations); }
 
-void LandedInstallationSteps::PrzygotujBaze() { db::PrzygotujBaze(); }
+void LandedInstallationSteps::ZapiszPlikiZasobow() {
+  install::ZapiszPlikiZasobow(run_.install.choices.katalogExe, run_.install.status);
+}
+
+void LandedInstallationSteps::TworzWpisy() { install::TworzWpisy(run_.install); }
+
+void LandedInstallationSteps::RejestrujRozszerzenie() {
+  install::RejestrujRozszerzenie(run_.install.choices.katalogExe);
+}
+
+void LandedInstallationSteps::PrzygotujBaze() { db::PrzygotujBaze(run_.database); }
 
 void LandedInstallationSteps::PobierzListePlikow() { net::PobierzListePlikow(Context()); }
 
@@ -124,36 +139,41 @@ MissingParts LandedInstallationSteps::NotArrived() {
       }
     }
   }
-  if (db::WizardDatabase().Connected())
-    missing.programFiles = net::ProgramFilesNotInPlace(Context());
+  if (run_.database.Connected()) missing.programFiles = net::ProgramFilesNotInPlace(Context());
   return missing;
 }
 
 void LandedInstallationSteps::CopyLinkedDates() {
   // After a start without a worker the end of the download has already
   // closed the connection; there is nothing left to complete then.
-  if (!db::WizardDatabase().Connected()) return;
-  net::CopyLinkedDates(db::WizardDatabase());
+  if (!run_.database.Connected()) return;
+  net::CopyLinkedDates(run_.database);
 }
 
 void LandedInstallationSteps::StartUpdaterService() {
-  install::EndOfDownloadSteps([] { db::WizardDatabase().Close(); });
+  install::EndOfDownloadSteps(run_.install.choices.katalogExe, [this] { run_.database.Close(); });
 }
 
-void LandedInstallationSteps::FinishEarlierSetAside() { db::FinishEarlierSetAsides(DataDir()); }
+void LandedInstallationSteps::FinishEarlierSetAside() {
+  db::FinishEarlierSetAsides(DataDir(), run_.install.setAside,
+                             db::KluczBazy(run_.install.settings));
+}
 
 void LandedInstallationSteps::SetAsideEarlierVersion() {
-  install::SetAsideEarlierVersion(DataDir());
+  install::SetAsideEarlierVersion(DataDir(), run_.install.setAside);
 }
 
-void LandedInstallationSteps::PutBackMissingProgramFiles() { install::PutBackProgramFiles(); }
+void LandedInstallationSteps::PutBackMissingProgramFiles() {
+  install::PutBackProgramFiles(run_.install.setAside);
+}
 
 void LandedInstallationSteps::PutBackMissingGroups() {
-  db::PutBackMissingGroups(DataDir(), &db::WizardDatabase());
+  db::PutBackMissingGroups(DataDir(), &run_.database, run_.install.setAside,
+                           db::KluczBazy(run_.install.settings));
 }
 
 install::RestoredParts LandedInstallationSteps::RestoredEarlierParts() {
-  return install::TheRestoredParts();
+  return run_.install.setAside.restored;
 }
 
 }  // namespace kestrova::app

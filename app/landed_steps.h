@@ -1,12 +1,13 @@
 // The real installation steps behind the wizard: the routines of the
 // install, db and net folders on the machine the program works on, with the
-// wizard's settings.db connection, the data server of the installation and
-// the downloader worker.
+// run's record (its settings, choices, locations, settings.db connection and
+// cookies) and the downloader worker.
 #pragma once
 
 #include <memory>
 
 #include "app/installation_steps.h"
+#include "app/run_context.h"
 #include "app/run_state.h"
 
 namespace kestrova::net {
@@ -23,13 +24,15 @@ namespace kestrova::app {
 
 class LandedInstallationSteps : public InstallationSteps {
  public:
-  /// MAIN_THREAD carries the downloader's window steps and log lines.
-  explicit LandedInstallationSteps(platform::MainThread& mainThread);
+  /// MAIN_THREAD carries the downloader's window steps and log lines; RUN
+  /// is the run the steps work for.
+  LandedInstallationSteps(platform::MainThread& mainThread, RunContext& run);
   ~LandedInstallationSteps() override;
 
   /// Where the data routines show their progress, and the run flags they read.
   void Attach(net::DownloadProgress* progress, const RunState* state);
 
+  void Choose(const install::InstallationChoices& choices) override;
   void Deinstall(bool full) override;
   int StanUslugi(const std::string& displayName) override;
   void UruchomUsluge(const std::string& name) override;
@@ -60,6 +63,7 @@ class LandedInstallationSteps : public InstallationSteps {
   net::WizardContext Context();
 
   platform::MainThread& mainThread_;
+  RunContext& run_;
   net::DownloadProgress* progress_ = nullptr;
   const RunState* state_ = nullptr;
   std::unique_ptr<net::TPobieracz> worker_;

@@ -57,7 +57,8 @@ std::string OlderVersionMessage(const std::string& site) {
 }
 
 StartupOutcome RunStartupPass(const std::vector<std::string>& arguments, RunState& state,
-                              InstallationSteps& steps) {
+                              InstallationSteps& steps,
+                              const install::InstallationSettings& settings) {
   state = RunState{};
   StartupOutcome outcome;
   switch (RunModeFor(arguments)) {
@@ -86,7 +87,7 @@ StartupOutcome RunStartupPass(const std::vector<std::string>& arguments, RunStat
   if (installed > SetupVersion) {
     if (pf::Os().user) {
       pf::Os().user->ShowMessage(pf::MessageKind::Error, "Instalator",
-                                 OlderVersionMessage(install::Settings().distributorSite));
+                                 OlderVersionMessage(settings.distributorSite));
     }
     outcome.quitRequested = true;
   }

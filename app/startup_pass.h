@@ -8,6 +8,7 @@
 
 #include "app/installation_steps.h"
 #include "app/run_state.h"
+#include "install/installation_settings.h"
 
 namespace kestrova::app {
 
@@ -34,10 +35,12 @@ struct StartupOutcome {
 /// The start-up pass over ARGUMENTS (without the program name). Sets STATE
 /// to the initial values first, asks and uninstalls, starts or registers the
 /// updater service, or enters repair mode; then refuses an installed
-/// version above SetupVersion with the older-version box. Boxes go through
-/// the platform's user interaction.
+/// version above SetupVersion with the older-version box (naming the
+/// distributor's site of SETTINGS). Boxes go through the platform's user
+/// interaction.
 StartupOutcome RunStartupPass(const std::vector<std::string>& arguments, RunState& state,
-                              InstallationSteps& steps);
+                              InstallationSteps& steps,
+                              const install::InstallationSettings& settings);
 
 /// The text of the older-version box for the distributor's site SITE.
 std::string OlderVersionMessage(const std::string& site);

@@ -15,19 +15,19 @@ bool RunsWithoutWizard(const std::vector<std::string>& arguments) {
   return RunModeFor(arguments) != RunMode::Wizard;
 }
 
-int RunWithoutWizard(const std::vector<std::string>& arguments,
+int RunWithoutWizard(const std::vector<std::string>& arguments, RunContext& run,
                      const std::function<void()>& showNotice) {
   // The downloader hands its log lines over to this thread, which serves
   // them while it waits for the end of the download.
   platform::QueuedMainThread mainThread;
-  LandedInstallationSteps steps(mainThread);
+  LandedInstallationSteps steps(mainThread, run);
   RunState state;
-  StartupOutcome outcome = RunStartupPass(arguments, state, steps);
+  StartupOutcome outcome = RunStartupPass(arguments, state, steps, run.install.settings);
   if (outcome.quitRequested || !outcome.startInstallation) return 0;
 
   UnattendedView view(steps, showNotice);
   steps.Attach(&view.Progress(), &state);
-  InstallationDriver driver(steps, state, view);
+  InstallationDriver driver(steps, state, view, run);
   driver.Install();
   if (view.ProgramsStillRunning() || driver.Stopped()) return 1;
   mainThread.RunUntil([&] { return driver.DownloadOver(); });

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "app/run_context.h"
+
 namespace kestrova::app {
 
 /// True when the first of ARGUMENTS chooses one of the modes above.
@@ -18,8 +20,9 @@ bool RunsWithoutWizard(const std::vector<std::string>& arguments);
 /// exit code: 0 done; in repair mode 1 when the installation stopped before
 /// its files were laid out, 2 when the group list could not be fetched, 3
 /// when it was installed but some groups or program files did not arrive.
-/// SHOW_NOTICE shows the update notice at the finish (may be empty).
-int RunWithoutWizard(const std::vector<std::string>& arguments,
+/// RUN is the run the steps work for. SHOW_NOTICE shows the update notice at
+/// the finish (may be empty).
+int RunWithoutWizard(const std::vector<std::string>& arguments, RunContext& run,
                      const std::function<void()>& showNotice);
 
 }  // namespace kestrova::app

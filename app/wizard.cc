@@ -44,8 +44,10 @@ std::string InstallDirForPickedFolder(const std::string& picked) {
   return picked + "\\Kestrova\\";
 }
 
-TForm1::TForm1(InstallationSteps& steps, QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint), steps_(steps) {
+TForm1::TForm1(InstallationSteps& steps, RunContext& run, QWidget* parent)
+    : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      steps_(steps),
+      run_(run) {
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QStringLiteral("Setup"));
   setFixedSize(kClientWidth, kClientHeight);

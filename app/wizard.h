@@ -64,7 +64,8 @@ class TForm1 : public QWidget, public InstallationView {
   Q_OBJECT
 
  public:
-  TForm1(InstallationSteps& steps, QWidget* parent = nullptr);
+  /// STEPS run the installation of RUN.
+  TForm1(InstallationSteps& steps, RunContext& run, QWidget* parent = nullptr);
   ~TForm1() override;
 
   /// The start-up pass over the command-line ARGUMENTS; repair mode starts
@@ -187,8 +188,9 @@ class TForm1 : public QWidget, public InstallationView {
   void SyncLogFromView();
 
   InstallationSteps& steps_;
+  RunContext& run_;
   RunState state_;
-  InstallationDriver driver_{steps_, state_, *this};
+  InstallationDriver driver_{steps_, state_, *this, run_};
   TForm2* agreement_ = nullptr;
   TfrmUpdate* notice_ = nullptr;
   QWidget* surface_ = nullptr;

@@ -8,7 +8,6 @@
 
 #include "app/update_notice.h"
 #include "app/wizard.h"
-#include "logs/install_log.h"
 #include "platform/replace_file.h"
 #include "platform/text_encoding.h"
 
@@ -30,7 +29,7 @@ void TForm1::Button1Click() {
   }
   button3_->show();
   QStringList lines;
-  for (const std::string& line : logs::TheInstallLog().Lines()) {
+  for (const std::string& line : run_.log.Lines()) {
     lines.append(QString::fromUtf8(line.data(), line.size()));
   }
   {
@@ -49,7 +48,7 @@ void TForm1::SyncLogFromView() {
   for (const QString& line : memo4_->toPlainText().split(QChar('\n'))) {
     lines.push_back(line.toUtf8().toStdString());
   }
-  logs::TheInstallLog().SetLines(std::move(lines));
+  run_.log.SetLines(std::move(lines));
 }
 
 void TForm1::Button3Click() {
@@ -71,7 +70,7 @@ void TForm1::Button3Click() {
 
 void TForm1::SaveLog(const std::string& hostPath) {
   std::string content;
-  for (const std::string& line : logs::TheInstallLog().Lines()) {
+  for (const std::string& line : run_.log.Lines()) {
     content += platform::Utf8ToCp1250(line);
     content += "\r\n";
   }

@@ -25,7 +25,7 @@
 namespace kestrova::app {
 
 StartupOutcome TForm1::FormCreate(const std::vector<std::string>& arguments) {
-  StartupOutcome outcome = RunStartupPass(arguments, state_, steps_);
+  StartupOutcome outcome = RunStartupPass(arguments, state_, steps_, run_.install.settings);
   downloads_->SetSilent(state_.RepairMode);
   if (outcome.startInstallation) {
     InstallButonClick();

@@ -41,6 +41,8 @@ std::string KluczZHasla(std::string_view passPhrase) {
   return downloader::MD5Hex(platform::Utf8ToCp1250(passPhrase));
 }
 
-std::string KluczBazy() { return KluczZHasla(install::Settings().hasloBazy); }
+std::string KluczBazy(const install::InstallationSettings& settings) {
+  return KluczZHasla(settings.hasloBazy);
+}
 
 }  // namespace kestrova::db

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "install/installation_settings.h"
+
 namespace kestrova::db {
 
 /// The interface thread's MD5Hex: the MD5 digest of BYTES as 32 upper-case
@@ -22,7 +24,7 @@ std::string MD5Hex(std::string_view bytes);
 /// its MD5Hex. Empty when the digest cannot be made.
 std::string KluczZHasla(std::string_view passPhrase);
 
-/// KluczBazy: the key of the installation's pass phrase HasloBazy.
-std::string KluczBazy();
+/// KluczBazy: the key of the installation's pass phrase HasloBazy of SETTINGS.
+std::string KluczBazy(const install::InstallationSettings& settings);
 
 }  // namespace kestrova::db

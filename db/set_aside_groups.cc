@@ -4,7 +4,6 @@
 #include <exception>
 #include <set>
 
-#include "db/database_key.h"
 #include "db/query_table.h"
 #include "db/settings_database.h"
 #include "db/settings_location.h"
@@ -103,14 +102,9 @@ void RestoreIndeks(TDISQLite3Database& current, TDISQLite3Database& old,
 std::string SettingsFile(const std::string& dataDir) { return DownloaderSettingsPath(dataDir); }
 
 // True when the settings database at DATA_DIR lists at least one group.
-bool ListsGroups(const std::string& dataDir) {
+bool ListsGroups(const std::string& dataDir, const std::string& key) {
   if (!platform::FileExists(SettingsFile(dataDir))) return false;
   TDISQLite3Database db;
-  std::string key;
-  try {
-    key = KluczBazy();
-  } catch (const std::exception&) {
-  }
   if (!OtworzDoOdczytu(db, platform::HostPath(SettingsFile(dataDir)).string(), key)) return false;
   if (!Columns(db, "LstGrp").count("NAME")) return false;
   TSQLiteTable count(db, "SELECT COUNT(*) AS N FROM LstGrp");
@@ -120,18 +114,18 @@ bool ListsGroups(const std::string& dataDir) {
 // Restores GROUPS' rows from FOLDER's earlier settings.db into the settings
 // database at DATA_DIR (through CURRENT when given).
 void RestoreRows(const std::string& folder, const std::string& dataDir, TDISQLite3Database* current,
-                 const std::vector<std::string>& groups) {
+                 const std::string& key, const std::vector<std::string>& groups) {
   const std::string old = install::SetAsideSettings(folder);
   if (old.empty() || groups.empty()) return;
   TDISQLite3Database own;
   if (!current || !current->Connected()) {
-    if (!OtworzUstawienia(own, dataDir, nullptr)) {
+    if (!OtworzUstawienia(own, dataDir, key, nullptr)) {
       logs::DopiszLog("Nie przywróciłem ! - " + SettingsFile(dataDir));
       return;
     }
     current = &own;
   }
-  if (!RestoreGroupRows(*current, platform::HostPath(old).string(), groups)) {
+  if (!RestoreGroupRows(*current, platform::HostPath(old).string(), key, groups)) {
     logs::DopiszLog("Nie przywróciłem ! - " + old);
   }
 }
@@ -139,13 +133,8 @@ void RestoreRows(const std::string& folder, const std::string& dataDir, TDISQLit
 }  // namespace
 
 bool RestoreGroupRows(TDISQLite3Database& current, const std::string& oldHostFile,
-                      const std::vector<std::string>& groups) {
+                      const std::string& key, const std::vector<std::string>& groups) {
   TDISQLite3Database old;
-  std::string key;
-  try {
-    key = KluczBazy();
-  } catch (const std::exception&) {
-  }
   if (!OtworzDoOdczytu(old, oldHostFile, key)) return false;
   const std::set<std::string> lstGrp = Columns(current, "LstGrp");
   const std::set<std::string> indeks = Columns(current, "Indeks");
@@ -163,8 +152,9 @@ bool RestoreGroupRows(TDISQLite3Database& current, const std::string& oldHostFil
   return true;
 }
 
-void PutBackMissingGroups(const std::string& dataDir, TDISQLite3Database* current) {
-  std::string& folder = install::TheSetAsideFolder();
+void PutBackMissingGroups(const std::string& dataDir, TDISQLite3Database* current,
+                          install::SetAsideRun& run, const std::string& key) {
+  std::string& folder = run.folder;
   if (folder.empty()) return;
   std::vector<std::string> missing;
   for (const std::string& group : install::SetAsideGroups(folder)) {
@@ -181,17 +171,18 @@ void PutBackMissingGroups(const std::string& dataDir, TDISQLite3Database* curren
       !platform::FileExists(SettingsFile(dataDir))) {
     install::PutBackSettings(folder, dataDir);
   }
-  RestoreRows(folder, dataDir, current, missing);
+  RestoreRows(folder, dataDir, current, key, missing);
   for (const std::string& group : missing) {
     if (install::PutBackGroupFile(folder, dataDir, group)) {
-      install::TheRestoredParts().groups.push_back(group);
+      run.restored.groups.push_back(group);
     }
   }
   install::DropSettings(folder);
   if (install::RemoveSetAsideFolderIfDone(folder)) folder.clear();
 }
 
-void FinishEarlierSetAsides(const std::string& dataDir) {
+void FinishEarlierSetAsides(const std::string& dataDir, install::SetAsideRun& run,
+                            const std::string& key) {
   for (const std::string& folder : install::LeftoverSetAsideFolders(dataDir)) {
     logs::DopiszLog("Kończę przerwaną instalację : " + folder);
     for (const std::string& name : install::SetAsideProgramFiles(folder)) {
@@ -199,17 +190,15 @@ void FinishEarlierSetAsides(const std::string& dataDir) {
     }
     const std::vector<std::string> groups = install::SetAsideGroups(folder);
     if (!install::SetAsideSettings(folder).empty()) {
-      if (ListsGroups(dataDir)) {
-        RestoreRows(folder, dataDir, nullptr, groups);
+      if (ListsGroups(dataDir, key)) {
+        RestoreRows(folder, dataDir, nullptr, key, groups);
       } else {
         install::PutBackSettings(folder, dataDir);
       }
     }
     for (const std::string& group : groups) install::PutBackGroupFile(folder, dataDir, group);
     install::DropSettings(folder);
-    if (install::RemoveSetAsideFolderIfDone(folder) && install::TheSetAsideFolder() == folder) {
-      install::TheSetAsideFolder().clear();
-    }
+    if (install::RemoveSetAsideFolderIfDone(folder) && run.folder == folder) run.folder.clear();
   }
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "db/sqlite_connection.h"
+#include "install/set_aside.h"
 
 namespace kestrova::db {
 
@@ -18,24 +19,27 @@ namespace kestrova::db {
 /// row takes the earlier row's values but its tick WL (inserted whole when
 /// the renewed list has no such group), and its Indeks rows are replaced by
 /// the earlier ones. Only
-/// the columns both databases know are copied. False when the earlier file
-/// cannot be read.
+/// the columns both databases know are copied; KEY opens the earlier file.
+/// False when the earlier file cannot be read.
 bool RestoreGroupRows(TDISQLite3Database& current, const std::string& oldHostFile,
-                      const std::vector<std::string>& groups);
+                      const std::string& key, const std::vector<std::string>& groups);
 
-/// After the download: every group of this run's set-aside folder without a
-/// new data.db gets its earlier data.db and rows back (listed in
-/// install::TheRestoredParts); the other set-aside copies and the earlier
-/// settings.db are dropped and the folder is removed when nothing waits in
-/// it any more. CURRENT is the wizard's connection when it is still open,
-/// else null (a connection of its own is opened).
-void PutBackMissingGroups(const std::string& dataDir, TDISQLite3Database* current);
+/// After the download: every group of RUN's set-aside folder without a new
+/// data.db gets its earlier data.db and rows back (listed in RUN's restored
+/// parts); the other set-aside copies and the earlier settings.db are
+/// dropped and the folder is removed when nothing waits in it any more.
+/// CURRENT is the wizard's connection when it is still open, else null (a
+/// connection of its own is opened); KEY is the database key.
+void PutBackMissingGroups(const std::string& dataDir, TDISQLite3Database* current,
+                          install::SetAsideRun& run, const std::string& key);
 
 /// Finishes what earlier runs set aside and left in DATA_DIR's Backup (a run
 /// that ended before it could, or this run when its installation stopped):
 /// every program file and data.db still there is put back, the groups' rows
 /// with them, and the folders are removed. A settings.db that lists no group
-/// is not a renewed one: the earlier settings.db then takes its place.
-void FinishEarlierSetAsides(const std::string& dataDir);
+/// is not a renewed one: the earlier settings.db then takes its place. A
+/// finished folder that was RUN's is no longer RUN's; KEY is the database key.
+void FinishEarlierSetAsides(const std::string& dataDir, install::SetAsideRun& run,
+                            const std::string& key);
 
 }  // namespace kestrova::db

@@ -2,7 +2,6 @@
 
 #include <exception>
 
-#include "db/database_key.h"
 #include "install/registry_settings.h"
 #include "platform/machine.h"
 #include "platform/special_folders.h"
@@ -19,12 +18,7 @@ std::string DownloaderSettingsPath(const std::string& dataDir) {
   return dataDir + "Settings\\settings.db";
 }
 
-TDISQLite3Database& WizardDatabase() {
-  static TDISQLite3Database database;
-  return database;
-}
-
-bool PrzygotujBaze() {
+bool PrzygotujBaze(TDISQLite3Database& db) {
   std::string path;
   try {
     path = InterfaceSettingsPath();
@@ -32,7 +26,7 @@ bool PrzygotujBaze() {
     return false;
   }
   if (path.empty()) return false;
-  return PrzygotujBaze(WizardDatabase(), platform::HostPath(path).string());
+  return PrzygotujBaze(db, platform::HostPath(path).string());
 }
 
 RegistryTextReader EncryptWishReader(logs::WorkerLog* log) {
@@ -45,13 +39,8 @@ RegistryTextReader EncryptWishReader(logs::WorkerLog* log) {
   };
 }
 
-bool OtworzUstawienia(TDISQLite3Database& db, const std::string& dataDir, logs::WorkerLog* log) {
-  std::string key;
-  try {
-    key = KluczBazy();
-  } catch (const std::exception&) {
-    return false;
-  }
+bool OtworzUstawienia(TDISQLite3Database& db, const std::string& dataDir, const std::string& key,
+                      logs::WorkerLog* log) {
   return OtworzUstawienia(db, platform::HostPath(DownloaderSettingsPath(dataDir)).string(), key,
                           EncryptWishReader(log));
 }

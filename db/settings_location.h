@@ -22,12 +22,9 @@ std::string InterfaceSettingsPath();
 /// The downloader's path: DATA_DIR (ending with "\") + "Settings\settings.db".
 std::string DownloaderSettingsPath(const std::string& dataDir);
 
-/// The wizard's connection: opened by PrzygotujBaze, closed by
-/// KoniecPobierania when the download has ended.
-TDISQLite3Database& WizardDatabase();
-
-/// PrzygotujBaze on WizardDatabase() and the interface thread's path.
-bool PrzygotujBaze();
+/// PrzygotujBaze on DB (the wizard's connection) and the interface thread's
+/// path.
+bool PrzygotujBaze(TDISQLite3Database& db);
 
 /// The "Encrypt" wish read with the downloader's CzytajRejestr: the text
 /// value of the current user's "SOFTWARE\Microsoft\Windows\CurrentVersion";
@@ -35,8 +32,9 @@ bool PrzygotujBaze();
 /// + message when LOG has DetailedLog).
 RegistryTextReader EncryptWishReader(logs::WorkerLog* log);
 
-/// OtworzUstawienia on the downloader's connection DB at DATA_DIR, with
-/// KluczBazy and the registry wish.
-bool OtworzUstawienia(TDISQLite3Database& db, const std::string& dataDir, logs::WorkerLog* log);
+/// OtworzUstawienia on the downloader's connection DB at DATA_DIR, with the
+/// database key KEY and the registry wish.
+bool OtworzUstawienia(TDISQLite3Database& db, const std::string& dataDir, const std::string& key,
+                      logs::WorkerLog* log);
 
 }  // namespace kestrova::db

@@ -1,6 +1,5 @@
 #include "install/install_layout.h"
 
-#include "install/installation_choices.h"
 #include "install/registry_settings.h"
 #include "logs/install_log.h"
 #include "platform/facilities.h"
@@ -27,11 +26,6 @@ std::string SpecialFolder(pf::RootKey root, const std::string& name) {
 }
 
 }  // namespace
-
-InstallLocations& TheInstallLocations() {
-  static InstallLocations locations;
-  return locations;
-}
 
 std::string KatalogProgramow() {
   std::string dir;
@@ -63,10 +57,12 @@ void UtworzKatalog(const std::string& path) {
   }
 }
 
-void UtworzKatalogi() {
-  InstallLocations& at = TheInstallLocations();
+std::string KatalogDanych() { return GetAllUserPath() + "\\Kestrova\\"; }
+
+InstallLocations UtworzKatalogi(const std::string& katalogExe) {
+  InstallLocations at;
   at.katalogDostawcy = KatalogProgramow() + "\\" + "Norvik" + "\\";
-  at.katalogDanych = GetAllUserPath() + "\\Kestrova\\";
+  at.katalogDanych = KatalogDanych();
   at.temp = at.katalogDanych + "Temp\\";
   at.data = at.katalogDanych + "Data\\";
   at.backup = at.katalogDanych + "Backup\\";
@@ -78,7 +74,7 @@ void UtworzKatalogi() {
     }
     logs::DopiszLog("Tworzenie katalogu ------> " + at.katalogDostawcy);
   }
-  UtworzKatalog(TheInstallationChoices().katalogExe);
+  UtworzKatalog(katalogExe);
   UtworzKatalog(at.katalogDanych);
   const std::string log = at.katalogDanych + "Log\\";
   if (!pf::DirectoryExists(log)) pf::CreateDir(log);  // no line; a failure is passed over
@@ -87,6 +83,7 @@ void UtworzKatalogi() {
   UtworzKatalog(at.temp);
   UtworzKatalog(at.data);
   UtworzKatalog(at.pobrane);
+  return at;
 }
 
 }  // namespace kestrova::install

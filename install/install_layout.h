@@ -18,7 +18,7 @@ class InstallStepError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-/// The paths `UtworzKatalogi` sets; empty before it has run.
+/// The paths `UtworzKatalogi` sets.
 struct InstallLocations {
   std::string katalogDostawcy;  // program-files directory + "\Norvik\"
   std::string katalogDanych;    // GetAllUserPath + "\Kestrova\" (the downloader's DataDir)
@@ -27,9 +27,6 @@ struct InstallLocations {
   std::string backup;           // data directory + "Backup\"
   std::string pobrane;          // data directory + "Pobrane\"
 };
-
-/// The paths of this run. Main thread only.
-InstallLocations& TheInstallLocations();
 
 /// The program-files directory: "ProgramFilesDir" of the machine-wide key
 /// "SOFTWARE\Microsoft\Windows\CurrentVersion"; "C:\Program Files" when the
@@ -44,11 +41,16 @@ std::string GetAllUserPath();
 /// The current user's desktop; as GetUserPath.
 std::string GetDesktopPath();
 
-/// Sets the locations and creates the vendor directory, the installation
-/// directory, the data directory and its folders. Raises InstallStepError
-/// when the vendor directory cannot be created; any other folder that
-/// cannot be created has its "Nie utworzyłem ! - " line and is passed over.
-void UtworzKatalogi();
+/// The data directory: GetAllUserPath + "\Kestrova\". Known before any
+/// folder is created; the earlier version's data live there too.
+std::string KatalogDanych();
+
+/// Works out the locations and creates the vendor directory, the
+/// installation directory KATALOG_EXE, the data directory and its folders;
+/// returns the locations. Raises InstallStepError when the vendor directory
+/// cannot be created; any other folder that cannot be created has its
+/// "Nie utworzyłem ! - " line and is passed over.
+InstallLocations UtworzKatalogi(const std::string& katalogExe);
 
 /// Creates the folder PATH (one level: its parent must exist) and writes
 /// its install-log line: "Katalog już istnieje : ", "Tworzenie katalogu

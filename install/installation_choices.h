@@ -33,9 +33,6 @@ struct InstallationChoices {
   bool diagnosticMode = false;
 };
 
-/// The choices of this run. Main thread only.
-InstallationChoices& TheInstallationChoices();
-
 /// The status list `Memo1`: lines in the order written.
 class StatusList {
  public:
@@ -46,11 +43,5 @@ class StatusList {
  private:
   std::vector<std::string> lines_;
 };
-
-/// The status list of this run. Main thread only.
-StatusList& TheStatusList();
-
-/// Appends LINE to the status list of this run.
-void AppendStatus(const std::string& line);
 
 }  // namespace kestrova::install

@@ -58,10 +58,4 @@ std::string InstallationSettings::DefaultConfigFile() {
   return (*directory / "instalator.conf").string();
 }
 
-const InstallationSettings& Settings() {
-  static const InstallationSettings settings =
-      InstallationSettings::Load(InstallationSettings::DefaultConfigFile());
-  return settings;
-}
-
 }  // namespace kestrova::install

@@ -27,9 +27,8 @@ struct InstallationSettings {
   static InstallationSettings Load(const std::string& configFile);
   /// The configuration file beside the running executable.
   static std::string DefaultConfigFile();
+  /// Load(DefaultConfigFile()): what a program of the product runs with.
+  static InstallationSettings OfThisProgram() { return Load(DefaultConfigFile()); }
 };
-
-/// The settings of this run, loaded once.
-const InstallationSettings& Settings();
 
 }  // namespace kestrova::install

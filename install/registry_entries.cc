@@ -2,24 +2,23 @@
 
 #include <string>
 
-#include "install/install_layout.h"
-#include "install/installation_choices.h"
+#include "install/install_run.h"
 #include "install/registry_settings.h"
 #include "install/shell_integration.h"
 
 namespace kestrova::install {
 
-void TworzWpisy() {
-  const InstallationChoices& choices = TheInstallationChoices();
-  AppendStatus("Tworzenie wpisów w rejestrze");
-  ZapiszWpisDeinstalacji();
-  ZapiszAutostart();
+void TworzWpisy(InstallRun& run) {
+  const InstallationChoices& choices = run.choices;
+  run.status.Append("Tworzenie wpisów w rejestrze");
+  ZapiszWpisDeinstalacji(run);
+  ZapiszAutostart(choices.katalogExe);
 
   ZapiszUstawienieUzytkownika("DirInfo", "Data");
   ZapiszUstawienieUzytkownika("DirData", "Files");
   ZapiszUstawienieUzytkownika("WER_TESTOWE", "0");
   ZapiszUstawienieUzytkownika("DataAktualizacji", "Brak");
-  ZapiszUstawienieUzytkownika("Katalog", TheInstallLocations().katalogDanych);
+  ZapiszUstawienieUzytkownika("Katalog", run.locations.katalogDanych);
 
   ZapiszUstawienie("Katalog", choices.katalogExe);
   ZapiszUstawienie("Profile", "1");
@@ -38,10 +37,10 @@ void TworzWpisy() {
   ZapiszUstawienieUzytkownika("Kestro", "40");
   ZapiszUstawienieUzytkownika("HELP", "40");
 
-  AppendStatus("Tworzenie skrótu na pulpicie");
-  UtworzSkrot("Aktualizator.exe", "Aktualizator Danych", false);
-  UtworzSkrot("Kestro.exe", "Kestrova", true);
-  UtworzSkrot("Licencja.txt", "Licencja", false);
+  run.status.Append("Tworzenie skrótu na pulpicie");
+  UtworzSkrot(run, "Aktualizator.exe", "Aktualizator Danych", false);
+  UtworzSkrot(run, "Kestro.exe", "Kestrova", true);
+  UtworzSkrot(run, "Licencja.txt", "Licencja", false);
 }
 
 }  // namespace kestrova::install

@@ -5,11 +5,13 @@
 
 namespace kestrova::install {
 
+struct InstallRun;
+
 /// The setup's version, written as "Wersja".
 inline constexpr int kSetupVersion = 82;
 
 /// Writes the entries in their fixed order; never fails towards the caller
 /// (a write that cannot be made is missing afterwards).
-void TworzWpisy();
+void TworzWpisy(InstallRun& run);
 
 }  // namespace kestrova::install

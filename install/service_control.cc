@@ -4,7 +4,6 @@
 #include <optional>
 
 #include "base/ticks.h"
-#include "install/installation_choices.h"
 #include "platform/facilities.h"
 #include "platform/program_runner.h"
 #include "platform/services.h"
@@ -77,11 +76,11 @@ void UruchomUsluge(const std::string& name) {
   if (pf::ServiceManager* services = OpenService(name, true)) services->Start(name);
 }
 
-void EndOfDownloadSteps(const std::function<void()>& zamknijBaze) {
+void EndOfDownloadSteps(const std::string& katalogExe, const std::function<void()>& zamknijBaze) {
   if (zamknijBaze) zamknijBaze();
   pf::ProgramRunner* programs = pf::Os().programs;
   if (!programs) return;
-  programs->SetCurrentDirectory(TheInstallationChoices().katalogExe);
+  programs->SetCurrentDirectory(katalogExe);
   if (StanUslugi(kNazwaWyswietlanaUslugi) != 0) {
     UruchomUsluge(kNazwaUslugi);
   } else {

@@ -42,9 +42,9 @@ void UruchomUsluge(const std::string& name);
 
 /// The steps after the data download that need no window: closes the
 /// wizard's settings database connection (ZAMKNIJBAZE, may be empty), makes
-/// the installation directory the current directory, and starts the
+/// the installation directory KATALOG_EXE the current directory, and starts the
 /// registered updater service or, when none is registered, runs the
 /// registration command without waiting for it.
-void EndOfDownloadSteps(const std::function<void()>& zamknijBaze);
+void EndOfDownloadSteps(const std::string& katalogExe, const std::function<void()>& zamknijBaze);
 
 }  // namespace kestrova::install

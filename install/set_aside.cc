@@ -93,18 +93,8 @@ void LogPutBack(const std::string& what) {
 
 }  // namespace
 
-RestoredParts& TheRestoredParts() {
-  static RestoredParts parts;
-  return parts;
-}
-
-std::string& TheSetAsideFolder() {
-  static std::string folder;
-  return folder;
-}
-
-std::string SetAsideEarlierVersion(const std::string& dataDirArg) {
-  TheSetAsideFolder().clear();
+std::string SetAsideEarlierVersion(const std::string& dataDirArg, SetAsideRun& run) {
+  run.folder.clear();
   const std::string dataDir = Folder(dataDirArg);
   const std::optional<std::string> installDir = RecordedInstallDir();
   if (!installDir || dataDir.size() <= 1) return "";
@@ -141,7 +131,7 @@ std::string SetAsideEarlierVersion(const std::string& dataDirArg) {
     SetAside(file, folder + "Data\\" + group + "\\" + kQuoteFile);
   }
   logs::DopiszLog("Odkładam poprzednią wersję do : " + folder);
-  TheSetAsideFolder() = folder;
+  run.folder = folder;
   return folder;
 }
 
@@ -238,18 +228,18 @@ void DropSettings(const std::string& folder) {
   pf::DeleteFileW(folder + kSettingsJournal);
 }
 
-void PutBackProgramFiles() {
-  const std::string folder = TheSetAsideFolder();
+void PutBackProgramFiles(SetAsideRun& run) {
+  const std::string folder = run.folder;
   if (folder.empty()) return;
   const std::string installDir = SetAsideInstallDir(folder);
   for (const std::string& name : SetAsideProgramFiles(folder)) {
     if (!installDir.empty() && pf::FileExists(installDir + name)) {
       DropProgramFile(folder, name);
     } else if (PutBackProgramFile(folder, name)) {
-      TheRestoredParts().programFiles.push_back(name);
+      run.restored.programFiles.push_back(name);
     }
   }
-  if (RemoveSetAsideFolderIfDone(folder)) TheSetAsideFolder().clear();
+  if (RemoveSetAsideFolderIfDone(folder)) run.folder.clear();
 }
 
 bool RemoveSetAsideFolderIfDone(const std::string& folder) {

@@ -31,11 +31,14 @@ struct RestoredParts {
   bool Empty() const { return programFiles.empty() && groups.empty(); }
 };
 
-/// This run's restored parts (empty until something is put back).
-RestoredParts& TheRestoredParts();
-
-/// This run's set-aside folder; empty when nothing was set aside.
-std::string& TheSetAsideFolder();
+/// What one run set aside and put back.
+struct SetAsideRun {
+  /// The run's set-aside folder; empty when nothing was set aside (or the
+  /// folder is gone because nothing waits in it any more).
+  std::string folder;
+  /// The parts put back (empty until something is put back).
+  RestoredParts restored;
+};
 
 /// Sets the earlier version aside before `Deinstall` (full off) removes it:
 /// makes DATA_DIR + "Backup\SetAside_<date>_<n>\", records the installation
@@ -43,9 +46,9 @@ std::string& TheSetAsideFolder();
 /// "Aktualizator.exe", "AktKVSRV.exe", DATA_DIR + "Settings\settings.db" and
 /// each DATA_DIR + "Data\<group>\data.db" into it ("Data\<group>\data.db"
 /// there). Without a recorded installation nothing is removed later, so
-/// nothing is set aside. Returns the folder (also kept as
-/// TheSetAsideFolder), empty when nothing was set aside. Never raises.
-std::string SetAsideEarlierVersion(const std::string& dataDir);
+/// nothing is set aside. Returns the folder (also kept as RUN's folder),
+/// empty when nothing was set aside. Never raises.
+std::string SetAsideEarlierVersion(const std::string& dataDir, SetAsideRun& run);
 
 /// The set-aside folders earlier runs left in DATA_DIR's Backup, oldest first.
 std::vector<std::string> LeftoverSetAsideFolders(const std::string& dataDir);
@@ -82,10 +85,10 @@ void DropProgramFile(const std::string& folder, const std::string& name);
 void DropGroupFile(const std::string& folder, const std::string& group);
 void DropSettings(const std::string& folder);
 
-/// After the program files step: every set-aside program file of this run
-/// whose new copy is not in the installation directory is put back (and
-/// listed in TheRestoredParts); the others are dropped.
-void PutBackProgramFiles();
+/// After the program files step: every program file RUN set aside whose new
+/// copy is not in the installation directory is put back (and listed in
+/// RUN's restored parts); the others are dropped.
+void PutBackProgramFiles(SetAsideRun& run);
 
 /// Removes FOLDER when no program file, settings.db or data.db waits in it
 /// any more; true when it is gone. A folder that still holds something stays

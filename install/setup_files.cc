@@ -8,7 +8,7 @@
 #include "base/file_utils.h"
 #include "install/archive_extract.h"
 #include "install/install_layout.h"
-#include "install/installation_choices.h"
+#include "install/install_run.h"
 #include "logs/install_log.h"
 #include "platform/facilities.h"
 #include "platform/file_attributes.h"
@@ -80,15 +80,15 @@ void ReportLicenceNotWritten(const std::string& path) {
 
 }  // namespace
 
-bool UsunStarePliki() {
-  const InstallationChoices& choices = TheInstallationChoices();
-  const std::string copy = TheInstallLocations().backup + kKopiaInstalatora;
+bool UsunStarePliki(InstallRun& run) {
+  const InstallationChoices& choices = run.choices;
+  const std::string copy = run.locations.backup + kKopiaInstalatora;
   if (!choices.repairMode) {
     if (pf::FileExists(copy)) {
-      AppendStatus("Usuwanie starej wersji instalacyjnej");
+      run.status.Append("Usuwanie starej wersji instalacyjnej");
       pf::DeleteFileW(copy);
     }
-    AppendStatus("Tworzenie kopii instalatora");
+    run.status.Append("Tworzenie kopii instalatora");
     CopyRunningSetup(copy);
   }
   try {
@@ -96,7 +96,7 @@ bool UsunStarePliki() {
       if (old.keptInRepairMode && choices.repairMode) continue;
       const std::string path = choices.katalogExe + old.name;
       if (!pf::FileExists(path)) continue;
-      if (old.statusLine) AppendStatus(old.statusLine);
+      if (old.statusLine) run.status.Append(old.statusLine);
       pf::DeleteFileW(path);  // a file that stays is met by the later steps
     }
   } catch (const std::exception&) {
@@ -105,20 +105,19 @@ bool UsunStarePliki() {
   return true;
 }
 
-void ZapiszPortfele() {
-  SaveResource("PRZY", TheInstallLocations().katalogDanych + "Settings\\portfele.db");
+void ZapiszPortfele(const InstallLocations& at) {
+  SaveResource("PRZY", at.katalogDanych + "Settings\\portfele.db");
   // The user's own portfolios are never replaced; a missing per-user
   // Settings folder is not created.
   const std::string own = GetUserPath() + "\\Kestrova\\Settings\\portfele.db";
   if (!pf::FileExists(own)) SaveResource("PRZY", own);
 }
 
-void ZapiszPlikiZasobow() {
-  const std::string dir = TheInstallationChoices().katalogExe;
-  AppendStatus("Kopiowanie treści licencji ---> licencja.txt");
+void ZapiszPlikiZasobow(const std::string& dir, StatusList& status) {
+  status.Append("Kopiowanie treści licencji ---> licencja.txt");
   if (!SaveResource("LICE", dir + "Licencja.txt")) ReportLicenceNotWritten(dir + "Licencja.txt");
-  AppendStatus("Kopiowanie Narzedzi Deinstalatora ---> Uninstall.exe");
-  AppendStatus("Kopiowanie Narzedzi Autoaktualizatora ---> Aktualizator.exe");
+  status.Append("Kopiowanie Narzedzi Deinstalatora ---> Uninstall.exe");
+  status.Append("Kopiowanie Narzedzi Autoaktualizatora ---> Aktualizator.exe");
   if (std::optional<std::string_view> archive = pf::FindResource("SRVC")) {
     RozpakujArchiwum(*archive, dir);  // a failure leaves the old state for the later steps
   }

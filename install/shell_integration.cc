@@ -3,8 +3,7 @@
 #include "base/file_utils.h"
 #include "base/messages.h"
 #include "install/install_layout.h"
-#include "install/installation_choices.h"
-#include "install/installation_settings.h"
+#include "install/install_run.h"
 #include "install/registry_access.h"
 #include "platform/facilities.h"
 #include "platform/file_attributes.h"
@@ -67,9 +66,8 @@ void WriteString(RootKey root, const std::string& key, const std::string& name,
 
 void CreateKey(RootKey root, const std::string& key) { TheRegistry().CreateKey(root, key); }
 
-void RegisterType(const std::string& extension, const std::string& type,
+void RegisterType(const std::string& program, const std::string& extension, const std::string& type,
                   const std::string& description) {
-  const std::string program = TheInstallationChoices().katalogExe + "Kestro.exe";
   CreateKey(RootKey::ClassesRoot, extension);
   WriteString(RootKey::ClassesRoot, extension, "", type);
   for (const char* sub :
@@ -107,8 +105,8 @@ std::string FolderPowloki(Powloka which, const std::string& name) {
   }
 }
 
-void UtworzSkrot(const std::string& target, const std::string& name, bool main) {
-  const InstallationChoices& choices = TheInstallationChoices();
+void UtworzSkrot(InstallRun& run, const std::string& target, const std::string& name, bool main) {
+  const InstallationChoices& choices = run.choices;
   const std::string path = choices.katalogExe + target;
   const pf::ShellLink link{path, path.substr(0, path.find_last_of('\\') + 1)};
 
@@ -127,16 +125,16 @@ void UtworzSkrot(const std::string& target, const std::string& name, bool main) 
       DeleteIn(common.startMenu, old);
     }
     if (choices.cbpulpit) {
-      AppendStatus("Tworzenie skrótu na Pulpicie");
+      run.status.Append("Tworzenie skrótu na Pulpicie");
       SaveIn(link, common.desktop, name);
     }
     if (choices.cbfast) {
-      AppendStatus("Tworzenie skrótu na pasku Internet Explorera");
+      run.status.Append("Tworzenie skrótu na pasku Internet Explorera");
       SaveIn(link, common.quickLaunch, name);
       SaveIn(link, userQuickLaunch, name);
     }
     if (choices.cbstart) {
-      AppendStatus("Tworzenie skrótu w Menu Start");
+      run.status.Append("Tworzenie skrótu w Menu Start");
       SaveIn(link, common.startMenu, name);
     }
   }
@@ -145,23 +143,26 @@ void UtworzSkrot(const std::string& target, const std::string& name, bool main) 
   }
 }
 
-void RejestrujRozszerzenie() {
+void RejestrujRozszerzenie(const std::string& katalogExe) {
+  const std::string program = katalogExe + "Kestro.exe";
   try {
-    RegisterType(".kvi", "Kestrova_Portfel", base::ExpandLineBreaks("Kestrova Portfel"));
-    RegisterType(".kvs", "Kestrova_Strategia", base::ExpandLineBreaks("Kestrova Strategia"));
+    RegisterType(program, ".kvi", "Kestrova_Portfel", base::ExpandLineBreaks("Kestrova Portfel"));
+    RegisterType(program, ".kvs", "Kestrova_Strategia",
+                 base::ExpandLineBreaks("Kestrova Strategia"));
   } catch (const pf::RegistryError&) {
     // What was written stays; the installed program still opens its files.
   }
 }
 
-void ZapiszWpisDeinstalacji() {
-  const InstallationChoices& choices = TheInstallationChoices();
+void ZapiszWpisDeinstalacji(const InstallRun& run) {
+  const InstallationChoices& choices = run.choices;
   try {
     WriteString(RootKey::LocalMachine, kKluczDeinstalacji, "DisplayName", "Kestrova PRO");
     WriteString(RootKey::LocalMachine, kKluczDeinstalacji, "UninstallString",
-                TheInstallLocations().backup + "Kestrova_Install.exe UNINSTALL");
+                run.locations.backup + "Kestrova_Install.exe UNINSTALL");
     WriteString(RootKey::LocalMachine, kKluczDeinstalacji, "Publisher", "Norvik");
-    WriteString(RootKey::LocalMachine, kKluczDeinstalacji, "URLInfoAbout", Settings().productSite);
+    WriteString(RootKey::LocalMachine, kKluczDeinstalacji, "URLInfoAbout",
+                run.settings.productSite);
     WriteString(RootKey::LocalMachine, kKluczDeinstalacji, "InstallLocation", choices.katalogExe);
     WriteString(RootKey::LocalMachine, kKluczDeinstalacji, "DisplayIcon",
                 choices.katalogExe + "Kestro.exe,0");
@@ -170,10 +171,10 @@ void ZapiszWpisDeinstalacji() {
   }
 }
 
-void ZapiszAutostart() {
+void ZapiszAutostart(const std::string& katalogExe) {
   try {
     WriteString(RootKey::LocalMachine, kKluczAutostartu, "AktKestro",
-                TheInstallationChoices().katalogExe + "Aktualizator.exe SLEEP");
+                katalogExe + "Aktualizator.exe SLEEP");
   } catch (const pf::RegistryError&) {
     Beep();
   }

@@ -22,24 +22,31 @@ bool InstallLog::SaveTo(const std::string& windowsPath) const {
   return platform::ReplaceFileWith(platform::HostPath(windowsPath), content, error);
 }
 
-InstallLog& TheInstallLog() {
-  static InstallLog log;
-  return log;
-}
+namespace {
+
+// The log of the run in progress; null when no run has bound one.
+InstallLog* boundLog = nullptr;
+
+}  // namespace
+
+ScopedInstallLog::ScopedInstallLog(InstallLog& log) : previous_(boundLog) { boundLog = &log; }
+
+ScopedInstallLog::~ScopedInstallLog() { boundLog = previous_; }
 
 void LogRunIncidents() {
+  if (!boundLog) return;
   std::string detail;
   if (platform::TakeUnloggedIncident(platform::Incident::RegistryLocked, detail)) {
-    TheInstallLog().Append(kRegistryLockedLine + detail);
+    boundLog->Append(kRegistryLockedLine + detail);
   }
   if (platform::TakeUnloggedIncident(platform::Incident::DiskFull, detail)) {
-    TheInstallLog().Append(kDiskFullLine + detail);
+    boundLog->Append(kDiskFullLine + detail);
   }
 }
 
 void DopiszLog(const std::string& line) {
   LogRunIncidents();
-  TheInstallLog().Append(line);
+  if (boundLog) boundLog->Append(line);
 }
 
 }  // namespace kestrova::logs

@@ -22,16 +22,32 @@ class InstallLog {
   std::vector<std::string> lines_;
 };
 
-/// The install log of this run.
-InstallLog& TheInstallLog();
+/// Makes LOG the install log that DopiszLog writes to while the binding
+/// lives. The run that owns a log binds it for its whole length (the setup's
+/// run, a test's fixture); the steps deep below it (registry writes, the
+/// group list sync) then write their lines without a log passed down through
+/// every call. Bindings nest: the one before comes back at the end. Main
+/// thread only.
+class ScopedInstallLog {
+ public:
+  explicit ScopedInstallLog(InstallLog& log);
+  ~ScopedInstallLog();
+  ScopedInstallLog(const ScopedInstallLog&) = delete;
+  ScopedInstallLog& operator=(const ScopedInstallLog&) = delete;
 
-/// Appends a line to the install log of this run. Main thread only. The
-/// lines of the run's incidents not yet written (a locked registry hive, a
-/// full disk: platform/run_incidents.h) come first.
+ private:
+  InstallLog* previous_;
+};
+
+/// Appends a line to the bound install log; with none bound (a program that
+/// keeps no install log) the line goes nowhere. The lines of the run's
+/// incidents not yet written (a locked registry hive, a full disk:
+/// platform/run_incidents.h) come first. Main thread only.
 void DopiszLog(const std::string& line);
 
-/// Writes the lines of the run's incidents not yet written. Main thread
-/// only; the driver calls it before it saves the log.
+/// Writes the lines of the run's incidents not yet written into the bound
+/// log; with none bound they stay unwritten. Main thread only; the driver
+/// calls it before it saves the log.
 void LogRunIncidents();
 
 /// The install-log lines of the two incidents.

@@ -1,6 +1,7 @@
-// How the setup reaches the data server: its address (DataServerHost), the
-// proxy of the connection page (UseProxy, ProxyHost, ProxyPort), the cookie
-// store both threads share (CookieManager) and the read timeout. One record
+// How the setup reaches the data server: its address (DataServerHost) and
+// the certificate authorities trusted for it, the proxy of the connection
+// page (UseProxy, ProxyHost, ProxyPort), the cookie store both threads share
+// (CookieManager) and the read timeout. One record
 // for the wizard's requests and the downloader's alike; each caller keeps
 // what is its own (its progress handlers, the worker's log) beside it.
 #pragma once
@@ -30,10 +31,13 @@ struct Proxy {
 
 struct ConnectionSettings {
   std::string host;           // DataServerHost: host[:port], or an address with its scheme
+  std::string caFile;         // DataServerCaFile: extra authorities (PEM) for an https:// server
   bool useProxy = false;      // UseProxy: the proxy box cbProxy
   std::string proxyHost;      // ProxyHost: edtProxy
   uint16_t proxyPort = 8080;  // ProxyPort: edtPort as a number (PortFromText)
-  CookieStore* cookies = &TheCookieStore();  // CookieManager
+  /// CookieManager: the run's store, owned by whoever runs the requests;
+  /// null sends and keeps no cookies.
+  CookieStore* cookies = nullptr;
   std::chrono::milliseconds readTimeout = kReadTimeout;
 
   /// The proxy when UseProxy is set and a proxy host is filled in; a request

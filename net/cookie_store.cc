@@ -45,9 +45,4 @@ void CookieStore::Unlock(CURL*, curl_lock_data data, void* self) {
   static_cast<CookieStore*>(self)->locks_[data].unlock();
 }
 
-CookieStore& TheCookieStore() {
-  static CookieStore store;
-  return store;
-}
-
 }  // namespace kestrova::net

@@ -1,5 +1,5 @@
-// The run's one cookie store (the wizard's cookie manager "Cookie", which the
-// downloader receives as its CookieManager): cookies received with one reply
+// A run's cookie store (the wizard's cookie manager "Cookie", which the
+// downloader receives as its CookieManager; the run owns one): cookies received with one reply
 // go back, by the usual cookie rules, with later requests of either thread.
 #pragma once
 
@@ -34,8 +34,5 @@ class CookieStore {
   // One lock for each kind of data libcurl may share (curl_lock_data).
   std::mutex locks_[CURL_LOCK_DATA_LAST];
 };
-
-/// The cookie store of this run, shared by the wizard and the downloader.
-CookieStore& TheCookieStore();
 
 }  // namespace kestrova::net

@@ -53,6 +53,7 @@ PobieraczSettings SettingsFromWizard(const WizardContext& context) {
   PobieraczSettings settings;
   settings.connection = context.connection;
   settings.dataDir = context.dataDir;
+  settings.databaseKey = context.databaseKey;
   settings.silent = context.repairMode;
   settings.tempDir = base::KatalogTymczasowy();
   settings.autoUpdate = true;

@@ -4,7 +4,6 @@
 
 #include "base/dates.h"
 #include "base/ticks.h"
-#include "db/database_key.h"
 #include "db/query_table.h"
 #include "db/settings_location.h"
 #include "net/group_loop.h"
@@ -99,12 +98,12 @@ void TPobieracz::Execute() {
 // with the key the file now has.
 void TPobieracz::OpenConnection() {
   mainThread_.RunAndWait([this] {
-    db::OtworzUstawienia(db_, settings_.dataDir, &log_);
+    db::OtworzUstawienia(db_, settings_.dataDir, settings_.databaseKey, &log_);
     if (!wizardDb_ || !wizardDb_->Connected() || !db_.Connected()) return;
     if (wizardDb_->DatabaseName() != db_.DatabaseName()) return;
     if (wizardDb_->HasPassword() == db_.HasPassword()) return;
     try {
-      wizardDb_->SetPassword(db_.HasPassword() ? db::KluczBazy() : std::string());
+      wizardDb_->SetPassword(db_.HasPassword() ? settings_.databaseKey : std::string());
     } catch (const std::exception& e) {
       log_.Failure(std::string("EXCEPT Line 4932: ") + e.what());
     }

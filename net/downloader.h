@@ -21,6 +21,8 @@
 #include "logs/worker_log.h"
 #include "net/connection_settings.h"
 #include "net/download_progress.h"
+#include "net/fund_entry.h"
+#include "net/reply_rows.h"
 #include "net/request_settings.h"
 #include "platform/main_thread.h"
 
@@ -33,6 +35,7 @@ namespace kestrova::net {
 struct PobieraczSettings {
   ConnectionSettings connection;
   std::string dataDir;       // DataDir, ending with "\"
+  std::string databaseKey;   // KluczBazy: the key of an encrypted settings.db
   bool silent = false;       // Silent: no window step at all
   std::string tempDir;       // TempDir
   bool autoUpdate = true;    // AutoUpdate
@@ -111,6 +114,11 @@ class TPobieracz {
   /// Wczytaj_Grupy: GroupNames from LstGrp in NRID order.
   void Wczytaj_Grupy();
 
+  /// The rows of the last index reply (PobierzIdxFull), digest line first.
+  ReplyRows& IndexRows() { return indexRows_; }
+  /// AllFunds: the instruments of the groups loaded so far, only appended to.
+  std::vector<FundEntry>& AllFunds() { return allFunds_; }
+
  private:
   void OpenConnection();
   void RunOnMainThread(const std::function<void()>& step);
@@ -126,6 +134,8 @@ class TPobieracz {
   logs::WorkerLog log_;
   std::vector<std::string> groupNames_;
   std::map<std::string, std::string> outcomes_;
+  ReplyRows indexRows_;
+  std::vector<FundEntry> allFunds_;
   std::function<void()> endHandler_;
   std::thread thread_;
   std::atomic<bool> ended_{false};

@@ -104,15 +104,15 @@ void MergeGroup(db::TDISQLite3Database& db, const std::vector<std::string>& row)
   db::WykonajSQL(db, sql, params);
 }
 
-// Step 9: the groups of GroupRows merged into LstGrp.
+// Step 9: the groups of the list's ROWS merged into LstGrp.
 // The whole merge is one transaction: one flush for the list, however many
 // groups the server sends; what was merged before a failure is kept.
-void MergeGroups(db::TDISQLite3Database& db) {
+void MergeGroups(db::TDISQLite3Database& db, const ReplyRows& rows) {
   logs::DopiszLog("Przepisalem STR do tablicy");
   db.StartTransaction();
   try {
     db::WykonajSQL(db, "Update LstGrp SET OnSrv=0");
-    for (const auto& row : GroupRows()) {
+    for (const auto& row : rows) {
       if (row.size() < kGroupFields) continue;
       MergeGroup(db, row);
     }
@@ -142,7 +142,6 @@ bool PobierzLstInw(const WizardContext& context, std::optional<OfferedGroups>* o
   try {
     MarkGroupsForChecking(context);
     logs::DopiszLog("sprawdzona baza");
-    GroupRows().clear();
     std::string reply;
     arrived = FetchGroupList(context, reply);
     if (!arrived) return false;
@@ -152,7 +151,7 @@ bool PobierzLstInw(const WizardContext& context, std::optional<OfferedGroups>* o
 
     const std::string rows = AfterFirstCr(AfterFirstCr(reply));
     if (rows.rfind("MSG", 0) == 0) return true;  // a server message: nothing changes
-    if (ParseGroupList(rows)) MergeGroups(*context.db);
+    if (ReplyRows groups; ParseGroupList(rows, groups)) MergeGroups(*context.db, groups);
     FillGroupList(context, offered);
     return true;
   } catch (const std::exception& e) {

@@ -144,9 +144,9 @@ uint16_t ZnajdzDane(DaneState& state, int32_t number) {
   return static_cast<uint16_t>(state.records.size() - 1);
 }
 
-bool JestRodzic(int32_t lp) {
+bool JestRodzic(const std::vector<FundEntry>& funds, int32_t lp) {
   if (lp <= 0) return false;
-  for (const FundEntry& entry : AllFunds()) {
+  for (const FundEntry& entry : funds) {
     if (entry.Lp == lp) return true;
   }
   return false;
@@ -190,7 +190,7 @@ void ComparisonReport(TPobieracz& worker, DaneState& state) {
         log.Detail(std::to_string(r.number) + " " + DateText(r.indexLast) + " " +
                    DateText(r.localLast));
       }
-    } else if (JestRodzic(r.parent)) {
+    } else if (JestRodzic(worker.AllFunds(), r.parent)) {
       log.Detail("Jest Rodzic");
     }
   }

@@ -66,8 +66,8 @@ bool GetZIPIdx(TPobieracz& worker, const std::string& name, DaneState& state,
 /// The position of NUMBER's record, added when missing. Positions are 16-bit.
 uint16_t ZnajdzDane(DaneState& state, int32_t number);
 
-/// True when LP is above 0 and some AllFunds entry has it.
-bool JestRodzic(int32_t lp);
+/// True when LP is above 0 and some entry of FUNDS (the worker's AllFunds) has it.
+bool JestRodzic(const std::vector<FundEntry>& funds, int32_t lp);
 
 /// Writes the comparison report (detailed lines) and fills the download list.
 void ComparisonReport(TPobieracz& worker, DaneState& state);

@@ -79,7 +79,7 @@ void WriteIndexRows(TPobieracz& worker, std::vector<std::string>* lista) {
   db.StartTransaction();
   try {
     worker.Log().Detail("PobierzIdxFull - Przepisałem do tablicy");
-    for (const std::vector<std::string>* row : StorableIndexRows()) {
+    for (const std::vector<std::string>* row : StorableIndexRows(worker.IndexRows())) {
       if (lista != nullptr) lista->push_back(ListaLine(*row));
       db::SqlParams params(row->begin(), row->begin() + kIndexFields);
       db::downloader::WykonajSQL(db, InsertIndexSql(), params);
@@ -111,11 +111,6 @@ void AddIndexRows(TPobieracz& worker, const std::string& group, bool rowsParsed,
 
 }  // namespace
 
-std::vector<FundEntry>& AllFunds() {
-  static std::vector<FundEntry> funds;
-  return funds;
-}
-
 int32_t NumberOrZero(const std::string& text) {
   int32_t value = 0;
   const char* begin = text.data();
@@ -126,9 +121,8 @@ int32_t NumberOrZero(const std::string& text) {
   return value;
 }
 
-std::vector<const std::vector<std::string>*> StorableIndexRows() {
+std::vector<const std::vector<std::string>*> StorableIndexRows(const ReplyRows& rows) {
   std::vector<const std::vector<std::string>*> storable;
-  const ReplyRows& rows = IndexRows();
   for (std::size_t r = 1; r < rows.size(); ++r) {
     if (rows[r].size() >= kIndexFields) storable.push_back(&rows[r]);
   }
@@ -152,7 +146,8 @@ bool PobierzIdxFull(TPobieracz& worker, const std::string& group, std::vector<st
   const uint32_t start = base::Ticks();
   bool result = false;
   try {
-    IndexRows().clear();
+    ReplyRows& rows = worker.IndexRows();
+    rows.clear();
     MultipartForm form;
     form.Add("GRP", group).Add("c", "c");
     std::string reply;
@@ -164,15 +159,15 @@ bool PobierzIdxFull(TPobieracz& worker, const std::string& group, std::vector<st
       log.Detail("PobierzIdxFull - MD5 OK");
       if (deferred != nullptr) {
         result = true;
-        deferred->rowsParsed = ParseIndexReply(kept);
+        deferred->rowsParsed = ParseIndexReply(kept, rows);
         if (deferred->rowsParsed) {
-          for (const std::vector<std::string>* row : StorableIndexRows())
+          for (const std::vector<std::string>* row : StorableIndexRows(rows))
             lista.push_back(ListaLine(*row));
         }
       } else {
         DeleteIndexRows(worker, group);
         result = true;
-        AddIndexRows(worker, group, ParseIndexReply(kept), &lista);
+        AddIndexRows(worker, group, ParseIndexReply(kept, rows), &lista);
       }
     }
   } catch (const std::exception& e) {
@@ -195,7 +190,7 @@ void Wczytja_Caly_Indeks_GRP(TPobieracz& worker, const std::string& group) {
         break;
       }
     }
-    std::vector<FundEntry>& funds = AllFunds();
+    std::vector<FundEntry>& funds = worker.AllFunds();
     for (FundEntry& entry : funds) {
       if (entry.GrpIdx != position) continue;
       entry.Lp = -1;

@@ -1,7 +1,7 @@
 // The downloader's index exchanges for one group: the instrument index
 // fetched whole into Indeks (PobierzIdxFull), the in-memory list of the
-// group's instruments (Wczytja_Caly_Indeks_GRP into AllFunds) and the date
-// list (PobierzDAT).
+// group's instruments (Wczytja_Caly_Indeks_GRP into the worker's AllFunds)
+// and the date list (PobierzDAT).
 #pragma once
 
 #include <cstdint>
@@ -23,27 +23,9 @@ inline constexpr const char* kIndexColumns[kIndexFields] = {
     "Lp", "GRP", "PLK", "FN", "TCK", "ZIP", "OD", "DO", "G1", "G2", "G3", "G4", "G5", "G6", "G7",
     "LA", "WK",  "DWK", "CZ", "DCZ", "R1",  "R2", "R3", "R4", "R5", "R6", "R7", "R8", "R9", "R10"};
 
-/// One instrument of a loaded group. A group loaded again has its old
-/// entries marked dead (Lp -1, PLK empty, GrpIdx -1); they stay.
-struct FundEntry {
-  std::string R1;
-  std::string PLK;
-  int32_t Lp = 0;
-  std::string G3;
-  std::string GRP;
-  int32_t G7 = 0;
-  std::string G2;
-  std::string R9;
-  std::string R10;
-  int32_t GrpIdx = -1;
-};
-
-/// AllFunds: the process's one list, only appended to.
-std::vector<FundEntry>& AllFunds();
-
 /// An index whose writing into Indeks PobierzIdxFull left to its caller (the
 /// updater, which keeps a group's rows when they are current). Its rows stay
-/// in IndexRows until the next index reply.
+/// in the worker's IndexRows until the next index reply.
 struct ReceivedIndex {
   bool rowsParsed = false;  // ParseIndexReply completed at least one row
 };
@@ -58,15 +40,16 @@ bool PobierzIdxFull(TPobieracz& worker, const std::string& group, std::vector<st
                     ReceivedIndex* deferred = nullptr);
 
 /// What PobierzIdxFull writes at once, for an index it left to the caller:
-/// the group's Indeks rows replaced by those of IndexRows and, when any row
+/// the group's Indeks rows replaced by those of the worker's IndexRows and, when any row
 /// was parsed, the group reloaded into AllFunds.
 void WriteReceivedIndex(TPobieracz& worker, const std::string& group,
                         const ReceivedIndex& received);
 
-/// The rows of IndexRows that Indeks takes (those with all 30 fields).
-std::vector<const std::vector<std::string>*> StorableIndexRows();
+/// The rows of an index reply ROWS that Indeks takes (those with all 30
+/// fields), the digest line passed over.
+std::vector<const std::vector<std::string>*> StorableIndexRows(const ReplyRows& rows);
 
-/// Reloads GROUP's instruments into AllFunds from Indeks (the group matched
+/// Reloads GROUP's instruments into the worker's AllFunds from Indeks (the group matched
 /// literally); a linked instrument takes its parent's R9 and R10 when the
 /// parent has both.
 void Wczytja_Caly_Indeks_GRP(TPobieracz& worker, const std::string& group);

@@ -78,7 +78,7 @@ bool HasRow(TPobieracz& worker, const std::string& group,
 // keeps the last one that reaches it.
 ExpectedRows Expected(TPobieracz& worker, const std::string& group, const db::ArchiveIndex& image) {
   ExpectedRows rows;
-  rows.received = StorableIndexRows();
+  rows.received = StorableIndexRows(worker.IndexRows());
   rows.summaryOf.assign(rows.received.size(), ExpectedRows::kNone);
   std::unordered_map<std::string, std::vector<std::size_t>> byLp, byG7;
   for (std::size_t i = 0; i < rows.received.size(); ++i) {

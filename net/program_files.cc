@@ -194,12 +194,13 @@ bool PobierzListePlikow(const WizardContext& context) {
     const std::size_t cr = kept.find('\r');
     const std::string rows = cr == std::string::npos ? kept : kept.substr(cr + 1);
     if (rows.rfind("MSG", 0) == 0) return true;
-    ParseGroupList(rows);
+    ReplyRows files;
+    ParseGroupList(rows, files);
     // The list's rows are stored in one transaction: one flush, however
     // long the list.
     context.db->StartTransaction();
     try {
-      for (const auto& row : GroupRows()) {
+      for (const auto& row : files) {
         if (row.size() < 4) continue;
         StoreFileRow(*context.db, row);
       }
@@ -208,7 +209,6 @@ bool PobierzListePlikow(const WizardContext& context) {
       throw;
     }
     context.db->Commit();
-    GroupRows().clear();
     return true;
   } catch (const std::exception& e) {
     logs::DopiszLog(std::string("PobierzListePlikow : ") + e.what());

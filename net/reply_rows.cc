@@ -43,18 +43,12 @@ bool SplitReplyRows(std::string_view reply, ReplyRows& rows, bool toAnsi) {
   return result;
 }
 
-ReplyRows& GroupRows() {
-  static ReplyRows rows;
-  return rows;
+bool ParseGroupList(std::string_view reply, ReplyRows& rows) {
+  return SplitReplyRows(reply, rows, false);
 }
 
-bool ParseGroupList(std::string_view reply) { return SplitReplyRows(reply, GroupRows(), false); }
-
-ReplyRows& IndexRows() {
-  static ReplyRows rows;
-  return rows;
+bool ParseIndexReply(std::string_view reply, ReplyRows& rows) {
+  return SplitReplyRows(reply, rows, true);
 }
-
-bool ParseIndexReply(std::string_view reply) { return SplitReplyRows(reply, IndexRows(), true); }
 
 }  // namespace kestrova::net

@@ -2,8 +2,8 @@
 // field, a line feed directly followed by a carriage return ends a row, any
 // other carriage return and every line feed are dropped, text after the last
 // ";" of a row is dropped, and an unfinished last row is kept without
-// counting. ParseGroupList fills GroupRows with the fields as the text came;
-// ParseIndexReply fills IndexRows with every field converted to the ANSI
+// counting. ParseGroupList gives the fields as the text came;
+// ParseIndexReply gives every field converted to the ANSI
 // code page, Windows-1250: a character it lacks becomes "?". Like all text
 // inside the program the fields stay UTF-8; the database layer writes them
 // to settings.db in Windows-1250.
@@ -23,12 +23,10 @@ using ReplyRows = std::vector<std::vector<std::string>>;
 /// TO_ANSI every field passes through Windows-1250.
 bool SplitReplyRows(std::string_view reply, ReplyRows& rows, bool toAnsi);
 
-/// The rows of the last group list (or file list) reply split.
-ReplyRows& GroupRows();
-bool ParseGroupList(std::string_view reply);
+/// A group list (or file list) reply split into ROWS, as the text came.
+bool ParseGroupList(std::string_view reply, ReplyRows& rows);
 
-/// The rows of the last instrument index reply split.
-ReplyRows& IndexRows();
-bool ParseIndexReply(std::string_view reply);
+/// An instrument index reply split into ROWS, in Windows-1250.
+bool ParseIndexReply(std::string_view reply, ReplyRows& rows);
 
 }  // namespace kestrova::net

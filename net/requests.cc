@@ -2,7 +2,6 @@
 
 #include <stdexcept>
 
-#include "install/installation_settings.h"
 #include "logs/install_log.h"
 #include "logs/worker_log.h"
 #include "net/http_post.h"
@@ -24,11 +23,12 @@ std::string Url(const std::string& host, const std::string& path) {
   return base + path;
 }
 
-// The settings every request starts from: the installation's extra
-// certificate authority for a TLS data server.
-RequestSettings BaseSettings() {
+// The settings every request starts from: the connection, with its extra
+// certificate authorities for a TLS data server.
+RequestSettings BaseSettings(const ConnectionSettings& connection) {
   RequestSettings settings;
-  settings.extraCaFile = install::Settings().dataServerCaFile;
+  settings.connection = connection;
+  settings.extraCaFile = connection.caFile;
   return settings;
 }
 
@@ -72,8 +72,7 @@ void NET_PobierzForm(const std::string& host, const std::string& path, const Mul
   std::tm now = platform::LocalNow();
   logs::DopiszLog("SystemTime: " + locale.FormatShortDate(now) + " " + locale.FormatLongTime(now));
   reply = "0";
-  RequestSettings settings = BaseSettings();
-  settings.connection = connection;
+  RequestSettings settings = BaseSettings(connection);
   settings.pumpEvents = true;
   std::string failure;
   std::string text = TextRequest(Url(host, path), form, zipped, settings, &failure);
@@ -83,8 +82,7 @@ void NET_PobierzForm(const std::string& host, const std::string& path, const Mul
 void WyslijFormularz(const std::string& host, const std::string& path, const MultipartForm& form,
                      bool zipped, std::string& reply, const DownloaderRequests& requests) {
   reply = "0";
-  RequestSettings settings = BaseSettings();
-  settings.connection = requests.connection;
+  RequestSettings settings = BaseSettings(requests.connection);
   std::string failure;
   std::string text = TextRequest(Url(host, path), form, zipped, settings, &failure);
   if (!failure.empty() && requests.log) requests.log->Failure("EXCEPT Line 1012: " + failure);
@@ -98,8 +96,7 @@ std::string PobierzDoPliku(const std::string& host, const std::string& path,
   platform::HostFile file = platform::HostFile::CreateTruncate(
       platform::HostPath(fileName), platform::HostFile::kDefaultMode, fileError);
   if (!file.IsOpen()) throw std::runtime_error("Cannot create file \"" + fileName + "\"");
-  RequestSettings settings = BaseSettings();
-  settings.connection = connection;
+  RequestSettings settings = BaseSettings(connection);
   settings.connection.useProxy = connection.useProxy && proxy;
   settings.pumpEvents = true;
   settings.progress = progress;
@@ -120,8 +117,7 @@ std::string PobierzDoPliku(const std::string& host, const std::string& path,
 bool PobierzDoStrumienia(const std::string& host, const std::string& path,
                          const MultipartForm& form, std::string& stream,
                          const DownloaderRequests& requests, std::string* failure) {
-  RequestSettings settings = BaseSettings();
-  settings.connection = requests.connection;
+  RequestSettings settings = BaseSettings(requests.connection);
   settings.progress = requests.progress;
   PostResult posted = PostForm(Url(host, path), form, settings, MemorySink(stream));
   if (!posted.ok && requests.log) requests.log->Failure("EXCEPT Line 1160: " + posted.error);

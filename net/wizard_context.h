@@ -13,7 +13,8 @@
 namespace kestrova::net {
 
 struct WizardContext {
-  db::TDISQLite3Database* db = nullptr;  // WizardDatabase(): the wizard's connection
+  db::TDISQLite3Database* db = nullptr;  // the wizard's connection
+  std::string databaseKey;               // KluczBazy: the key of an encrypted settings.db
   ConnectionSettings connection;         // DataServerHost, the connection page, the cookie store
   DownloadProgress* progress = nullptr;  // Pobieram, lblPobieram, Progress
   std::string dataDir;                   // the data directory, ending with "\"

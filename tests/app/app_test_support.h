@@ -83,6 +83,11 @@ class RecordingSteps : public app::InstallationSteps {
   std::function<void()> onEnd;
   bool endAtOnce = false;
 
+  /// The choices the installation was started with.
+  install::InstallationChoices installChoices;
+  void Choose(const install::InstallationChoices& chosenNow) override {
+    installChoices = chosenNow;
+  }
   void Deinstall(bool full) override { calls.push_back(full ? "Deinstall(full)" : "Deinstall"); }
   int StanUslugi(const std::string& name) override {
     calls.push_back("StanUslugi " + name);

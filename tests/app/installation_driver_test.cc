@@ -78,7 +78,6 @@ class ThrowingSteps : public RecordingSteps {
 class InstallationDriverTest : public ::testing::Test {
  protected:
   InstallationDriverTest() {
-    logs::TheInstallLog().SetLines({"Instalacja Kestrova PRO", ""});
     view.choices.katalogExe = "C:\\Program Files\\Norvik\\Kestrova\\";
     steps.endAtOnce = true;
   }
@@ -95,7 +94,8 @@ class InstallationDriverTest : public ::testing::Test {
   ThrowingSteps steps;
   RecordingView view;
   RunState state;
-  InstallationDriver driver{steps, state, view};
+  RunContext run;
+  InstallationDriver driver{steps, state, view, run};
 };
 
 TEST_F(InstallationDriverTest, ThePlanIsTheInstallationInItsOrderWithWhatEachFailureDoes) {
@@ -196,7 +196,7 @@ TEST_F(InstallationDriverTest, EachKindOfFailureEndsWhereItsPolicySays) {
     c.fail(localSteps);
     RecordingView localView;
     RunState localState;
-    InstallationDriver localDriver(localSteps, localState, localView);
+    InstallationDriver localDriver(localSteps, localState, localView, run);
     localDriver.Install();
     EXPECT_EQ(localSteps.calls.back(), c.lastStep);
     EXPECT_EQ(localDriver.Stopped(), c.stopped);
@@ -207,7 +207,7 @@ TEST_F(InstallationDriverTest, EachKindOfFailureEndsWhereItsPolicySays) {
     }
   }
   // A raised error is written to the install log where it is caught.
-  const auto& lines = logs::TheInstallLog().Lines();
+  const auto& lines = run.log.Lines();
   EXPECT_NE(std::find(lines.begin(), lines.end(), "dysk pełny"), lines.end());
   EXPECT_NE(std::find(lines.begin(), lines.end(), "baza zablokowana"), lines.end());
 }
@@ -220,7 +220,7 @@ TEST_F(InstallationDriverTest, WhatDidNotArriveIsNamedOnTheFinishAndInTheLog) {
   const std::string text =
       "Nie pobrano danych grup: Akcje, Złoto. Nie pobrano plików programu: Kestro.exe.";
   EXPECT_EQ(view.shown.back(), "ShowFinish " + text);
-  EXPECT_EQ(logs::TheInstallLog().Lines().back(), text);
+  EXPECT_EQ(run.log.Lines().back(), text);
   EXPECT_EQ(driver.Result(), RunResult::kIncomplete);
 
   // Only one kind missing, and nothing.

@@ -74,7 +74,8 @@ TEST(StartupPassTest, RunModesAndTheOlderVersionRefusal) {
     RecordingSteps steps;
     RunState state;
     state.DiagnosticMode = true;  // the pass starts from the initial values
-    StartupOutcome outcome = RunStartupPass(c.arguments, state, steps);
+    StartupOutcome outcome =
+        RunStartupPass(c.arguments, state, steps, install::InstallationSettings{});
     EXPECT_EQ(outcome.quitRequested, c.quit);
     EXPECT_EQ(outcome.startInstallation, c.start);
     EXPECT_EQ(state.RepairMode, c.repair);
@@ -92,7 +93,7 @@ TEST(StartupPassTest, UninstallAsksWithTakAndNie) {
   RecordingSteps steps;
   RunState state;
   machine.user.answer = false;
-  RunStartupPass({"UNINSTALL"}, state, steps);
+  RunStartupPass({"UNINSTALL"}, state, steps, install::InstallationSettings{});
   ASSERT_EQ(machine.user.shown.size(), 1u);
   const auto& question = machine.user.shown[0];
   EXPECT_EQ(question.what, "question");
@@ -108,11 +109,13 @@ TEST(StartupPassTest, OlderVersionBoxNamesTheDistributorSite) {
   machine.SetProduct("Wersja", "83");
   RecordingSteps steps;
   RunState state;
-  RunStartupPass({}, state, steps);
+  install::InstallationSettings settings;
+  settings.distributorSite = "www.dystrybutor.example.pl";
+  RunStartupPass({}, state, steps, settings);
   ASSERT_EQ(machine.user.shown.size(), 1u);
   EXPECT_EQ(machine.user.shown[0].text,
             "Próbujesz zainstalować starszą wersję programu.\rPobierz najnowszą wersję ze strony " +
-                install::Settings().distributorSite);
+                std::string("www.dystrybutor.example.pl"));
 }
 
 TEST(StartupPassTest, ServiceModeStartsARegisteredServiceOrRegistersIt) {
@@ -144,7 +147,8 @@ TEST(StartupPassTest, ServiceModeStartsARegisteredServiceOrRegistersIt) {
     RecordingSteps steps;
     steps.serviceState = c.serviceState;
     RunState state;
-    StartupOutcome outcome = RunStartupPass({"SERVICE"}, state, steps);
+    StartupOutcome outcome =
+        RunStartupPass({"SERVICE"}, state, steps, install::InstallationSettings{});
     EXPECT_TRUE(outcome.quitRequested);
     EXPECT_FALSE(outcome.startInstallation);
     EXPECT_EQ(steps.calls, c.calls);

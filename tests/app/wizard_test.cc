@@ -74,12 +74,11 @@ class WizardTest : public ::testing::Test {
       progress.SetProgressLabel("pobieram plik Kestro.zip");
     };
     steps.components = {"Kestro.zip"};
-    wizard = std::make_unique<TForm1>(steps);
+    wizard = std::make_unique<TForm1>(steps, run);
     agreement = std::make_unique<TForm2>(wizard->State());
     notice = std::make_unique<TfrmUpdate>();
     wizard->SetDialogs(agreement.get(), notice.get());
     wizard->onClosed = [this] { ++closed; };
-    logs::TheInstallLog().SetLines({"Instalacja Kestrova PRO", ""});
   }
 
   void Start() {
@@ -140,6 +139,7 @@ class WizardTest : public ::testing::Test {
 
   FakeMachine machine;
   RecordingSteps steps;
+  RunContext run;
   std::unique_ptr<TForm1> wizard;
   std::unique_ptr<TForm2> agreement;
   std::unique_ptr<TfrmUpdate> notice;
@@ -271,8 +271,8 @@ TEST_F(WizardTest, SimplePathReachesTheDownloadWithOnePress) {
   EXPECT_FALSE(Find<QPushButton>("Dalej3")->isEnabled());
   EXPECT_EQ(Text("KatalogEXE"), "C:\\Program Files\\Norvik\\Kestrova\\");
   // What the installation steps read.
-  EXPECT_EQ(install::TheInstallationChoices().katalogExe, "C:\\Program Files\\Norvik\\Kestrova\\");
-  EXPECT_TRUE(install::TheInstallationChoices().cbpulpit);
+  EXPECT_EQ(steps.installChoices.katalogExe, "C:\\Program Files\\Norvik\\Kestrova\\");
+  EXPECT_TRUE(steps.installChoices.cbpulpit);
 }
 
 // Each shortcut tick of page 2 reaches the installation steps as itself:
@@ -286,7 +286,7 @@ TEST_F(WizardTest, EachShortcutTickReachesTheStepsAsItself) {
   Tick("cbfast")->setChecked(false);
   wizard->Dalej1Click();
   wizard->Dalej2Click();
-  const install::InstallationChoices& choices = install::TheInstallationChoices();
+  const install::InstallationChoices& choices = steps.installChoices;
   EXPECT_FALSE(choices.cbpulpit);
   EXPECT_TRUE(choices.cbstart);
   EXPECT_FALSE(choices.cbfast);
@@ -364,7 +364,7 @@ TEST_F(WizardTest, StoredProxyIsTickedWithThePagesSkippedAndTheSystemProxyWins) 
                                 platform::RegistryValue::String("127.0.0.1:8888"));
     }
     RecordingSteps localSteps;
-    TForm1 form(localSteps);
+    TForm1 form(localSteps, run);
     form.FormCreate({"/Repair"});  // no agreement, no pages
     EXPECT_TRUE(qobject_cast<QCheckBox*>(form.Control("cbProxy"))->isChecked());
     EXPECT_EQ(qobject_cast<QLineEdit*>(form.Control("edtProxy"))->text().toStdString(), c.host);
@@ -560,7 +560,7 @@ TEST_F(WizardTest, AFailedGroupListOnAFullDiskNamesTheDisk) {
   Start();
   Install(false);
   EXPECT_EQ(ErrorBoxes(), std::vector<std::string>{net::kDiskFullMessage});
-  const auto& lines = logs::TheInstallLog().Lines();
+  const auto& lines = run.log.Lines();
   EXPECT_NE(std::find(lines.begin(), lines.end(),
                       std::string(logs::kDiskFullLine) + "baza danych: database or disk is full"),
             lines.end());
@@ -574,7 +574,7 @@ TEST_F(WizardTest, FailedGroupListMarksTheFinishPage) {
   Install(false);
   EXPECT_EQ(ErrorBoxes(), std::vector<std::string>{
                               "Wystąpiły problemy w połączeniu internetowym.\rOdwiedź stronę " +
-                              install::Settings().productSite +
+                              run.install.settings.productSite +
                               ", pobierz najnowszą wersję programu i spróbuj ponownie."});
   EXPECT_EQ(InView(), kPage6);  // the installation went on to the download
   steps.onEnd();
@@ -652,7 +652,7 @@ TEST_F(WizardTest, StoppedInstallationOffersTheFailureMarkingAndZamknij) {
     RecordingSteps local;
     local.utworzKatalogi = !failDirectories;
     local.usunStarePliki = false;
-    TForm1 form(local);
+    TForm1 form(local, run);
     TForm2 dialog(form.State());
     form.SetDialogs(&dialog, nullptr);
     form.show();
@@ -682,7 +682,7 @@ TEST_F(WizardTest, ServiceWaitEndsAfterTenSecondsOrWhenTheServiceHasGone) {
   local.processes.running = {{77, "AktKVSRV.exe"}};
   local.processes.unopenable = {77};
   RecordingSteps localSteps;
-  TForm1 form(localSteps);
+  TForm1 form(localSteps, run);
   form.FormCreate({"/Repair"});
   EXPECT_EQ(local.clock.sleeps.size(), 1000u);
   EXPECT_EQ(local.clock.ticks, 10000u);
@@ -719,7 +719,7 @@ TEST_F(WizardTest, DiagnosticModeWritesAdminAndTheProxyChoice) {
   EXPECT_EQ(machine.Product("Proxy"), "1");
   EXPECT_EQ(machine.Product("PA"), "127.0.0.1");
   EXPECT_EQ(machine.Product("PP"), "3128");
-  EXPECT_TRUE(install::TheInstallationChoices().diagnosticMode);
+  EXPECT_TRUE(steps.installChoices.diagnosticMode);
 }
 
 // The earlier version is set aside right before its removal and what did not
@@ -759,7 +759,7 @@ TEST_F(WizardTest, TheEarlierVersionIsSetAsideAndPutBackAroundTheSteps) {
     RecordingSteps localSteps;
     localSteps.recordSetAside = true;
     localSteps.usunStarePliki = !c.stop;
-    TForm1 form(localSteps);
+    TForm1 form(localSteps, run);
     TfrmUpdate localNotice;
     form.SetDialogs(nullptr, &localNotice);
     form.FormCreate({"/Repair"});
@@ -780,7 +780,7 @@ TEST_F(WizardTest, RepairRunsWithoutInputAndClosesItself) {
     if (!c.installed.empty()) local.SetProduct("Wersja", c.installed);
     local.SetProduct("Katalog", "D:\\Gdzie\\Indziej\\");
     RecordingSteps localSteps;
-    TForm1 form(localSteps);
+    TForm1 form(localSteps, run);
     TfrmUpdate localNotice;
     form.SetDialogs(nullptr, &localNotice);
     int localClosed = 0;

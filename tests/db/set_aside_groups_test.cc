@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "db/database_key.h"
 #include "db/query_table.h"
 #include "db/settings_database.h"
 #include "db/statements.h"
@@ -114,7 +115,9 @@ TEST(SetAsideGroupsTest, AnInterruptedRunsFolderIsFinishedBeforeTheNextRun) {
     const std::string earlierSettings =
         ReadHostFile(machine.Host(std::string(kFolder) + "settings.db"));
 
-    FinishEarlierSetAsides(kDataDir);
+    install::SetAsideRun run;
+    FinishEarlierSetAsides(kDataDir, run,
+                           KluczBazy(install::InstallationSettings::OfThisProgram()));
 
     EXPECT_EQ(ReadHostFile(machine.Host(std::string(kInstallDir) + "Kestro.exe")),
               "earlier viewer");

@@ -73,7 +73,7 @@ TEST_F(SettingsDatabaseTest, PrzygotujBazeCreatesAPlainFileWithTheSchema) {
 }
 
 TEST_F(SettingsDatabaseTest, PrzygotujBazeOnAnEncryptedFileShowsTheErrorAndSkipsTheSchema) {
-  MakeSettings(KluczBazy());
+  MakeSettings(KluczBazy(install::InstallationSettings::OfThisProgram()));
   TDISQLite3Database db;
   std::string error;
   EXPECT_FALSE(PrzygotujBaze(db, hostFile_, &error));
@@ -85,7 +85,8 @@ TEST_F(SettingsDatabaseTest, PrzygotujBazeOnAnEncryptedFileShowsTheErrorAndSkips
             "C:\\ProgramData\\Kestrova\\Settings\\settings.db");
   EXPECT_TRUE(LogLines().empty()) << "the schema check ran";
   db.Close();
-  auto keyed = CountTablesWith("sqlcipher", hostFile_, KluczBazy());
+  auto keyed = CountTablesWith("sqlcipher", hostFile_,
+                               KluczBazy(install::InstallationSettings::OfThisProgram()));
   EXPECT_EQ(keyed.output, "1\n") << "the file was changed";
 }
 
@@ -103,13 +104,14 @@ class EncryptionPolicyTest : public SettingsDatabaseTest,
 
 TEST_P(EncryptionPolicyTest, TheFileEndsAsTheRegistryAsks) {
   const Policy& policy = GetParam();
-  const std::string key = KluczBazy();
+  const std::string key = KluczBazy(install::InstallationSettings::OfThisProgram());
   MakeSettings(policy.keyedBefore ? key : "");
   WishEncryption(policy.encrypt);
 
   TDISQLite3Database db;
   logs::WorkerLog log(nullptr, true, true);
-  ASSERT_TRUE(OtworzUstawienia(db, dataDir_, &log));
+  ASSERT_TRUE(OtworzUstawienia(db, dataDir_,
+                               KluczBazy(install::InstallationSettings::OfThisProgram()), &log));
   EXPECT_EQ(db.HasPassword(), policy.keyedAfter);
   EXPECT_EQ(db.BusyTimeout(), 5000);
   TSQLiteTable names(db, "SELECT Name FROM LstGrp");
@@ -144,24 +146,29 @@ INSTANTIATE_TEST_SUITE_P(FourCases, EncryptionPolicyTest,
 TEST_F(SettingsDatabaseTest, OtworzUstawieniaCreatesAMissingFile) {
   WishEncryption("1");
   TDISQLite3Database db;
-  ASSERT_TRUE(OtworzUstawienia(db, dataDir_, nullptr));
+  ASSERT_TRUE(OtworzUstawienia(db, dataDir_,
+                               KluczBazy(install::InstallationSettings::OfThisProgram()), nullptr));
   db.Execute("CREATE TABLE t(a);");
   db.Close();
-  EXPECT_EQ(CountTablesWith("sqlcipher", hostFile_, KluczBazy()).output, "1\n");
+  EXPECT_EQ(CountTablesWith("sqlcipher", hostFile_,
+                            KluczBazy(install::InstallationSettings::OfThisProgram()))
+                .output,
+            "1\n");
 }
 
 TEST_F(SettingsDatabaseTest, OtworzUstawieniaFailsSilentlyOnAFileOfAnotherKey) {
   MakeSettings("INNY-KLUCZ");
   TDISQLite3Database db;
-  EXPECT_FALSE(
-      OtworzUstawienia(db, hostFile_, KluczBazy(), [](const std::string&) { return "1"; }));
+  EXPECT_FALSE(OtworzUstawienia(db, hostFile_,
+                                KluczBazy(install::InstallationSettings::OfThisProgram()),
+                                [](const std::string&) { return "1"; }));
   EXPECT_TRUE(user_.shown.empty());
   db.Close();
   EXPECT_EQ(CountTablesWith("sqlcipher", hostFile_, "INNY-KLUCZ").output, "1\n");
 }
 
 TEST_F(SettingsDatabaseTest, ABrokenHiveReadsAsNoWishAndIsLoggedInDetail) {
-  MakeSettings(KluczBazy());
+  MakeSettings(KluczBazy(install::InstallationSettings::OfThisProgram()));
   registry_.SetBroken(platform::RootKey::CurrentUser, true);
   platform::QueuedMainThread mainThread;
   logs::DownloadLog file("C:\\download.xml", mainThread);
@@ -169,7 +176,8 @@ TEST_F(SettingsDatabaseTest, ABrokenHiveReadsAsNoWishAndIsLoggedInDetail) {
   logs::WorkerLog silent(&file, false, false);
 
   TDISQLite3Database db;
-  ASSERT_TRUE(OtworzUstawienia(db, dataDir_, &silent));
+  ASSERT_TRUE(OtworzUstawienia(db, dataDir_,
+                               KluczBazy(install::InstallationSettings::OfThisProgram()), &silent));
   EXPECT_FALSE(db.HasPassword()) << "no wish read, so the file is made plain";
   EXPECT_FALSE(fs::exists(platform::HostPath("C:\\download.xml")));
   EXPECT_EQ(EncryptWishReader(&detailed)("Encrypt"), "");
@@ -180,7 +188,8 @@ TEST_F(SettingsDatabaseTest, ABrokenHiveReadsAsNoWishAndIsLoggedInDetail) {
 TEST_F(SettingsDatabaseTest, PolishTextCrossesBetweenTheTwoConnectionsByteForByte) {
   TDISQLite3Database wizard, worker;
   ASSERT_TRUE(PrzygotujBaze(wizard, hostFile_));
-  ASSERT_TRUE(OtworzUstawienia(worker, dataDir_, nullptr));
+  ASSERT_TRUE(OtworzUstawienia(worker, dataDir_,
+                               KluczBazy(install::InstallationSettings::OfThisProgram()), nullptr));
   const std::string name = "Akcje zagraniczne – Łódź, Gdańsk i Kraków (żółte)";
   downloader::WykonajSQL(worker, "INSERT INTO LstGrp(Name, G3) VALUES(?1, ?2);",
                          {name, std::string("ąęść")});
@@ -197,7 +206,8 @@ TEST_F(SettingsDatabaseTest, PolishTextCrossesBetweenTheTwoConnectionsByteForByt
 TEST_F(SettingsDatabaseTest, AWriterAndAReaderOnTwoThreadsDoNotMeetALockedFile) {
   TDISQLite3Database wizard, worker;
   ASSERT_TRUE(PrzygotujBaze(wizard, hostFile_));
-  ASSERT_TRUE(OtworzUstawienia(worker, dataDir_, nullptr));
+  ASSERT_TRUE(OtworzUstawienia(worker, dataDir_,
+                               KluczBazy(install::InstallationSettings::OfThisProgram()), nullptr));
   EXPECT_EQ(wizard.BusyTimeout(), kInterfaceBusyTimeoutMs);
   EXPECT_EQ(worker.BusyTimeout(), kDownloaderBusyTimeoutMs);
   constexpr int kRounds = 20, kRowsPerRound = 250;
@@ -239,11 +249,12 @@ TEST_F(SettingsDatabaseTest, NeitherThePassPhraseNorTheKeyIsLogged) {
   MakeSettings("");
   WishEncryption("1");
   TDISQLite3Database worker, wizard;
-  ASSERT_TRUE(OtworzUstawienia(worker, dataDir_, nullptr));
+  ASSERT_TRUE(OtworzUstawienia(worker, dataDir_,
+                               KluczBazy(install::InstallationSettings::OfThisProgram()), nullptr));
   worker.Close();
   EXPECT_FALSE(PrzygotujBaze(wizard, hostFile_));
-  const std::string key = KluczBazy();
-  const std::string phrase = install::Settings().hasloBazy;
+  const std::string key = KluczBazy(install::InstallationSettings::OfThisProgram());
+  const std::string phrase = install::InstallationSettings::OfThisProgram().hasloBazy;
   for (const auto& line : LogLines()) {
     EXPECT_EQ(line.find(key), std::string::npos) << line;
     EXPECT_EQ(line.find(phrase), std::string::npos) << line;
@@ -265,10 +276,11 @@ TEST_F(SettingsDatabaseTest, TheTwoThreadsNameTheSameFile) {
 TEST_F(SettingsDatabaseTest, TheWizardsConnectionOpensAtTheCommonDataFolder) {
   const fs::path host = platform::HostPath(InterfaceSettingsPath());
   fs::create_directories(host.parent_path());
-  ASSERT_TRUE(PrzygotujBaze());
-  EXPECT_TRUE(WizardDatabase().Connected());
-  EXPECT_EQ(fs::path(WizardDatabase().DatabaseName()), host);
-  WizardDatabase().Close();  // as KoniecPobierania does
+  TDISQLite3Database wizard;
+  ASSERT_TRUE(PrzygotujBaze(wizard));
+  EXPECT_TRUE(wizard.Connected());
+  EXPECT_EQ(fs::path(wizard.DatabaseName()), host);
+  wizard.Close();  // as KoniecPobierania does
   EXPECT_EQ(CountTablesWith("sqlite3", host, "").output, "19\n");
 }
 

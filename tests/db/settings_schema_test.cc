@@ -487,7 +487,7 @@ TEST_F(SettingsSchemaTest, ATableThatCannotBeCreatedIsLoggedAndTheCheckGoesOn) {
 TEST_F(SettingsSchemaTest, ALockedFileEndsTheCheckAtTheFirstLock) {
   for (const char* existing : {"", "CREATE TABLE Nad ([Id] INTEGER PRIMARY KEY);"}) {
     SCOPED_TRACE(existing);
-    logs::TheInstallLog().SetLines({});
+    log_.SetLines({});
     db_.Close();
     std::filesystem::remove(File("locked.db"));
     Open("locked.db");

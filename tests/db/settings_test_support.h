@@ -90,13 +90,12 @@ class SettingsTest : public ::testing::Test {
     fakes.user = &user_;
     fakes.registry = &registry_;
     facilities_ = std::make_unique<platform::ScopedFacilities>(fakes);
-    logs::TheInstallLog().SetLines({});
+    log_.SetLines({});
   }
 
   void TearDown() override {
     facilities_.reset();
     platform::Machine::UseRoot(oldRoot_);
-    logs::TheInstallLog().SetLines({});
     std::error_code ec;
     fs::remove_all(root_, ec);
   }
@@ -104,7 +103,11 @@ class SettingsTest : public ::testing::Test {
   /// A host path for NAME inside the test's directory.
   std::string File(const std::string& name) const { return (root_ / name).string(); }
 
-  const std::vector<std::string>& LogLines() const { return logs::TheInstallLog().Lines(); }
+  const std::vector<std::string>& LogLines() const { return log_.Lines(); }
+
+  /// The install log of the test's run, bound while the test runs.
+  logs::InstallLog log_;
+  logs::ScopedInstallLog boundLog_{log_};
 
   fs::path root_;
   fs::path oldRoot_;

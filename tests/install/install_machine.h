@@ -14,7 +14,7 @@
 #include <string>
 
 #include "install/install_layout.h"
-#include "install/installation_choices.h"
+#include "install/install_run.h"
 #include "logs/install_log.h"
 #include "platform/facilities.h"
 #include "platform/hive_registry.h"
@@ -64,18 +64,17 @@ inline std::string Quote(const std::string& s) {
 
 class InstallMachineTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    pf::SetUpMachine(pf::Machine(machine_.Root()), registry_);
-    logs::TheInstallLog().SetLines({});
-    TheStatusList().Clear();
-    TheInstallationChoices() = InstallationChoices{};
-    TheInstallationChoices().katalogExe = kInstallDir;
-    TheInstallLocations() = InstallLocations{};
+  InstallMachineTest() {
+    log_.SetLines({});
+    run_.choices.katalogExe = kInstallDir;
   }
-  void TearDown() override {
-    logs::TheInstallLog().SetLines({});
-    TheStatusList().Clear();
-  }
+  void SetUp() override { pf::SetUpMachine(pf::Machine(machine_.Root()), registry_); }
+
+  /// The run's record the steps get, and its install log (bound while the
+  /// test runs).
+  InstallRun run_;
+  logs::InstallLog log_;
+  logs::ScopedInstallLog boundLog_{log_};
 
   fs::path Host(const std::string& windowsPath) const { return machine_.Host(windowsPath); }
   bool Exists(const std::string& windowsPath) const { return fs::exists(Host(windowsPath)); }

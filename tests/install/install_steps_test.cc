@@ -40,12 +40,12 @@ class InstallStepsTest : public InstallMachineTest {
  protected:
   // The steps as the installation driver runs them.
   void Install() {
-    UtworzKatalogi();
-    ASSERT_TRUE(UsunStarePliki());
-    ZapiszPortfele();
-    ZapiszPlikiZasobow();
-    TworzWpisy();
-    RejestrujRozszerzenie();
+    run_.locations = UtworzKatalogi(run_.choices.katalogExe);
+    ASSERT_TRUE(UsunStarePliki(run_));
+    ZapiszPortfele(run_.locations);
+    ZapiszPlikiZasobow(run_.choices.katalogExe, run_.status);
+    TworzWpisy(run_);
+    RejestrujRozszerzenie(run_.choices.katalogExe);
   }
   std::string Resource(const char* name) {
     auto bytes = platform::FindResource(name);
@@ -65,21 +65,21 @@ TEST_F(InstallStepsTest, FreshMachineGetsTheFolderTreeWithItsLogLinesInOrder) {
       "Tworzenie katalogu ------> C:\\ProgramData\\Kestrova\\Data\\",
       "Tworzenie katalogu ------> C:\\ProgramData\\Kestrova\\Pobrane\\",
   };
-  EXPECT_EQ(logs::TheInstallLog().Lines(), created);
+  EXPECT_EQ(log_.Lines(), created);
   for (const char* folder : {"Log", "Backup", "Settings", "Temp", "Data", "Pobrane"}) {
     EXPECT_TRUE(fs::is_directory(Host(std::string(kDataDir) + folder))) << folder;
   }
-  EXPECT_EQ(TheInstallLocations().katalogDanych, kDataDir);
-  EXPECT_EQ(TheInstallLocations().pobrane, std::string(kDataDir) + "Pobrane\\");
+  EXPECT_EQ(run_.locations.katalogDanych, kDataDir);
+  EXPECT_EQ(run_.locations.pobrane, std::string(kDataDir) + "Pobrane\\");
 
   // A second run finds every folder (the vendor folder and Log have no line).
-  logs::TheInstallLog().SetLines({});
-  UtworzKatalogi();
+  log_.SetLines({});
+  run_.locations = UtworzKatalogi(run_.choices.katalogExe);
   std::vector<std::string> existing;
   for (size_t i = 1; i < created.size(); ++i) {
     existing.push_back("Katalog już istnieje : " + created[i].substr(created[i].find("C:")));
   }
-  EXPECT_EQ(logs::TheInstallLog().Lines(), existing);
+  EXPECT_EQ(log_.Lines(), existing);
 }
 
 TEST_F(InstallStepsTest, PayloadsAndTheSetupCopyAreWrittenByteForByte) {
@@ -107,7 +107,7 @@ TEST_F(InstallStepsTest, PayloadsAndTheSetupCopyAreWrittenByteForByte) {
   // The setup copy the uninstall entry runs.
   EXPECT_EQ(Bytes(std::string(kDataDir) + "Backup\\Kestrova_Install.exe"),
             testing_support::ReadHostFile(*platform::RunningExecutable()));
-  EXPECT_EQ(TheStatusList().Lines(),
+  EXPECT_EQ(run_.status.Lines(),
             (std::vector<std::string>{
                 "Tworzenie kopii instalatora", "Kopiowanie treści licencji ---> licencja.txt",
                 "Kopiowanie Narzedzi Deinstalatora ---> Uninstall.exe",
@@ -165,21 +165,21 @@ TEST_F(InstallStepsTest, PerUserPortfoliosAreWrittenOnlyWhenMissing) {
   Install();
   EXPECT_FALSE(Exists(own));  // the per-user Settings folder is not created
   fs::create_directories(Host(UserAppData() + "\\Kestrova\\Settings"));
-  ZapiszPortfele();
+  ZapiszPortfele(run_.locations);
   EXPECT_EQ(Bytes(own), Resource("PRZY"));
   testing_support::WriteHostFile(Host(own), "moje portfele");
   testing_support::WriteHostFile(Host(std::string(kDataDir) + "Settings\\portfele.db"), "stary");
-  ZapiszPortfele();
+  ZapiszPortfele(run_.locations);
   EXPECT_EQ(Bytes(own), "moje portfele");
   EXPECT_EQ(Bytes(std::string(kDataDir) + "Settings\\portfele.db"), Resource("PRZY"));
 }
 
 TEST_F(InstallStepsTest, RegistryValuesReadBackThroughTheRegTool) {
-  TheInstallationChoices().cbProxy = true;
-  TheInstallationChoices().edtProxy = "127.0.0.1";
-  TheInstallationChoices().edtPort = "8888";
+  run_.choices.cbProxy = true;
+  run_.choices.edtProxy = "127.0.0.1";
+  run_.choices.edtPort = "8888";
   Install();
-  const std::string site = Settings().productSite;
+  const std::string site = run_.settings.productSite;
   const struct {
     std::string key, name, value;
   } expected[] = {
@@ -230,8 +230,8 @@ TEST_F(InstallStepsTest, RegistryValuesReadBackThroughTheRegTool) {
   EXPECT_TRUE(RegKeyExists("HKCR\\Kestrova_Portfel\\shell"));
 
   // Without the proxy the address and port of the earlier run stay.
-  TheInstallationChoices().cbProxy = false;
-  TworzWpisy();
+  run_.choices.cbProxy = false;
+  TworzWpisy(run_);
   EXPECT_EQ(RegValue(kMachineProduct, "PE"), "0");
   EXPECT_EQ(RegValue(kMachineProduct, "PA"), "127.0.0.1");
   EXPECT_EQ(RegValue(kMachineProduct, "PP"), "8888");
@@ -262,9 +262,9 @@ TEST_F(InstallStepsTest, ShortcutsForTheTickBoxCasesReadBackThroughLnkinfo) {
     // Shortcuts of earlier products go in every case.
     testing_support::WriteHostFile(Host("C:\\Users\\Public\\Desktop\\Orlavinum.lnk"), "x");
     testing_support::WriteHostFile(Host("C:\\Users\\Public\\Desktop\\Kestro.lnk"), "x");
-    TheInstallationChoices().cbpulpit = c.pulpit;
-    TheInstallationChoices().cbstart = c.start;
-    TheInstallationChoices().cbfast = c.fast;
+    run_.choices.cbpulpit = c.pulpit;
+    run_.choices.cbstart = c.start;
+    run_.choices.cbfast = c.fast;
     Install();
     EXPECT_FALSE(Exists("C:\\Users\\Public\\Desktop\\Orlavinum.lnk"));
     EXPECT_FALSE(Exists("C:\\Users\\Public\\Desktop\\Kestro.lnk"));
@@ -291,15 +291,15 @@ TEST_F(InstallStepsTest, ShortcutsForTheTickBoxCasesReadBackThroughLnkinfo) {
 }
 
 TEST_F(InstallStepsTest, RepairModeKeepsTheSetupCopyAndTheInstalledProgram) {
-  UtworzKatalogi();
+  run_.locations = UtworzKatalogi(run_.choices.katalogExe);
   const std::string copy = std::string(kDataDir) + "Backup\\Kestrova_Install.exe";
   testing_support::WriteHostFile(Host(copy), "stara kopia");
   for (const char* name : {"Kestro.exe", "Aktualizator.exe", "AktKVSRV.exe", "ssleay32.dll",
                            "libeay32.dll", "Uninstall.exe", "Licencja.txt", "Inny.dat"}) {
     testing_support::WriteHostFile(Host(std::string(kInstallDir) + name), name);
   }
-  TheInstallationChoices().repairMode = true;
-  EXPECT_TRUE(UsunStarePliki());
+  run_.choices.repairMode = true;
+  EXPECT_TRUE(UsunStarePliki(run_));
   EXPECT_EQ(Bytes(copy), "stara kopia");
   EXPECT_EQ(Bytes(std::string(kInstallDir) + "Kestro.exe"), "Kestro.exe");
   EXPECT_EQ(Bytes(std::string(kInstallDir) + "Inny.dat"), "Inny.dat");
@@ -307,16 +307,16 @@ TEST_F(InstallStepsTest, RepairModeKeepsTheSetupCopyAndTheInstalledProgram) {
                            "Uninstall.exe", "Licencja.txt"}) {
     EXPECT_FALSE(Exists(std::string(kInstallDir) + name)) << name;
   }
-  EXPECT_EQ(TheStatusList().Lines(),
+  EXPECT_EQ(run_.status.Lines(),
             (std::vector<std::string>{"Usuwanie starej wesji aktualizatora",
                                       "Usuwanie starej wesji aktualizatora",
                                       "Usuwanie starej bibloteki", "Usuwanie starej bibloteki",
                                       "Usuwanie starej bibloteki", "Usuwanie starej bibloteki"}));
 
   // Outside repair mode both go: the copy is refreshed, Kestro.exe deleted.
-  TheInstallationChoices().repairMode = false;
+  run_.choices.repairMode = false;
   testing_support::WriteHostFile(Host(std::string(kInstallDir) + "Kestro.exe"), "x");
-  EXPECT_TRUE(UsunStarePliki());
+  EXPECT_TRUE(UsunStarePliki(run_));
   EXPECT_NE(Bytes(copy), "stara kopia");
   EXPECT_FALSE(Exists(std::string(kInstallDir) + "Kestro.exe"));
 }
@@ -325,14 +325,14 @@ TEST_F(InstallStepsTest, RepairModeKeepsTheSetupCopyAndTheInstalledProgram) {
 // full disk is never left as if it were whole. The step fails, and no copy
 // (whole or partial) stays under the copy's name.
 TEST_F(InstallStepsTest, ASetupCopyCutShortByAFullDiskIsNotKept) {
-  UtworzKatalogi();
+  run_.locations = UtworzKatalogi(run_.choices.katalogExe);
   const std::string copy = std::string(kDataDir) + "Backup\\Kestrova_Install.exe";
   testing_support::WriteHostFile(Host(copy), "stara kopia");
-  TheInstallationChoices().repairMode = false;
+  run_.choices.repairMode = false;
   ASSERT_GT(fs::file_size(*platform::RunningExecutable()), 64u * 1024);
   {
     testing_support::FileSizeLimit full(64 * 1024);
-    EXPECT_THROW(UsunStarePliki(), base::InOutError);
+    EXPECT_THROW(UsunStarePliki(run_), base::InOutError);
   }
   EXPECT_FALSE(Exists(copy));
   for (const auto& entry : fs::directory_iterator(Host(std::string(kDataDir) + "Backup"))) {
@@ -349,8 +349,8 @@ TEST_F(InstallStepsTest, MissingProgramFilesValueBuildsOnCProgramFiles) {
   registry_.DeleteValue(platform::RootKey::LocalMachine,
                         "SOFTWARE\\Microsoft\\Windows\\CurrentVersion", "ProgramFilesDir");
   EXPECT_EQ(KatalogProgramow(), "C:\\Program Files");
-  UtworzKatalogi();
-  EXPECT_EQ(TheInstallLocations().katalogDostawcy, "C:\\Program Files\\Norvik\\");
+  run_.locations = UtworzKatalogi(run_.choices.katalogExe);
+  EXPECT_EQ(run_.locations.katalogDostawcy, "C:\\Program Files\\Norvik\\");
   EXPECT_TRUE(fs::is_directory(Host("C:\\Program Files\\Norvik")));
 
   registry_.WriteValue(platform::RootKey::LocalMachine,
@@ -360,20 +360,19 @@ TEST_F(InstallStepsTest, MissingProgramFilesValueBuildsOnCProgramFiles) {
 }
 
 TEST_F(InstallStepsTest, InstallationDirectoryBelowAMissingParentIsPassedOver) {
-  TheInstallationChoices().katalogExe = "C:\\Brak\\Nizej\\Kestrova\\";
-  UtworzKatalogi();
-  EXPECT_EQ(logs::TheInstallLog().Lines().at(1), "Nie utworzyłem ! - C:\\Brak\\Nizej\\Kestrova\\");
+  run_.choices.katalogExe = "C:\\Brak\\Nizej\\Kestrova\\";
+  run_.locations = UtworzKatalogi(run_.choices.katalogExe);
+  EXPECT_EQ(log_.Lines().at(1), "Nie utworzyłem ! - C:\\Brak\\Nizej\\Kestrova\\");
   EXPECT_FALSE(Exists("C:\\Brak"));
   // The installation goes on: the data tree is there and the later steps run.
   EXPECT_TRUE(fs::is_directory(Host(std::string(kDataDir) + "Pobrane")));
-  EXPECT_TRUE(UsunStarePliki());
-  ZapiszPortfele();
-  ZapiszPlikiZasobow();
-  TworzWpisy();
+  EXPECT_TRUE(UsunStarePliki(run_));
+  ZapiszPortfele(run_.locations);
+  ZapiszPlikiZasobow(run_.choices.katalogExe, run_.status);
+  TworzWpisy(run_);
   EXPECT_EQ(RegValue(kMachineProduct, "Katalog"), "C:\\Brak\\Nizej\\Kestrova\\");
   // The licence could not be written: logged and said once.
-  EXPECT_EQ(logs::TheInstallLog().Lines().back(),
-            "Nie zapisałem ! - C:\\Brak\\Nizej\\Kestrova\\Licencja.txt");
+  EXPECT_EQ(log_.Lines().back(), "Nie zapisałem ! - C:\\Brak\\Nizej\\Kestrova\\Licencja.txt");
   ASSERT_EQ(user_.shown.size(), 1u);
   EXPECT_EQ(user_.shown[0].what, "information");
 }
@@ -381,8 +380,8 @@ TEST_F(InstallStepsTest, InstallationDirectoryBelowAMissingParentIsPassedOver) {
 TEST_F(InstallStepsTest, VendorDirectoryThatCannotBeCreatedEndsTheSteps) {
   // A file where the vendor folder should be.
   testing_support::WriteHostFile(Host("C:\\Program Files\\Norvik"), "plik");
-  EXPECT_THROW(UtworzKatalogi(), InstallStepError);
-  EXPECT_TRUE(logs::TheInstallLog().Lines().empty());
+  EXPECT_THROW(UtworzKatalogi(run_.choices.katalogExe), InstallStepError);
+  EXPECT_TRUE(log_.Lines().empty());
 }
 
 }  // namespace

@@ -36,10 +36,11 @@ constexpr const char* kWindowsKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersio
 
 class RegistrySettingsTest : public ::testing::Test {
  protected:
-  void SetUp() override { logs::TheInstallLog().SetLines({}); }
-  void TearDown() override { logs::TheInstallLog().SetLines({}); }
-  const std::vector<std::string>& LogLines() { return logs::TheInstallLog().Lines(); }
+  RegistrySettingsTest() { log_.SetLines({}); }
+  const std::vector<std::string>& LogLines() { return log_.Lines(); }
 
+  logs::InstallLog log_;
+  logs::ScopedInstallLog boundLog_{log_};
   MemoryRegistry registry_;
   platform::FakeClock clock_;
   platform::ScopedFacilities scoped_{{.registry = &registry_, .clock = &clock_}};

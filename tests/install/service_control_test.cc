@@ -53,8 +53,8 @@ class ServiceCycleTest : public InstallMachineTest {
 };
 
 TEST_F(ServiceCycleTest, RegisteredByItsCommandStartedStoppedAndDeleted) {
-  UtworzKatalogi();
-  ZapiszPlikiZasobow();  // unpacks AktKVSRV.exe
+  run_.locations = UtworzKatalogi(run_.choices.katalogExe);
+  ZapiszPlikiZasobow(run_.choices.katalogExe, run_.status);  // unpacks AktKVSRV.exe
   ASSERT_TRUE(Exists(std::string(kInstallDir) + "AktKVSRV.exe"));
   EXPECT_EQ(StanUslugi(kNazwaWyswietlanaUslugi), 0);
   EXPECT_FALSE(Zatrzymajusluge(kNazwaUslugi));  // nothing to stop
@@ -62,7 +62,7 @@ TEST_F(ServiceCycleTest, RegisteredByItsCommandStartedStoppedAndDeleted) {
   // After the download: no service yet, so the program registers itself
   // from the installation directory.
   int closed = 0;
-  EndOfDownloadSteps([&] { ++closed; });
+  EndOfDownloadSteps(run_.choices.katalogExe, [&] { ++closed; });
   EXPECT_EQ(closed, 1);
   EXPECT_EQ(fs::canonical(fs::current_path()), fs::canonical(Host(kInstallDir)));
   // Registered with automatic start, it runs at once.
@@ -83,7 +83,7 @@ TEST_F(ServiceCycleTest, RegisteredByItsCommandStartedStoppedAndDeleted) {
   EXPECT_EQ(StanUslugi(kNazwaWyswietlanaUslugi), 1);
 
   // With a registration the end of the download starts it again.
-  EndOfDownloadSteps({});
+  EndOfDownloadSteps(run_.choices.katalogExe, {});
   ASSERT_TRUE(WaitFor([] { return StanUslugi(kNazwaWyswietlanaUslugi) == 4; }));
 
   UsunUsluge(kNazwaUslugi);
@@ -117,8 +117,7 @@ TEST_F(ServiceControlFakeTest, WithoutAdministrativeRightsNoStateAndTheRegistrat
   EXPECT_EQ(StanUslugi(kNazwaWyswietlanaUslugi), 1);
   services_.noAdminRights = true;
   EXPECT_EQ(StanUslugi(kNazwaWyswietlanaUslugi), 0);
-  TheInstallationChoices().katalogExe = "C:\\Program Files\\Norvik\\Kestrova\\";
-  EndOfDownloadSteps({});
+  EndOfDownloadSteps("C:\\Program Files\\Norvik\\Kestrova\\", {});
   EXPECT_EQ(programs_.currentDirectory, "C:\\Program Files\\Norvik\\Kestrova\\");
   ASSERT_EQ(programs_.calls.size(), 1u);
   EXPECT_EQ(programs_.calls[0].what, "exec");

@@ -46,12 +46,12 @@ class UninstallTest : public InstallMachineTest {
 
   // A whole installation with everything the removal knows by name.
   void Install() {
-    UtworzKatalogi();
-    ASSERT_TRUE(UsunStarePliki());
-    ZapiszPortfele();
-    ZapiszPlikiZasobow();
-    TworzWpisy();
-    RejestrujRozszerzenie();
+    run_.locations = UtworzKatalogi(run_.choices.katalogExe);
+    ASSERT_TRUE(UsunStarePliki(run_));
+    ZapiszPortfele(run_.locations);
+    ZapiszPlikiZasobow(run_.choices.katalogExe, run_.status);
+    TworzWpisy(run_);
+    RejestrujRozszerzenie(run_.choices.katalogExe);
     // The programs fetched later, and a file of the user's own.
     for (const char* name : {"Kestro.exe", "Aktualizator.exe", "AktSRV.exe", "Inny.dat"}) {
       Write(std::string(kInstallDir) + name, name);
@@ -170,9 +170,9 @@ TEST_F(UninstallTest, FullRemovalTakesWhatItNamesAndKeepsTheRest) {
              "\\AppData\\Roaming\\Microsoft\\Internet Explorer\\Quick Launch\\Kestrova.lnk"));
 
   // A second run finds nothing and ends quietly.
-  logs::TheInstallLog().SetLines({});
+  log_.SetLines({});
   Deinstall(true);
-  EXPECT_TRUE(logs::TheInstallLog().Lines().empty());
+  EXPECT_TRUE(log_.Lines().empty());
   EXPECT_TRUE(user_.shown.empty());
   EXPECT_TRUE(Exists(std::string(kInstallDir) + "Inny.dat"));
 }
@@ -301,9 +301,9 @@ TEST_F(SetAsideTest, TheEarlierVersionSurvivesTheRemovalAndWhatDidNotArriveComes
   const ino_t kestro = Inode(std::string(kInstallDir) + "Kestro.exe");
   const std::string service = Bytes(std::string(kInstallDir) + "AktKVSRV.exe");
 
-  const std::string folder = SetAsideEarlierVersion(kDataDir);
+  const std::string folder = SetAsideEarlierVersion(kDataDir, run_.setAside);
   ASSERT_EQ(folder.rfind(std::string(kDataDir) + "Backup\\SetAside_", 0), 0u) << folder;
-  EXPECT_EQ(TheSetAsideFolder(), folder);
+  EXPECT_EQ(run_.setAside.folder, folder);
   EXPECT_EQ(Inode(folder + "Kestro.exe"), kestro);  // renamed, not copied
   EXPECT_EQ(SetAsideInstallDir(folder), kInstallDir);
   EXPECT_EQ(SetAsideGroups(folder), (std::vector<std::string>{"Akcje", "Fundusze"}));
@@ -319,16 +319,16 @@ TEST_F(SetAsideTest, TheEarlierVersionSurvivesTheRemovalAndWhatDidNotArriveComes
   EXPECT_EQ(Only(LeftoverSetAsideFolders(kDataDir)), folder);
 
   // Only the updater service program arrives (the setup carries it).
-  UtworzKatalogi();
-  ZapiszPlikiZasobow();
-  PutBackProgramFiles();
+  run_.locations = UtworzKatalogi(run_.choices.katalogExe);
+  ZapiszPlikiZasobow(run_.choices.katalogExe, run_.status);
+  PutBackProgramFiles(run_.setAside);
   EXPECT_EQ(Bytes(std::string(kInstallDir) + "Kestro.exe"), "Kestro.exe");
   EXPECT_EQ(Bytes(std::string(kInstallDir) + "Aktualizator.exe"), "Aktualizator.exe");
-  EXPECT_EQ(TheRestoredParts().programFiles,
+  EXPECT_EQ(run_.setAside.restored.programFiles,
             (std::vector<std::string>{"Kestro.exe", "Aktualizator.exe"}));
   EXPECT_TRUE(SetAsideProgramFiles(folder).empty());
   EXPECT_EQ(Bytes(std::string(kInstallDir) + "AktKVSRV.exe"), service);
-  const std::vector<std::string> lines = logs::TheInstallLog().Lines();
+  const std::vector<std::string> lines = log_.Lines();
   EXPECT_NE(std::find(lines.begin(), lines.end(),
                       "Przywrócono poprzednią wersję : " + std::string(kInstallDir) + "Kestro.exe"),
             lines.end());
@@ -345,19 +345,19 @@ TEST_F(SetAsideTest, TheEarlierVersionSurvivesTheRemovalAndWhatDidNotArriveComes
   EXPECT_TRUE(RemoveSetAsideFolderIfDone(folder));
   EXPECT_TRUE(LeftoverSetAsideFolders(kDataDir).empty());
   EXPECT_TRUE(Exists(std::string(kDataDir) + "Backup"));
-  TheRestoredParts() = RestoredParts{};
+  run_.setAside.restored = RestoredParts{};
 }
 
 TEST_F(SetAsideTest, NothingIsSetAsideWithoutARecordedInstallation) {
   Write(std::string(kDataDir) + "Data\\Akcje\\data.db", "q");
-  EXPECT_EQ(SetAsideEarlierVersion(kDataDir), "");
+  EXPECT_EQ(SetAsideEarlierVersion(kDataDir, run_.setAside), "");
   EXPECT_EQ(Bytes(std::string(kDataDir) + "Data\\Akcje\\data.db"), "q");
   EXPECT_TRUE(LeftoverSetAsideFolders(kDataDir).empty());
 }
 
 TEST_F(SetAsideTest, TheUninstallEntryRemovesSetAsideFoldersToo) {
   Install();
-  ASSERT_FALSE(SetAsideEarlierVersion(kDataDir).empty());
+  ASSERT_FALSE(SetAsideEarlierVersion(kDataDir, run_.setAside).empty());
   Deinstall(true);
   EXPECT_FALSE(Exists(std::string(kDataDir) + "Backup"));
 }

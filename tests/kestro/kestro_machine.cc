@@ -275,7 +275,7 @@ void ExpectChartOfDump(KestroWindow& window, const fs::path& quoteFile, const st
 
 void KestroMachine::EncryptSettings() {
   db::TDISQLite3Database settings;
-  const std::string key = db::KluczBazy();
+  const std::string key = db::KluczBazy(install::InstallationSettings::OfThisProgram());
   if (!db::OtworzUstawienia(settings, SettingsFile().string(), key,
                             [](const std::string&) { return std::string("1"); })) {
     throw std::runtime_error("cannot encrypt " + SettingsFile().string());

@@ -68,25 +68,54 @@ TEST_F(LogsTest, InstallLogStartsWithTitleAndSavesCp1250WithCrLf) {
 // the next line the main thread writes or when the driver asks before saving.
 TEST_F(LogsTest, TheRunsIncidentsReachTheInstallLogOnceEach) {
   platform::ClearIncidents();
-  TheInstallLog().SetLines({});
+  InstallLog log;
+  log.SetLines({});
+  const ScopedInstallLog bound(log);
   platform::ReportIncident(platform::Incident::RegistryLocked, "/m/registry/machine.reg");
   std::thread([] {
     platform::ReportIncident(platform::Incident::DiskFull, "zapis pliku: No space left on device");
   }).join();
   DopiszLog("Krok");
   DopiszLog("Krok");
-  EXPECT_EQ(
-      TheInstallLog().Lines(),
-      (std::vector<std::string>{std::string(kRegistryLockedLine) + "/m/registry/machine.reg",
-                                std::string(kDiskFullLine) + "zapis pliku: No space left on device",
-                                "Krok", "Krok"}));
+  EXPECT_EQ(log.Lines(), (std::vector<std::string>{
+                             std::string(kRegistryLockedLine) + "/m/registry/machine.reg",
+                             std::string(kDiskFullLine) + "zapis pliku: No space left on device",
+                             "Krok", "Krok"}));
   platform::ClearIncidents();
   platform::ReportIncident(platform::Incident::DiskFull, "baza danych: database or disk is full");
   LogRunIncidents();
   LogRunIncidents();
-  EXPECT_EQ(TheInstallLog().Lines().back(),
+  EXPECT_EQ(log.Lines().back(),
             std::string(kDiskFullLine) + "baza danych: database or disk is full");
-  EXPECT_EQ(TheInstallLog().Lines().size(), 5u);
+  EXPECT_EQ(log.Lines().size(), 5u);
+  platform::ClearIncidents();
+}
+
+// Each run writes into its own log: a binding inside another (a second run,
+// a test's own) takes the lines while it lives and gives the outer one back.
+// With no run bound a line goes nowhere, and an incident waits for the next
+// log that is bound rather than being lost.
+TEST_F(LogsTest, LinesGoToTheLogOfTheRunThatBoundIt) {
+  platform::ClearIncidents();
+  DopiszLog("bez przebiegu");
+  platform::ReportIncident(platform::Incident::DiskFull, "zapis pliku");
+  LogRunIncidents();
+  InstallLog outer;
+  {
+    const ScopedInstallLog boundOuter(outer);
+    DopiszLog("pierwszy");
+    InstallLog inner;
+    {
+      const ScopedInstallLog boundInner(inner);
+      DopiszLog("drugi");
+    }
+    EXPECT_EQ(inner.Lines(), (std::vector<std::string>{"Instalacja Kestrova PRO", "", "drugi"}));
+    DopiszLog("trzeci");
+  }
+  DopiszLog("po przebiegu");
+  EXPECT_EQ(outer.Lines(), (std::vector<std::string>{"Instalacja Kestrova PRO", "",
+                                                     std::string(kDiskFullLine) + "zapis pliku",
+                                                     "pierwszy", "trzeci"}));
   platform::ClearIncidents();
 }
 

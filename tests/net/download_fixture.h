@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "dataserver_process.h"
+#include "db/database_key.h"
 #include "db/query_table.h"
 #include "db/settings_database.h"
 #include "logs/download_log.h"
@@ -98,7 +99,7 @@ class DownloadFixture {
       fs::create_directories(Host(std::string(kDataDir) + folder));
     }
     fs::create_directories(Host(kInstallDir));
-    logs::TheInstallLog().SetLines({});
+    log_.SetLines({});
     logs::DownloadLog::ResetDepth();
     OpenWizardDb();
   }
@@ -118,6 +119,11 @@ class DownloadFixture {
   }
   DataServerProcess& Server() { return *server_; }
 
+  /// The key of an encrypted settings.db, as the product's programs derive it.
+  static std::string ProgramKey() {
+    return db::KluczBazy(install::InstallationSettings::OfThisProgram());
+  }
+
   void OpenWizardDb() {
     db::PrzygotujBaze(wizardDb_, Host(std::string(kDataDir) + "Settings\\settings.db").string());
   }
@@ -125,6 +131,7 @@ class DownloadFixture {
   WizardContext Context() {
     WizardContext context;
     context.db = &wizardDb_;
+    context.databaseKey = ProgramKey();
     context.connection.host = server_ ? server_->Host() : "127.0.0.1:9";
     context.connection.cookies = &cookies_;
     context.connection.readTimeout = std::chrono::milliseconds(10000);
@@ -156,6 +163,7 @@ class DownloadFixture {
   PobieraczSettings Settings(bool detailed) {
     PobieraczSettings settings;
     settings.dataDir = kDataDir;
+    settings.databaseKey = ProgramKey();
     settings.logFileName = "\\Log\\test" + std::to_string(++logs_) + ".xml";
     settings.detailedLog = detailed;
     settings.sectionLog = detailed;
@@ -231,6 +239,9 @@ class DownloadFixture {
   GroupChoices choices_;  // the user's ticks on it
   db::TDISQLite3Database wizardDb_;
   CookieStore cookies_;
+  /// The install log of the test's run, bound while the fixture lives.
+  logs::InstallLog log_;
+  logs::ScopedInstallLog boundLog_{log_};
   fs::path logPath_;
   bool endHandlerRan_ = false;
   int logs_ = 0;

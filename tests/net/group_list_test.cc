@@ -46,7 +46,7 @@ TEST_F(GroupListTest, AFirstSynchronisationInsertsEveryGroupAndFillsTheList) {
   EXPECT_NE(Value("Select DateZP From LstGrp Where Name='Akcje'"), "");
   EXPECT_TRUE(Registry("LastUpdate_Data").has_value());
   EXPECT_TRUE(Registry("LastUpdate_Time").has_value());
-  const auto& log = logs::TheInstallLog().Lines();
+  const auto& log = log_.Lines();
   EXPECT_EQ(Starting(log, "Nowa Inwestycja : ").size(), 6u);
   EXPECT_EQ(Starting(log, "MD5 - OK (PobierzLstInw) ").size(), 1u);
 }
@@ -56,16 +56,14 @@ TEST_F(GroupListTest, AnUnchangedGroupIsStillMarkedAndADroppedOneStaysListed) {
   ASSERT_TRUE(SyncGroupList());
   db::WykonajSQL(wizardDb_, "Update LstGrp SET NI=0, NP=0, NZ=0");
   StartServer({"--groups", "5"});
-  logs::TheInstallLog().SetLines({});
+  log_.SetLines({});
   ASSERT_TRUE(SyncGroupList());
   EXPECT_EQ(Value("Select count(*) From LstGrp"), "6");
   EXPECT_EQ(Value("Select count(*) From LstGrp Where OnSRV=0"), "1");
   EXPECT_EQ(Value("Select count(*) From LstGrp Where NP=1 And NZ=1 And NI=0"), "6");
   EXPECT_EQ(groups_.size(), 6u);  // the dropped group is still shown
-  EXPECT_EQ(Starting(logs::TheInstallLog().Lines(), "Brak katalogu, wymuszam sprawdzenie : Data\\")
-                .size(),
-            6u);
-  EXPECT_EQ(Starting(logs::TheInstallLog().Lines(), "Znalazlem w bazie : ").size(), 5u);
+  EXPECT_EQ(Starting(log_.Lines(), "Brak katalogu, wymuszam sprawdzenie : Data\\").size(), 6u);
+  EXPECT_EQ(Starting(log_.Lines(), "Znalazlem w bazie : ").size(), 5u);
 }
 
 TEST_F(GroupListTest, ThreeFailedAttemptsThenAGoodOneSucceed) {
@@ -99,9 +97,9 @@ TEST_F(GroupListTest, RowsEndedCrLfMergeNothingButTheListIsFilled) {
   ASSERT_TRUE(SyncGroupList());
   groups_.clear();
   StartServer({"--fault", "LstInwUTF.php=crlf"});
-  logs::TheInstallLog().SetLines({});
+  log_.SetLines({});
   EXPECT_TRUE(SyncGroupList());
-  EXPECT_TRUE(Starting(logs::TheInstallLog().Lines(), "Przepisalem STR do tablicy").empty());
+  EXPECT_TRUE(Starting(log_.Lines(), "Przepisalem STR do tablicy").empty());
   EXPECT_EQ(groups_.size(), 6u);
   EXPECT_EQ(Value("Select count(*) From LstGrp Where OnSRV=1"), "6");
 }
@@ -180,7 +178,7 @@ TEST_F(GroupListTest, AnEncryptedDownloadIsSeenThroughBothConnections) {
   EXPECT_EQ(Value("Select NP||NZ||OnSRV From LstGrp Where Name='Akcje'"), "001");
 
   db::TDISQLite3Database other;
-  ASSERT_TRUE(db::OtworzUstawienia(other, std::string(testing::kDataDir), nullptr));
+  ASSERT_TRUE(db::OtworzUstawienia(other, std::string(testing::kDataDir), ProgramKey(), nullptr));
   EXPECT_TRUE(other.HasPassword());
   db::TSQLiteTable count(other, "Select count(*) AS n From Indeks");
   EXPECT_EQ(count.FieldAsString("n"), indeks);

@@ -17,8 +17,7 @@ using testing::DownloadFixture;
 class IndexDownloadsTest : public ::testing::Test, public DownloadFixture {
  protected:
   IndexDownloadsTest() : worker_(WorkerSettings(), main_, nullptr, &wizardDb_) {
-    AllFunds().clear();
-    db::OtworzUstawienia(worker_.Db(), std::string(testing::kDataDir), nullptr);
+    db::OtworzUstawienia(worker_.Db(), std::string(testing::kDataDir), ProgramKey(), nullptr);
     worker_.Wczytaj_Grupy();
   }
   static PobieraczSettings WorkerSettings() {
@@ -35,7 +34,7 @@ class IndexDownloadsTest : public ::testing::Test, public DownloadFixture {
   }
   std::vector<FundEntry> Live() {
     std::vector<FundEntry> live;
-    for (const auto& e : AllFunds()) {
+    for (const auto& e : worker_.AllFunds()) {
       if (e.Lp != -1) live.push_back(e);
     }
     return live;
@@ -68,17 +67,17 @@ TEST_F(IndexDownloadsTest, AGroupIsMatchedLiterallyAndReloadingMarksTheOldEntrie
   EXPECT_EQ(live[1].G7, 1);
   EXPECT_EQ(live[2].R9 + " " + live[2].R10, "2022-01-03 2024-06-28");
   EXPECT_EQ(live[3].R9 + " " + live[3].R10, "own dates");
-  EXPECT_TRUE(JestRodzic(1));
-  EXPECT_FALSE(JestRodzic(2));
-  EXPECT_FALSE(JestRodzic(0));
+  EXPECT_TRUE(JestRodzic(worker_.AllFunds(), 1));
+  EXPECT_FALSE(JestRodzic(worker_.AllFunds(), 2));
+  EXPECT_FALSE(JestRodzic(worker_.AllFunds(), 0));
 
   Wczytja_Caly_Indeks_GRP(worker_, "A_B");
-  EXPECT_EQ(AllFunds().size(), 8u);
+  EXPECT_EQ(worker_.AllFunds().size(), 8u);
   EXPECT_EQ(Live().size(), 4u);
   for (size_t i = 0; i < 4; ++i) {
-    EXPECT_EQ(AllFunds()[i].Lp, -1);
-    EXPECT_EQ(AllFunds()[i].GrpIdx, -1);
-    EXPECT_EQ(AllFunds()[i].PLK, "");
+    EXPECT_EQ(worker_.AllFunds()[i].Lp, -1);
+    EXPECT_EQ(worker_.AllFunds()[i].GrpIdx, -1);
+    EXPECT_EQ(worker_.AllFunds()[i].PLK, "");
   }
 }
 

@@ -112,30 +112,34 @@ TEST(ParseGroupListTest, SplitsByTheRowRule) {
       {"LF LF CR still ends the row", "A;\n\n\rB;", {{"A"}, {"B"}}, true},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(ParseGroupList(c.text), c.result) << c.what;
-    EXPECT_EQ(GroupRows(), c.rows) << c.what;
+    Rows rows{{"left over"}};
+    EXPECT_EQ(ParseGroupList(c.text, rows), c.result) << c.what;
+    EXPECT_EQ(rows, c.rows) << c.what;
   }
 }
 
 TEST(ParseGroupListTest, EachCallReplacesTheRows) {
-  ParseGroupList("A;\n\rB;\n\rC;\n\r");
-  ASSERT_EQ(GroupRows().size(), 3u);
-  ParseGroupList("X;\n\r");
-  EXPECT_EQ(GroupRows(), (Rows{{"X"}}));
+  Rows rows;
+  ParseGroupList("A;\n\rB;\n\rC;\n\r", rows);
+  ASSERT_EQ(rows.size(), 3u);
+  ParseGroupList("X;\n\r", rows);
+  EXPECT_EQ(rows, (Rows{{"X"}}));
 }
 
 TEST(ParseIndexReplyTest, DigestLineIsAFieldlessFirstRowAndFieldsPassThroughAnsi) {
   std::string reply = Framed("1;Złoty Fundusz ☺;\n\r2;B;\n\r", "");
-  EXPECT_TRUE(ParseIndexReply(reply));
-  ASSERT_EQ(IndexRows().size(), 3u);
-  EXPECT_EQ(IndexRows()[0], (std::vector<std::string>{""}));  // the digest line
+  Rows rows;
+  EXPECT_TRUE(ParseIndexReply(reply, rows));
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0], (std::vector<std::string>{""}));  // the digest line
   // "☺" has no place in Windows-1250: it comes back as "?".
-  EXPECT_EQ(IndexRows()[1], (std::vector<std::string>{"1", "Złoty Fundusz ?"}));
-  EXPECT_EQ(IndexRows()[2], (std::vector<std::string>{"2", "B"}));
+  EXPECT_EQ(rows[1], (std::vector<std::string>{"1", "Złoty Fundusz ?"}));
+  EXPECT_EQ(rows[2], (std::vector<std::string>{"2", "B"}));
 }
 
 TEST(ParseIndexReplyTest, CrLfRowsCompleteNothing) {
-  EXPECT_FALSE(ParseIndexReply(Framed("1;A;\r\n2;B;\r\n", "")));
+  Rows rows;
+  EXPECT_FALSE(ParseIndexReply(Framed("1;A;\r\n2;B;\r\n", ""), rows));
 }
 
 TEST(QuotedPrintableTest, EncodesAsRfc2045) {

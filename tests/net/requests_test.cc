@@ -65,6 +65,8 @@ class RequestTest : public ::testing::Test {
   CookieStore cookies_;
   ConnectionSettings wizard_;
   DownloaderRequests downloader_;
+  logs::InstallLog log_;
+  logs::ScopedInstallLog boundLog_{log_};
 };
 
 TEST_F(RequestTest, GroupListArrivesFramedAndItsLineIsLogged) {
@@ -72,16 +74,17 @@ TEST_F(RequestTest, GroupListArrivesFramedAndItsLineIsLogged) {
   std::string reply;
   NET_PobierzForm(server.Host(), "/Mody/PRO/LstInwUTF.php", Form({{"c", "c"}}), false, reply,
                   wizard_);
-  EXPECT_EQ(logs::TheInstallLog().Lines().back().rfind("SystemTime: ", 0), 0u);
+  EXPECT_EQ(log_.Lines().back().rfind("SystemTime: ", 0), 0u);
   std::string kept(KeptReply(reply));
   ASSERT_TRUE(SprawdzMD5(kept, 0)) << reply;
   // Digest line, then the header line, then one row of 15 fields per group.
   std::string rows = kept.substr(kept.find('\r') + 1);
   rows = rows.substr(rows.find('\r') + 1);
-  ASSERT_TRUE(ParseGroupList(rows));
-  ASSERT_EQ(GroupRows().size(), 6u);
+  ReplyRows groups;
+  ASSERT_TRUE(ParseGroupList(rows, groups));
+  ASSERT_EQ(groups.size(), 6u);
   std::vector<std::string> names;
-  for (const auto& row : GroupRows()) {
+  for (const auto& row : groups) {
     EXPECT_EQ(row.size(), 15u);
     names.push_back(row[1]);
   }
@@ -99,9 +102,10 @@ TEST_F(RequestTest, FileListAndComponentArchive) {
   // The file list is checked over its Windows-1250 bytes.
   std::string kept = platform::Utf8ToCp1250(KeptReply(reply));
   ASSERT_TRUE(SprawdzMD5(kept, 0)) << reply;
-  ASSERT_TRUE(ParseGroupList(kept.substr(kept.find('\r') + 1)));
-  ASSERT_EQ(GroupRows().size(), 1u);
-  const auto row = GroupRows()[0];
+  ReplyRows files;
+  ASSERT_TRUE(ParseGroupList(kept.substr(kept.find('\r') + 1), files));
+  ASSERT_EQ(files.size(), 1u);
+  const auto row = files[0];
   ASSERT_EQ(row.size(), 4u);
   EXPECT_EQ(row[0], "Kestro.exe");
   EXPECT_EQ(row[1], platform::Md5HexUpper("program Kestrova"));
@@ -138,13 +142,14 @@ TEST_F(RequestTest, ZippedIndexReplyOfTheDownloader) {
                   Form({{"GRP", "Złoto_i_Surowce"}, {"c", "c"}}), true, reply, downloader_);
   std::string kept(KeptReply(reply));
   ASSERT_TRUE(SprawdzMD5(kept, 7)) << reply;
-  ASSERT_TRUE(ParseIndexReply(kept));
-  ASSERT_EQ(IndexRows().size(), 6u);  // the digest line and five instruments
-  for (size_t i = 1; i < IndexRows().size(); ++i) {
-    ASSERT_EQ(IndexRows()[i].size(), 30u);
-    EXPECT_EQ(IndexRows()[i][1], "Złoto_i_Surowce");
+  ReplyRows index;
+  ASSERT_TRUE(ParseIndexReply(kept, index));
+  ASSERT_EQ(index.size(), 6u);  // the digest line and five instruments
+  for (size_t i = 1; i < index.size(); ++i) {
+    ASSERT_EQ(index[i].size(), 30u);
+    EXPECT_EQ(index[i][1], "Złoto_i_Surowce");
   }
-  EXPECT_FALSE(IndexRows()[4][14].empty()) << "the fourth instrument is linked through G7";
+  EXPECT_FALSE(index[4][14].empty()) << "the fourth instrument is linked through G7";
 }
 
 TEST_F(RequestTest, DamagedZippedReplyIsAFailure) {
@@ -488,7 +493,8 @@ TEST_F(RequestTest, DigestFaultsOfTheServer) {
   std::string kept(KeptReply(reply));
   ASSERT_TRUE(SprawdzMD5(kept, 0));
   std::string rows = kept.substr(kept.find('\r') + 1);
-  EXPECT_FALSE(ParseGroupList(rows.substr(rows.find('\r') + 1))) << "CR LF rows";
+  ReplyRows groups;
+  EXPECT_FALSE(ParseGroupList(rows.substr(rows.find('\r') + 1), groups)) << "CR LF rows";
 }
 
 }  // namespace

@@ -44,7 +44,10 @@ constexpr std::chrono::milliseconds kPollInterval{5};
 class Updater {
  public:
   Updater(RunMode mode, std::string dataDir, UpdaterWindow* window)
-      : mode_(mode), dataDir_(std::move(dataDir)), window_(window) {}
+      : mode_(mode),
+        dataDir_(std::move(dataDir)),
+        installation_(kestrova::install::InstallationSettings::OfThisProgram()),
+        window_(window) {}
 
   void Begin() {
     QObject::connect(&poll_, &QTimer::timeout, [this] { Poll(); });
@@ -62,8 +65,8 @@ class Updater {
 
  private:
   void StartRound() {
-    round_ =
-        std::make_unique<UpdateRound>(dataDir_, mainThread_, window_ ? &window_->Board() : nullptr);
+    round_ = std::make_unique<UpdateRound>(dataDir_, installation_, mainThread_,
+                                           window_ ? &window_->Board() : nullptr);
     round_->Start();
     poll_.start();
     if (window_) window_->ShowBusy();
@@ -113,6 +116,8 @@ class Updater {
 
   RunMode mode_;
   std::string dataDir_;
+  // The installation's settings, read once at the start.
+  kestrova::install::InstallationSettings installation_;
   UpdaterWindow* window_;
   kestrova::platform::QueuedMainThread mainThread_;
   std::unique_ptr<UpdateRound> round_;

@@ -22,14 +22,8 @@ namespace {
 
 // The groups the update will handle, read before the worker starts, in the
 // order of the worker's group loop.
-std::vector<std::string> TickedGroups(const std::string& dataDir) {
+std::vector<std::string> TickedGroups(const std::string& dataDir, const std::string& key) {
   db::TDISQLite3Database settings;
-  std::string key;
-  try {
-    key = db::KluczBazy();
-  } catch (const std::exception&) {
-    key.clear();
-  }
   const std::string file = platform::HostPath(db::DownloaderSettingsPath(dataDir)).string();
   std::vector<std::string> names;
   if (!db::OtworzDoOdczytu(settings, file, key)) return names;
@@ -58,14 +52,17 @@ std::string UpdaterLogFileName() {
   return cleaned;
 }
 
-net::PobieraczSettings UpdaterSettings(const std::string& dataDir) {
+net::PobieraczSettings UpdaterSettings(const std::string& dataDir,
+                                       const install::InstallationSettings& installation) {
   net::PobieraczSettings settings;
   settings.dataDir = dataDir;
   settings.silent = true;
   settings.tempDir = dataDir + "Temp\\";
   settings.autoUpdate = true;
   settings.logFileName = UpdaterLogFileName();
-  settings.connection.host = install::Settings().dataServerHost;
+  settings.databaseKey = db::KluczBazy(installation);
+  settings.connection.host = installation.dataServerHost;
+  settings.connection.caFile = installation.dataServerCaFile;
   settings.onlyWhenChanged = true;
   net::ConnectionSettings& connection = settings.connection;
   try {
@@ -81,9 +78,12 @@ net::PobieraczSettings UpdaterSettings(const std::string& dataDir) {
   return settings;
 }
 
-UpdateRound::UpdateRound(std::string dataDir, platform::QueuedMainThread& mainThread,
-                         GroupBoard* board)
-    : dataDir_(std::move(dataDir)), mainThread_(mainThread), board_(board) {}
+UpdateRound::UpdateRound(std::string dataDir, const install::InstallationSettings& installation,
+                         platform::QueuedMainThread& mainThread, GroupBoard* board)
+    : dataDir_(std::move(dataDir)),
+      installation_(installation),
+      mainThread_(mainThread),
+      board_(board) {}
 
 UpdateRound::~UpdateRound() {
   // The worker's thread may still hand steps over: serve them until it ends.
@@ -92,9 +92,9 @@ UpdateRound::~UpdateRound() {
 
 void UpdateRound::Start() {
   result_ = RoundResult();
-  result_.groups = TickedGroups(dataDir_);
+  net::PobieraczSettings settings = UpdaterSettings(dataDir_, installation_);
+  result_.groups = TickedGroups(dataDir_, settings.databaseKey);
   result_.ticked = static_cast<int>(result_.groups.size());
-  net::PobieraczSettings settings = UpdaterSettings(dataDir_);
   if (board_) {
     board_->Begin(result_.groups);
     settings.silent = false;  // the window steps fill the board

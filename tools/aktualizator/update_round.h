@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "install/installation_settings.h"
 #include "net/downloader.h"
 #include "platform/main_thread.h"
 #include "tools/aktualizator/group_board.h"
@@ -31,18 +32,19 @@ struct RoundResult {
 std::string UpdaterLogFileName();
 
 /// The worker's settings for the updater on DATA_DIR: no window steps, the
-/// data server of the installation settings, the proxy the setup stored in
+/// data server and database key of INSTALLATION, the proxy the setup stored in
 /// the product key ("PE", "PA", "PP"), and a group's complete archive fetched
 /// only when the server has something newer for it.
-net::PobieraczSettings UpdaterSettings(const std::string& dataDir);
+net::PobieraczSettings UpdaterSettings(const std::string& dataDir,
+                                       const install::InstallationSettings& installation);
 
 class UpdateRound {
  public:
   /// MAIN_THREAD serves the worker's log lines; its owner calls Poll().
   /// BOARD, when given, receives the worker's window steps and each group's
   /// outcome as it is written.
-  UpdateRound(std::string dataDir, platform::QueuedMainThread& mainThread,
-              GroupBoard* board = nullptr);
+  UpdateRound(std::string dataDir, const install::InstallationSettings& installation,
+              platform::QueuedMainThread& mainThread, GroupBoard* board = nullptr);
   ~UpdateRound();
 
   /// Counts the ticked groups and starts the worker.
@@ -54,6 +56,7 @@ class UpdateRound {
 
  private:
   std::string dataDir_;
+  const install::InstallationSettings& installation_;
   platform::QueuedMainThread& mainThread_;
   GroupBoard* board_;
   std::unique_ptr<net::TPobieracz> worker_;

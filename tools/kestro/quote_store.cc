@@ -23,12 +23,7 @@ std::string DataDirectory() {
 
 bool QuoteStore::Open(std::string& error) {
   const std::string settings = db::DownloaderSettingsPath(dataDir_);
-  std::string key;
-  try {
-    key = db::KluczBazy();
-  } catch (const std::exception&) {
-    key.clear();  // a plain file can still be read
-  }
+  const std::string key = db::KluczBazy(install::InstallationSettings::OfThisProgram());
   return db::OtworzDoOdczytu(db_, platform::HostPath(settings).string(), key, &error);
 }
 

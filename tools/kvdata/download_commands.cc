@@ -13,10 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "db/database_key.h"
 #include "db/query_table.h"
 #include "db/settings_location.h"
 #include "install/installation_settings.h"
 #include "logs/install_log.h"
+#include "net/cookie_store.h"
 #include "net/download_progress.h"
 #include "net/download_start.h"
 #include "net/downloader.h"
@@ -62,25 +64,37 @@ bool PrepareDataDirectory(std::string& dataDir, std::string& error) {
   return true;
 }
 
+// What one command works with, as a setup run would: the installation's
+// settings, the settings.db connection and the cookies of its requests.
+struct Session {
+  install::InstallationSettings settings = install::InstallationSettings::OfThisProgram();
+  db::TDISQLite3Database database;
+  net::CookieStore cookies;
+};
+
 // The machine's settings.db opened (created, upgraded) as the setup opens it.
-bool OpenSettings(const char* command, std::string& dataDir) {
+bool OpenSettings(const char* command, Session& session, std::string& dataDir) {
   std::string error;
   if (!PrepareDataDirectory(dataDir, error)) {
     std::cerr << "kvdata " << command << ": " << error << "\n";
     return false;
   }
   const std::string path = platform::HostPath(db::InterfaceSettingsPath()).string();
-  if (!db::PrzygotujBaze(db::WizardDatabase(), path, &error)) {
+  if (!db::PrzygotujBaze(session.database, path, &error)) {
     std::cerr << "kvdata " << command << ": " << path << ": " << error << "\n";
     return false;
   }
   return true;
 }
 
-net::WizardContext ContextFor(const std::string& dataDir, net::DownloadProgress& progress) {
+net::WizardContext ContextFor(Session& session, const std::string& dataDir,
+                              net::DownloadProgress& progress) {
   net::WizardContext context;
-  context.db = &db::WizardDatabase();
-  context.connection.host = install::Settings().dataServerHost;
+  context.db = &session.database;
+  context.databaseKey = db::KluczBazy(session.settings);
+  context.connection.host = session.settings.dataServerHost;
+  context.connection.caFile = session.settings.dataServerCaFile;
+  context.connection.cookies = &session.cookies;
   context.progress = &progress;
   context.dataDir = dataDir;
   return context;
@@ -162,20 +176,21 @@ int KvdataSync(const Arguments& args) {
     std::cerr << "usage: kvdata sync\n";
     return 2;
   }
+  Session session;
   std::string dataDir;
-  if (!OpenSettings("sync", dataDir)) return 1;
+  if (!OpenSettings("sync", session, dataDir)) return 1;
   net::MemoryDownloadProgress progress;
   std::optional<net::OfferedGroups> offered;
-  const bool arrived = net::PobierzLstInw(ContextFor(dataDir, progress), &offered);
-  db::TSQLiteTable groups(db::WizardDatabase(), "Select Name, G3, OnSRV From LstGrp  order by G3");
+  const bool arrived = net::PobierzLstInw(ContextFor(session, dataDir, progress), &offered);
+  db::TSQLiteTable groups(session.database, "Select Name, G3, OnSRV From LstGrp  order by G3");
   for (; !groups.Eof(); groups.Next()) {
     std::cout << groups.FieldAsString("Name") << "\t" << groups.FieldAsString("G3") << "\t"
               << groups.FieldAsString("OnSRV") << "\n";
   }
-  db::WizardDatabase().Close();
+  session.database.Close();
   if (!arrived) {
     std::cerr << "kvdata sync: no group list with a valid digest arrived from "
-              << install::Settings().dataServerHost << "\n";
+              << session.settings.dataServerHost << "\n";
     return 1;
   }
   return 0;
@@ -197,15 +212,16 @@ int KvdataUpdate(const Arguments& args) {
       named.push_back(a);
     }
   }
+  Session session;
   std::string dataDir;
-  if (!OpenSettings("update", dataDir)) return 1;
+  if (!OpenSettings("update", session, dataDir)) return 1;
 
   const bool terminal = platform::StandardErrorIsTerminal();
   TerminalProgress progress;
   // The groups of the list in its order, those NAMED (all without names) ticked.
   net::GroupChoices choices;
   {
-    db::TSQLiteTable groups(db::WizardDatabase(), "Select Name, G3 From LstGrp  order by G3");
+    db::TSQLiteTable groups(session.database, "Select Name, G3 From LstGrp  order by G3");
     for (; !groups.Eof(); groups.Next()) {
       const std::string name = groups.FieldAsString("Name");
       choices.push_back(
@@ -217,17 +233,16 @@ int KvdataUpdate(const Arguments& args) {
   if (!unknown.empty()) {
     std::cerr << "kvdata update: no group \"" << *unknown.begin()
               << "\" in the group list (run kvdata sync first)\n";
-    db::WizardDatabase().Close();
+    session.database.Close();
     return 1;
   }
-  net::WizardContext context = ContextFor(dataDir, progress);
+  net::WizardContext context = ContextFor(session, dataDir, progress);
   net::StoreChosenGroups(context, choices);
   const std::size_t ticked = progress.rows.size();
   // The group loop handles the ticked groups in this order, one outcome each.
   std::vector<std::string> order;
   {
-    db::TSQLiteTable groups(db::WizardDatabase(),
-                            "Select Name From LstGrp Where (WL=1) order by Name");
+    db::TSQLiteTable groups(session.database, "Select Name From LstGrp Where (WL=1) order by Name");
     for (; !groups.Eof(); groups.Next()) order.push_back(groups.FieldAsString("Name"));
   }
 
@@ -240,7 +255,7 @@ int KvdataUpdate(const Arguments& args) {
   std::size_t good = 0, handled = 0;
   std::string logPath;
   {
-    net::TPobieracz worker(settings, mainThread, &progress, &db::WizardDatabase());
+    net::TPobieracz worker(settings, mainThread, &progress, &session.database);
     OutcomeTail tail(platform::HostPath(worker.LogPath()));
     logPath = worker.LogPath();
     const auto report = [&] {
@@ -260,7 +275,7 @@ int KvdataUpdate(const Arguments& args) {
     report();
   }
   progress.Finish();
-  db::WizardDatabase().Close();
+  session.database.Close();
   std::cout << good << " of " << ticked << " groups succeeded\n";
   std::cout << "log: " << platform::HostPath(logPath).string() << "\n";
   return handled == ticked && good == handled ? 0 : 1;
@@ -271,8 +286,9 @@ int KvdataFiles(const Arguments& args) {
     std::cerr << "usage: kvdata files DIR\n";
     return 2;
   }
+  Session session;
   std::string dataDir;
-  if (!OpenSettings("files", dataDir)) return 1;
+  if (!OpenSettings("files", session, dataDir)) return 1;
   // DIR is a Windows path of the machine ("C:\\...") or a host path below it.
   std::string installDir = args[0];
   if (installDir.size() < 2 || installDir[1] != ':') {
@@ -282,7 +298,7 @@ int KvdataFiles(const Arguments& args) {
   if (installDir.size() < 2 || installDir[1] != ':') {
     std::cerr << "kvdata files: " << args[0] << " is not on the machine "
               << platform::Machine::Current().Root().string() << "\n";
-    db::WizardDatabase().Close();
+    session.database.Close();
     return 1;
   }
   if (installDir.back() != '\\') installDir += "\\";
@@ -290,12 +306,12 @@ int KvdataFiles(const Arguments& args) {
   fs::create_directories(platform::HostPath(installDir), ec);
 
   net::MemoryDownloadProgress progress;
-  net::WizardContext context = ContextFor(dataDir, progress);
+  net::WizardContext context = ContextFor(session, dataDir, progress);
   context.installDir = installDir;
   if (!net::PobierzListePlikow(context)) {
     std::cerr << "kvdata files: no file list with a valid digest arrived from "
               << context.connection.host << "\n";
-    db::WizardDatabase().Close();
+    session.database.Close();
     return 1;
   }
   // The installation's pass collects the archives still needed; the
@@ -309,7 +325,7 @@ int KvdataFiles(const Arguments& args) {
   net::SprawdzPliki(context, true, unused);
 
   bool allGood = true;
-  db::TSQLiteTable files(db::WizardDatabase(), "Select Nazwa, MD, ZIP From FileVer");
+  db::TSQLiteTable files(session.database, "Select Nazwa, MD, ZIP From FileVer");
   for (; !files.Eof(); files.Next()) {
     const std::string nazwa = files.FieldAsString("Nazwa");
     const std::string md = files.FieldAsString("MD");
@@ -326,7 +342,7 @@ int KvdataFiles(const Arguments& args) {
     }
     std::cout << nazwa << "\t" << outcome << "\n";
   }
-  db::WizardDatabase().Close();
+  session.database.Close();
   return allGood ? 0 : 1;
 }
 

@@ -20,16 +20,17 @@ int KvdataSettings(const Arguments& args) {
   }
   const std::filesystem::path file = platform::AbsolutePath(args[0]);
 
-  // The lines this run writes are those after the ones the log holds now.
-  const std::size_t before = logs::TheInstallLog().Lines().size();
+  // The lines of the check, as the setup's install log would get them.
+  logs::InstallLog log;
+  log.SetLines({});
+  const logs::ScopedInstallLog bound(log);
   db::TDISQLite3Database database;
   std::string error;
   db::SchemaCheck check;
   const bool checked = db::PrzygotujBaze(database, file.string(), &error, &check);
   database.Close();
 
-  const auto& lines = logs::TheInstallLog().Lines();
-  for (std::size_t i = before; i < lines.size(); ++i) std::cout << lines[i] << "\n";
+  for (const std::string& line : log.Lines()) std::cout << line << "\n";
   std::cout.flush();
   if (!checked) {
     std::cerr << "kvdata settings: " << file.string() << ": " << error << "\n";

@@ -1,0 +1,38 @@
+// One run of the setup: what lives as long as the run and is shared by its
+// steps. The program makes one in main() and passes it down; a test makes
+// one per case, so nothing of one run leaks into the next. What the process
+// has only once, the platform's facilities (platform::Os()), stays outside.
+#pragma once
+
+#include <utility>
+
+#include "db/sqlite_connection.h"
+#include "install/install_run.h"
+#include "logs/install_log.h"
+#include "net/cookie_store.h"
+
+namespace kestrova::app {
+
+struct RunContext {
+  explicit RunContext(install::InstallationSettings settings = {}) {
+    install.settings = std::move(settings);
+  }
+  RunContext(const RunContext&) = delete;
+  RunContext& operator=(const RunContext&) = delete;
+
+  /// The settings, the wizard's choices, the locations, the status list and
+  /// what the run set aside.
+  install::InstallRun install;
+  /// The install log; DopiszLog writes here while the run lives.
+  logs::InstallLog log;
+  /// The wizard's settings.db connection: opened by PrzygotujBaze, closed
+  /// when the download has ended.
+  db::TDISQLite3Database database;
+  /// The cookie store both threads' requests share (CookieManager).
+  net::CookieStore cookies;
+
+ private:
+  logs::ScopedInstallLog logBinding_{log};
+};
+
+}  // namespace kestrova::app
