@@ -1,6 +1,8 @@
-// The Windows facilities of the machine, in one place. Code outside
-// platform/ reaches them through Os(); a test swaps in fakes with
-// ScopedFacilities and gets the real ones back when it ends.
+// The Windows facilities of the machine, in one place: the one thing every
+// program of the product has once per process (a run's own state travels in
+// its run record instead). Code outside platform/ reaches them through Os();
+// a test swaps in fakes with ScopedFacilities and gets the real ones back
+// when it ends.
 #pragma once
 
 namespace kestrova::platform {
