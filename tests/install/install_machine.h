@@ -15,6 +15,9 @@
 
 #include "install/install_layout.h"
 #include "install/install_run.h"
+#include "install/registry_entries.h"
+#include "install/setup_files.h"
+#include "install/shell_integration.h"
 #include "logs/install_log.h"
 #include "platform/facilities.h"
 #include "platform/hive_registry.h"
@@ -69,6 +72,17 @@ class InstallMachineTest : public ::testing::Test {
     run_.choices.katalogExe = kInstallDir;
   }
   void SetUp() override { pf::SetUpMachine(pf::Machine(machine_.Root()), registry_); }
+
+  /// The installation's steps that lay out the files and entries, as the
+  /// installation driver runs them, on RUN_.
+  void LayOut() {
+    run_.locations = UtworzKatalogi(run_.choices.katalogExe);
+    ASSERT_TRUE(UsunStarePliki(run_));
+    ZapiszPortfele(run_.locations);
+    ZapiszPlikiZasobow(run_.choices.katalogExe, run_.status);
+    TworzWpisy(run_);
+    RejestrujRozszerzenie(run_.choices.katalogExe);
+  }
 
   /// The run's record the steps get, and its install log (bound while the
   /// test runs).

@@ -38,15 +38,7 @@ std::string UserAppData() { return "C:\\Users\\" + platform::LoginName() + "\\Ap
 
 class InstallStepsTest : public InstallMachineTest {
  protected:
-  // The steps as the installation driver runs them.
-  void Install() {
-    run_.locations = UtworzKatalogi(run_.choices.katalogExe);
-    ASSERT_TRUE(UsunStarePliki(run_));
-    ZapiszPortfele(run_.locations);
-    ZapiszPlikiZasobow(run_.choices.katalogExe, run_.status);
-    TworzWpisy(run_);
-    RejestrujRozszerzenie(run_.choices.katalogExe);
-  }
+  void Install() { LayOut(); }
   std::string Resource(const char* name) {
     auto bytes = platform::FindResource(name);
     return bytes ? std::string(*bytes) : std::string();

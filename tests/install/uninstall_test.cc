@@ -46,12 +46,8 @@ class UninstallTest : public InstallMachineTest {
 
   // A whole installation with everything the removal knows by name.
   void Install() {
-    run_.locations = UtworzKatalogi(run_.choices.katalogExe);
-    ASSERT_TRUE(UsunStarePliki(run_));
-    ZapiszPortfele(run_.locations);
-    ZapiszPlikiZasobow(run_.choices.katalogExe, run_.status);
-    TworzWpisy(run_);
-    RejestrujRozszerzenie(run_.choices.katalogExe);
+    LayOut();
+    if (HasFatalFailure()) return;
     // The programs fetched later, and a file of the user's own.
     for (const char* name : {"Kestro.exe", "Aktualizator.exe", "AktSRV.exe", "Inny.dat"}) {
       Write(std::string(kInstallDir) + name, name);
