@@ -12,7 +12,7 @@
 namespace kestrova::net {
 
 /// True when GROUP's Indeks rows (in the order they were written) equal,
-/// column by column, the storable rows of IndexRows with R7 to R10 of every
+/// column by column, the storable rows of the worker's IndexRows with R7 to R10 of every
 /// instrument of IMAGE, and of the rows linked to it, as ZapiszIndexNew
 /// would write them. False when anything cannot be read or computed.
 bool IndexRowsCurrent(TPobieracz& worker, const std::string& group, const db::ArchiveIndex& image);
