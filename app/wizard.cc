@@ -34,8 +34,6 @@ constexpr const char* kGlowStyle =
     " stop:1 #1d3f8c); }"
     "QPushButton:hover { border-color: #ffffff; }"
     "QPushButton:disabled { color: #b0b8c8; background: #4a5a7a; }";
-constexpr const char* kEditDisabled = "background: #c0c0c0;";
-constexpr const char* kEditEnabled = "background: white;";
 
 }  // namespace
 

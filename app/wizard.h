@@ -48,6 +48,10 @@ inline constexpr int kClientHeight = 302;
 inline constexpr int kSurfaceWidth = 1030;
 inline constexpr int kSurfaceHeight = 737;
 
+/// The proxy fields' look while the proxy box is off and on.
+inline constexpr const char* kEditDisabled = "background: #c0c0c0;";
+inline constexpr const char* kEditEnabled = "background: white;";
+
 /// The distances the three groups move by.
 inline constexpr int kDirectoryDistance = 225;
 inline constexpr int kConnectionDistance = 350;

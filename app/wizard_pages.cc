@@ -144,7 +144,7 @@ void TForm1::cbProxyClick() {
   if (cbProxy_->isChecked()) {
     for (QLineEdit* edit : {edtProxy_, edtPort_}) {
       edit->setEnabled(true);
-      edit->setStyleSheet(QStringLiteral("background: white;"));
+      edit->setStyleSheet(QString::fromLatin1(kEditEnabled));
     }
     net::SystemProxy system = net::ProxySystemu();
     if (system.enabled) {
@@ -155,7 +155,7 @@ void TForm1::cbProxyClick() {
     for (QLineEdit* edit : {edtProxy_, edtPort_}) {
       edit->clear();
       edit->setEnabled(false);
-      edit->setStyleSheet(QStringLiteral("background: #c0c0c0;"));
+      edit->setStyleSheet(QString::fromLatin1(kEditDisabled));
     }
   }
 }
