@@ -66,10 +66,18 @@ void WriteReceivedIndex(TPobieracz& worker, const std::string& group,
 /// The rows of IndexRows that Indeks takes (those with all 30 fields).
 std::vector<const std::vector<std::string>*> StorableIndexRows();
 
+/// One of a group's Indeks rows as Wczytja_Caly_Indeks_GRP takes it into
+/// AllFunds, each value as the query table gives it.
+struct IndexFundRow {
+  std::string lp, plk, grp, g2, g3, g7, r1, r9, r10;
+};
+
 /// Reloads GROUP's instruments into AllFunds from Indeks (the group matched
 /// literally); a linked instrument takes its parent's R9 and R10 when the
-/// parent has both.
-void Wczytja_Caly_Indeks_GRP(TPobieracz& worker, const std::string& group);
+/// parent has both. With ROWS given, the group's rows are those (just read
+/// from Indeks, in its order) instead of being read again.
+void Wczytja_Caly_Indeks_GRP(TPobieracz& worker, const std::string& group,
+                             const std::vector<IndexFundRow>* rows = nullptr);
 
 /// The date list of GROUP (the reply less its digest line), or "ERR".
 std::string PobierzDAT(TPobieracz& worker, const std::string& file, const std::string& group);

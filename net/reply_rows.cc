@@ -20,8 +20,7 @@ bool SplitReplyRows(std::string_view reply, ReplyRows& rows, bool toAnsi) {
     if (c == ';') {
       ++fieldCount;
       rows[row].resize(fieldCount);
-      rows[row][fieldCount - 1] =
-          toAnsi ? platform::Cp1250ToUtf8(platform::Utf8ToCp1250(current)) : current;
+      rows[row][fieldCount - 1] = toAnsi ? platform::ThroughCp1250(current) : current;
       current.clear();
     } else if (c == '\r') {
       if (i > 0 && reply[i - 1] == '\n') {
