@@ -15,6 +15,7 @@ bool SplitReplyRows(std::string_view reply, ReplyRows& rows, bool toAnsi) {
     char c = reply[i];
     if (newRowDue) {
       rows.resize(row + 1);
+      rows[row].reserve(rows[row - 1].size());  // as a rule every row has as many fields
       newRowDue = false;
     }
     if (c == ';') {
