@@ -45,6 +45,63 @@ std::string FloatText(double value) {
   return text;
 }
 
+using Cell = std::variant<std::monostate, std::int64_t, double, std::string>;
+
+// The kinds of the statement's columns, fixed at its first row: the declared
+// type of a column, else the storage class of its first value.
+std::vector<ColumnKind> KindsOf(sqlite3_stmt* statement) {
+  std::vector<ColumnKind> kinds;
+  const int columns = sqlite3_column_count(statement);
+  for (int i = 0; i < columns; ++i) {
+    const char* declared = sqlite3_column_decltype(statement, i);
+    kinds.push_back(declared ? KindOfDeclaredType(declared)
+                             : KindOfStorageClass(sqlite3_column_type(statement, i)));
+  }
+  return kinds;
+}
+
+// The value at column I of the statement's current row, kept as its KIND says.
+Cell ReadCell(sqlite3_stmt* statement, int i, ColumnKind kind) {
+  switch (kind) {
+    case ColumnKind::WholeNumber:
+      // A stored text gives the whole number at its start, NULL gives 0.
+      return static_cast<std::int64_t>(sqlite3_column_int64(statement, i));
+    case ColumnKind::FloatingPoint:
+      return sqlite3_column_double(statement, i);
+    case ColumnKind::Bytes:
+    case ColumnKind::Text:
+      if (sqlite3_column_type(statement, i) == SQLITE_NULL) return std::monostate{};
+      {
+        const void* bytes = sqlite3_column_blob(statement, i);
+        const int size = sqlite3_column_bytes(statement, i);
+        return std::string(static_cast<const char*>(bytes ? bytes : ""), static_cast<size_t>(size));
+      }
+  }
+  return std::monostate{};
+}
+
+// A kept value as text.
+std::string CellText(ColumnKind kind, const Cell& cell) {
+  switch (kind) {
+    case ColumnKind::WholeNumber:
+      return std::to_string(std::get<std::int64_t>(cell));
+    case ColumnKind::FloatingPoint:
+      return FloatText(std::get<double>(cell));
+    case ColumnKind::Bytes:
+      return std::holds_alternative<std::string>(cell) ? std::get<std::string>(cell) : "";
+    case ColumnKind::Text:
+      return std::holds_alternative<std::string>(cell)
+                 ? platform::Cp1250ToUtf8(std::get<std::string>(cell))
+                 : "";
+  }
+  return "";
+}
+
+void ShowReadFailure() {
+  platform::UserInteraction* user = platform::Os().user;
+  if (user) user->ShowMessage(platform::MessageKind::Error, kQueryTableCaption, kCouldNotPrepare);
+}
+
 }  // namespace
 
 ColumnKind KindOfDeclaredType(const std::string& declaredType) {
@@ -73,10 +130,7 @@ TSQLiteTable::TSQLiteTable(TDISQLite3Database& db, const std::string& sql,
     sqlite3_clear_bindings(statement);
   }
   cursor_ = 0;
-  if (incomplete_) {
-    platform::UserInteraction* user = platform::Os().user;
-    if (user) user->ShowMessage(platform::MessageKind::Error, kQueryTableCaption, kCouldNotPrepare);
-  }
+  if (incomplete_) ShowReadFailure();
 }
 
 void TSQLiteTable::ReadRows(sqlite3_stmt* statement) {
@@ -92,35 +146,12 @@ void TSQLiteTable::ReadRows(sqlite3_stmt* statement) {
       for (int i = 0; i < columns; ++i) {
         const char* name = sqlite3_column_name(statement, i);
         names_.push_back(UpperAscii(platform::Cp1250ToUtf8(name ? name : "")));
-        const char* declared = sqlite3_column_decltype(statement, i);
-        kinds_.push_back(declared ? KindOfDeclaredType(declared)
-                                  : KindOfStorageClass(sqlite3_column_type(statement, i)));
       }
+      kinds_ = KindsOf(statement);
     }
     std::vector<Cell>& row = rows_.emplace_back();
     row.reserve(columns);
-    for (int i = 0; i < columns; ++i) {
-      switch (kinds_[i]) {
-        case ColumnKind::WholeNumber:
-          // A stored text gives the whole number at its start, NULL gives 0.
-          row.emplace_back(static_cast<std::int64_t>(sqlite3_column_int64(statement, i)));
-          break;
-        case ColumnKind::FloatingPoint:
-          row.emplace_back(sqlite3_column_double(statement, i));
-          break;
-        case ColumnKind::Bytes:
-        case ColumnKind::Text:
-          if (sqlite3_column_type(statement, i) == SQLITE_NULL) {
-            row.emplace_back(std::monostate{});
-          } else {
-            const void* bytes = sqlite3_column_blob(statement, i);
-            const int size = sqlite3_column_bytes(statement, i);
-            row.emplace_back(std::string(static_cast<const char*>(bytes ? bytes : ""),
-                                         static_cast<size_t>(size)));
-          }
-          break;
-      }
-    }
+    for (int i = 0; i < columns; ++i) row.push_back(ReadCell(statement, i, kinds_[i]));
   }
 }
 
@@ -154,19 +185,55 @@ std::string TSQLiteTable::FieldAsStringAt(std::size_t column) const {
 }
 
 std::string TSQLiteTable::CellAsText(std::size_t column, const Cell& cell) const {
-  switch (kinds_[column]) {
-    case ColumnKind::WholeNumber:
-      return std::to_string(std::get<std::int64_t>(cell));
-    case ColumnKind::FloatingPoint:
-      return FloatText(std::get<double>(cell));
-    case ColumnKind::Bytes:
-      return std::holds_alternative<std::string>(cell) ? std::get<std::string>(cell) : "";
-    case ColumnKind::Text:
-      return std::holds_alternative<std::string>(cell)
-                 ? platform::Cp1250ToUtf8(std::get<std::string>(cell))
-                 : "";
+  return CellText(kinds_[column], cell);
+}
+
+std::string_view StoredRow::Bytes(std::size_t column) const {
+  const int i = static_cast<int>(column);
+  const void* bytes = sqlite3_column_blob(statement_, i);
+  if (!bytes) return {};
+  return {static_cast<const char*>(bytes),
+          static_cast<size_t>(sqlite3_column_bytes(statement_, i))};
+}
+
+std::string StoredRow::FieldAsString(std::size_t column) const {
+  if (column >= kinds_.size()) throw DatabaseError("Field index out of range");
+  return CellText(kinds_[column], ReadCell(statement_, static_cast<int>(column), kinds_[column]));
+}
+
+bool ReadRowByRow(TDISQLite3Database& db, const std::string& sql, const SqlParams& params,
+                  const std::function<void(const StoredRow&)>& visit) {
+  if (!db.Handle()) return true;
+  bool incomplete = false;
+  {
+    auto [lock, kept] = db.UseKeptStatements();
+    int rc = SQLITE_OK;
+    sqlite3_stmt* statement = kept.Get(sql, &rc);
+    if (!statement) return true;
+    // The statement is reset before the lock goes, whatever VISIT does.
+    struct Reset {
+      sqlite3_stmt* statement;
+      ~Reset() {
+        sqlite3_reset(statement);
+        sqlite3_clear_bindings(statement);
+      }
+    } reset{statement};
+    if (BindParameters(statement, params) == SQLITE_OK) {
+      std::vector<ColumnKind> kinds;
+      for (;;) {
+        rc = sqlite3_step(statement);
+        if (rc == SQLITE_DONE) break;
+        if (rc != SQLITE_ROW) {
+          incomplete = true;
+          break;
+        }
+        if (kinds.empty()) kinds = KindsOf(statement);
+        visit(StoredRow(statement, kinds));
+      }
+    }
   }
-  return "";
+  if (incomplete) ShowReadFailure();
+  return !incomplete;
 }
 
 }  // namespace kestrova::db

@@ -5,7 +5,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -72,5 +74,34 @@ class TSQLiteTable {
   std::size_t cursor_ = 0;
   bool incomplete_ = false;
 };
+
+/// One row of a query while it is read (ReadRowByRow): nothing of it is
+/// kept once the next row is read.
+class StoredRow {
+ public:
+  StoredRow(sqlite3_stmt* statement, const std::vector<ColumnKind>& kinds)
+      : statement_(statement), kinds_(kinds) {}
+
+  std::size_t ColumnCount() const { return kinds_.size(); }
+  ColumnKind Kind(std::size_t column) const { return kinds_.at(column); }
+  /// The value at COLUMN (from 0) as SQLite renders it as text, the stored
+  /// bytes themselves (not converted from the code page); empty for NULL.
+  std::string_view Bytes(std::size_t column) const;
+  /// The value at COLUMN as TSQLiteTable::FieldAsStringAt gives it.
+  std::string FieldAsString(std::size_t column) const;
+
+ private:
+  sqlite3_stmt* statement_;
+  const std::vector<ColumnKind>& kinds_;
+};
+
+/// Runs SQL with PARAMS on DB as TSQLiteTable does, but hands each row to
+/// VISIT as it is read instead of keeping it (a long result is compared or
+/// taken over without a copy of every value). Every row is read. False when
+/// reading the rows stopped at a failure, which is shown to the user as
+/// TSQLiteTable shows it; a query that cannot be compiled gives no rows.
+/// VISIT must not use DB.
+bool ReadRowByRow(TDISQLite3Database& db, const std::string& sql, const SqlParams& params,
+                  const std::function<void(const StoredRow&)>& visit);
 
 }  // namespace kestrova::db

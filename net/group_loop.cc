@@ -104,11 +104,12 @@ std::string UpdateGroup(TPobieracz& worker, const std::string& g3, const std::st
   const bool onDisk = CzytajIndexArchiwum(MergeContextOf(worker), name, *image);
   bool rowsWritten = true;
   if (keepCurrentRows) {
-    rowsWritten = !(onDisk && IndexRowsCurrent(worker, name, *image));
+    std::vector<IndexFundRow> kept;  // the rows as compared, not read again
+    rowsWritten = !(onDisk && IndexRowsCurrent(worker, name, *image, &kept));
     if (rowsWritten) {
       WriteReceivedIndex(worker, name, received);
     } else if (received.rowsParsed) {
-      Wczytja_Caly_Indeks_GRP(worker, name);  // the group's instruments, as after writing
+      Wczytja_Caly_Indeks_GRP(worker, name, &kept);  // the group's instruments, as after writing
     }
   }
   if (onDisk) {
@@ -190,7 +191,8 @@ void ComparisonReport(TPobieracz& worker, DaneState& state) {
         log.Detail(std::to_string(r.number) + " " + DateText(r.indexLast) + " " +
                    DateText(r.localLast));
       }
-    } else if (JestRodzic(worker.AllFunds(), r.parent)) {
+    } else if (log.DetailedLog() &&
+               JestRodzic(worker.AllFunds(), r.parent)) {  // a detailed line only
       log.Detail("Jest Rodzic");
     }
   }

@@ -177,7 +177,8 @@ bool PobierzIdxFull(TPobieracz& worker, const std::string& group, std::vector<st
   return result;
 }
 
-void Wczytja_Caly_Indeks_GRP(TPobieracz& worker, const std::string& group) {
+void Wczytja_Caly_Indeks_GRP(TPobieracz& worker, const std::string& group,
+                             const std::vector<IndexFundRow>* rows) {
   logs::WorkerLog& log = worker.Log();
   log.Section("<P>Wczytja_Caly_Indeks_GRP");
   const uint32_t start = base::Ticks();
@@ -201,29 +202,25 @@ void Wczytja_Caly_Indeks_GRP(TPobieracz& worker, const std::string& group) {
     // database is locked and checked once rather than once a lookup.
     ReadTransaction reading(worker.Db());
     std::unordered_map<std::string, std::optional<std::pair<std::string, std::string>>> parentDates;
-    db::TSQLiteTable rows(worker.Db(),
-                          "Select Lp, PLK, GRP, G2, G3, G7, R1, R9, R10 From Indeks Where GRP=?1",
-                          {group});
-    for (; !rows.Eof(); rows.Next()) {
+    const auto add = [&](const IndexFundRow& row) {
       FundEntry entry;
-      entry.R1 = rows.FieldAsString("R1");
-      entry.Lp = NumberOrZero(rows.FieldAsString("Lp"));
+      entry.R1 = row.r1;
+      entry.Lp = NumberOrZero(row.lp);
       entry.GrpIdx = position;
-      entry.PLK = rows.FieldAsString("PLK");
-      entry.GRP = rows.FieldAsString("GRP");
-      const std::string g7 = rows.FieldAsString("G7");
-      entry.G7 = NumberOrZero(g7);
-      entry.G2 = rows.FieldAsString("G2");
-      entry.G3 = rows.FieldAsString("G3");
-      entry.R9 = rows.FieldAsString("R9");
-      entry.R10 = rows.FieldAsString("R10");
-      if (!g7.empty()) {
+      entry.PLK = row.plk;
+      entry.GRP = row.grp;
+      entry.G7 = NumberOrZero(row.g7);
+      entry.G2 = row.g2;
+      entry.G3 = row.g3;
+      entry.R9 = row.r9;
+      entry.R10 = row.r10;
+      if (!row.g7.empty()) {
         // Many rows name the same parent, and nothing is written while the
         // rows are read: each parent is looked up once.
-        auto [known, fresh] = parentDates.try_emplace(g7);
+        auto [known, fresh] = parentDates.try_emplace(row.g7);
         if (fresh) {
           db::TSQLiteTable parent(worker.Db(), "Select R9, R10 From Indeks Where Lp=?1 limit 1",
-                                  {g7});
+                                  {row.g7});
           if (parent.RowCount() > 0 && !parent.FieldAsString("R9").empty() &&
               !parent.FieldAsString("R10").empty()) {
             known->second = {parent.FieldAsString("R9"), parent.FieldAsString("R10")};
@@ -235,6 +232,18 @@ void Wczytja_Caly_Indeks_GRP(TPobieracz& worker, const std::string& group) {
         }
       }
       funds.push_back(std::move(entry));
+    };
+    if (rows != nullptr) {
+      for (const IndexFundRow& row : *rows) add(row);
+    } else {
+      db::TSQLiteTable table(
+          worker.Db(), "Select Lp, PLK, GRP, G2, G3, G7, R1, R9, R10 From Indeks Where GRP=?1",
+          {group});
+      for (; !table.Eof(); table.Next()) {
+        add({table.FieldAsString("Lp"), table.FieldAsString("PLK"), table.FieldAsString("GRP"),
+             table.FieldAsString("G2"), table.FieldAsString("G3"), table.FieldAsString("G7"),
+             table.FieldAsString("R1"), table.FieldAsString("R9"), table.FieldAsString("R10")});
+      }
     }
   } catch (const std::exception& e) {
     log.Failure(std::string("EXCEPT Line 2349: ") + e.what());

@@ -49,10 +49,18 @@ void WriteReceivedIndex(TPobieracz& worker, const std::string& group,
 /// fields), the digest line passed over.
 std::vector<const std::vector<std::string>*> StorableIndexRows(const ReplyRows& rows);
 
+/// One of a group's Indeks rows as Wczytja_Caly_Indeks_GRP takes it into
+/// the worker's AllFunds, each value as the query table gives it.
+struct IndexFundRow {
+  std::string lp, plk, grp, g2, g3, g7, r1, r9, r10;
+};
+
 /// Reloads GROUP's instruments into the worker's AllFunds from Indeks (the group matched
 /// literally); a linked instrument takes its parent's R9 and R10 when the
-/// parent has both.
-void Wczytja_Caly_Indeks_GRP(TPobieracz& worker, const std::string& group);
+/// parent has both. With ROWS given, the group's rows are those (just read
+/// from Indeks, in its order) instead of being read again.
+void Wczytja_Caly_Indeks_GRP(TPobieracz& worker, const std::string& group,
+                             const std::vector<IndexFundRow>* rows = nullptr);
 
 /// The date list of GROUP (the reply less its digest line), or "ERR".
 std::string PobierzDAT(TPobieracz& worker, const std::string& file, const std::string& group);

@@ -2,12 +2,15 @@
 
 #include <cstddef>
 #include <exception>
+#include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "db/query_table.h"
 #include "net/index_downloads.h"
 #include "net/index_save.h"
+#include "platform/text_encoding.h"
 
 namespace kestrova::net {
 namespace {
@@ -17,20 +20,20 @@ using Row = std::vector<std::string>;
 // The positions of the columns the summaries go to.
 constexpr std::size_t kLp = 0, kG7 = 14, kR7 = 26, kR8 = 27, kR9 = 28, kR10 = 29;
 
-// Each stored row as one text, its columns in the order of an index row,
-// each followed by ";": one value a row to read instead of thirty. No
-// field of an index reply holds ";" (it ends a field there), so two rows
-// with equal texts have equal columns.
+// The group's stored rows, their columns in the order of an index row.
 const std::string& StoredRowsSql() {
   static const std::string sql = [] {
     std::string text = "Select ";
     for (std::size_t c = 0; c < kIndexFields; ++c) {
-      text += std::string(c ? "||" : "") + "coalesce(" + kIndexColumns[c] + ",'')||';'";
+      text += std::string(c ? ", " : "") + kIndexColumns[c];
     }
-    return text + " As RowText From Indeks Where GRP=?1 Order By NRId";
+    return text + " From Indeks Where GRP=?1 Order By NRId";
   }();
   return sql;
 }
+
+// The positions, in a stored row, of the columns Wczytja_Caly_Indeks_GRP takes.
+constexpr std::size_t kGRP = 1, kPLK = 2, kG2 = 9, kG3 = 10, kR1 = 20;
 
 // The received rows and, for each, the summary ZapiszIndexNew would write
 // into it last (none for a row it would not touch).
@@ -40,23 +43,13 @@ struct ExpectedRows {
   std::vector<std::size_t> summaryOf;  // a position in SUMMARIES, or kNone
   static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
-  // The text of row I as StoredRowsSql gives it once written.
-  std::string Text(std::size_t i) const {
-    const Row& row = *received[i];
-    const IndexSummary* summary = summaryOf[i] == kNone ? nullptr : &summaries[summaryOf[i]];
-    std::string text;
-    for (std::size_t c = 0; c < kIndexFields; ++c) {
-      if (summary != nullptr && c >= kR7) {
-        text += c == kR7   ? summary->r7
-                : c == kR8 ? summary->r8
-                : c == kR9 ? summary->r9
-                           : summary->r10;
-      } else {
-        text += row[c];
-      }
-      text += ';';
+  // Column C of row I once written.
+  const std::string& Field(std::size_t i, std::size_t c) const {
+    if (c >= kR7 && summaryOf[i] != kNone) {
+      const IndexSummary& summary = summaries[summaryOf[i]];
+      return c == kR7 ? summary.r7 : c == kR8 ? summary.r8 : c == kR9 ? summary.r9 : summary.r10;
     }
-    return text;
+    return (*received[i])[c];
   }
 };
 
@@ -109,14 +102,43 @@ ExpectedRows Expected(TPobieracz& worker, const std::string& group, const db::Ar
 
 }  // namespace
 
-bool IndexRowsCurrent(TPobieracz& worker, const std::string& group, const db::ArchiveIndex& image) {
+bool IndexRowsCurrent(TPobieracz& worker, const std::string& group, const db::ArchiveIndex& image,
+                      std::vector<IndexFundRow>* funds) {
   try {
     const ExpectedRows expected = Expected(worker, group, image);
-    db::TSQLiteTable stored(worker.Db(), StoredRowsSql(), {group});
-    if (stored.Incomplete() || stored.RowCount() != expected.received.size()) return false;
-    for (std::size_t i = 0; i < expected.received.size(); ++i, stored.Next()) {
-      if (stored.FieldAsStringAt(0) != expected.Text(i)) return false;
-    }
+    const std::size_t count = expected.received.size();
+    // The rows are compared as they are read, value by value as SQLite
+    // renders them as text (NULL as empty), with no copy of any row; the
+    // values the group's reloading takes are kept while the rows agree.
+    std::size_t stored = 0;
+    bool same = true;
+    std::vector<IndexFundRow> rows;
+    const bool complete =
+        db::ReadRowByRow(worker.Db(), StoredRowsSql(), {group}, [&](const db::StoredRow& row) {
+          const std::size_t i = stored++;
+          if (!same || i >= count || row.ColumnCount() != kIndexFields) {
+            same = false;
+            return;
+          }
+          for (std::size_t c = 0; c < kIndexFields; ++c) {
+            if (!platform::Cp1250ReadsAs(row.Bytes(c), expected.Field(i, c))) {
+              same = false;
+              return;
+            }
+          }
+          if (funds != nullptr) {
+            // A text column gives the text its bytes read as, which is the
+            // value just compared; any other kind is taken as it comes.
+            const auto value = [&](std::size_t c) {
+              return row.Kind(c) == db::ColumnKind::Text ? expected.Field(i, c)
+                                                         : row.FieldAsString(c);
+            };
+            rows.push_back({value(kLp), value(kPLK), value(kGRP), value(kG2), value(kG3),
+                            value(kG7), value(kR1), value(kR9), value(kR10)});
+          }
+        });
+    if (!complete || !same || stored != count) return false;
+    if (funds != nullptr) *funds = std::move(rows);
     return true;
   } catch (const std::exception&) {
     return false;  // written again, as when the rows differ

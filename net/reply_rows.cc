@@ -15,13 +15,13 @@ bool SplitReplyRows(std::string_view reply, ReplyRows& rows, bool toAnsi) {
     char c = reply[i];
     if (newRowDue) {
       rows.resize(row + 1);
+      rows[row].reserve(rows[row - 1].size());  // as a rule every row has as many fields
       newRowDue = false;
     }
     if (c == ';') {
       ++fieldCount;
       rows[row].resize(fieldCount);
-      rows[row][fieldCount - 1] =
-          toAnsi ? platform::Cp1250ToUtf8(platform::Utf8ToCp1250(current)) : current;
+      rows[row][fieldCount - 1] = toAnsi ? platform::ThroughCp1250(current) : current;
       current.clear();
     } else if (c == '\r') {
       if (i > 0 && reply[i - 1] == '\n') {

@@ -15,6 +15,11 @@ void QueuedMainThread::RunAndWait(const std::function<void()>& step) {
   std::unique_lock lock(mutex_);
   queue_.push_back(&pending);
   changed_.notify_all();
+  if (wake_) {
+    lock.unlock();
+    wake_();
+    lock.lock();
+  }
   changed_.wait(lock, [&] { return pending.finished; });
 }
 

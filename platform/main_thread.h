@@ -8,6 +8,7 @@
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 namespace kestrova::platform {
 
@@ -29,6 +30,10 @@ class QueuedMainThread : public MainThread {
   int ProcessPending();
   /// Serves the queue until DONE returns true. Owner thread only.
   void RunUntil(const std::function<bool()>& done);
+  /// WAKE, when set, is called by the handing thread once its step is
+  /// queued, so that an owner waiting in an event loop serves it at once
+  /// instead of at its next look. Set it before other threads hand over.
+  void SetWakeUp(std::function<void()> wake) { wake_ = std::move(wake); }
 
  private:
   struct Pending {
@@ -39,6 +44,7 @@ class QueuedMainThread : public MainThread {
   std::mutex mutex_;
   std::condition_variable changed_;
   std::deque<Pending*> queue_;
+  std::function<void()> wake_;
 };
 
 }  // namespace kestrova::platform

@@ -1,7 +1,9 @@
 #include "platform/text_encoding.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <unordered_map>
 
 #include "platform/utf8.h"
@@ -37,6 +39,26 @@ const std::unordered_map<char32_t, unsigned char>& ReverseTable() {
   return *table;
 }
 
+// The UTF-8 form of each byte from 0x80 up (three bytes at most).
+struct HighByteUtf8 {
+  char bytes[3];
+  std::size_t size;
+};
+
+const std::array<HighByteUtf8, 128>& HighHalfUtf8() {
+  static const std::array<HighByteUtf8, 128> table = [] {
+    std::array<HighByteUtf8, 128> forms{};
+    for (int i = 0; i < 128; ++i) {
+      std::string utf8;
+      AppendUtf8(utf8, kHighHalf[i] ? kHighHalf[i] : char32_t(0x80 + i));
+      forms[i].size = utf8.size();
+      std::memcpy(forms[i].bytes, utf8.data(), utf8.size());
+    }
+    return forms;
+  }();
+  return table;
+}
+
 }  // namespace
 
 namespace {
@@ -70,17 +92,63 @@ std::string Utf8ToCp1250(std::string_view utf8) {
 
 std::string Cp1250ToUtf8(std::string_view cp1250) {
   if (IsAscii(cp1250)) return std::string(cp1250);
-  std::string out;
-  out.reserve(cp1250.size() + cp1250.size() / 4);
+  const auto& high = HighHalfUtf8();
+  std::string out(cp1250.size() * 3, '\0');
+  char* to = out.data();
   for (char c : cp1250) {
     auto b = static_cast<unsigned char>(c);
     if (b < 0x80) {
-      out += c;
+      *to++ = c;
     } else {
-      char16_t cp = kHighHalf[b - 0x80];
-      AppendUtf8(out, cp ? cp : b);
+      const HighByteUtf8& form = high[b - 0x80];
+      std::memcpy(to, form.bytes, form.size);
+      to += form.size;
     }
   }
+  out.resize(static_cast<std::size_t>(to - out.data()));
+  return out;
+}
+
+bool Cp1250ReadsAs(std::string_view cp1250, std::string_view utf8) {
+  const auto& high = HighHalfUtf8();
+  std::size_t at = 0;
+  for (char c : cp1250) {
+    auto b = static_cast<unsigned char>(c);
+    if (b < 0x80) {
+      if (at == utf8.size() || utf8[at] != c) return false;
+      ++at;
+    } else {
+      const HighByteUtf8& form = high[b - 0x80];
+      if (utf8.size() - at < form.size || std::memcmp(utf8.data() + at, form.bytes, form.size) != 0)
+        return false;
+      at += form.size;
+    }
+  }
+  return at == utf8.size();
+}
+
+std::string ThroughCp1250(std::string_view utf8) {
+  if (IsAscii(utf8)) return std::string(utf8);
+  // Never longer: a character of the code page keeps its bytes (DecodeUtf8
+  // takes only the shortest form of a character), any other becomes one "?".
+  std::string out(utf8.size(), '\0');
+  char* to = out.data();
+  const auto& reverse = ReverseTable();
+  for (size_t i = 0; i < utf8.size();) {
+    if (static_cast<unsigned char>(utf8[i]) < 0x80) {
+      *to++ = utf8[i++];
+      continue;
+    }
+    const size_t from = i;
+    const char32_t cp = DecodeUtf8(utf8, i);
+    if (reverse.contains(cp)) {
+      std::memcpy(to, utf8.data() + from, i - from);
+      to += i - from;
+    } else {
+      *to++ = '?';
+    }
+  }
+  out.resize(static_cast<std::size_t>(to - out.data()));
   return out;
 }
 

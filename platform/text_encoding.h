@@ -16,6 +16,14 @@ std::string Utf8ToCp1250(std::string_view utf8);
 /// value, so that any stored bytes survive a round trip.
 std::string Cp1250ToUtf8(std::string_view cp1250);
 
+/// True when the Windows-1250 bytes read as the UTF-8 text: the same as
+/// Cp1250ToUtf8(CP1250) == UTF8, without building the text.
+bool Cp1250ReadsAs(std::string_view cp1250, std::string_view utf8);
+
+/// The UTF-8 text as it reads after a trip through Windows-1250, in one pass:
+/// the same as Cp1250ToUtf8(Utf8ToCp1250(UTF8)).
+std::string ThroughCp1250(std::string_view utf8);
+
 /// True when every character of the UTF-8 text exists in Windows-1250.
 bool FitsCp1250(std::string_view utf8);
 

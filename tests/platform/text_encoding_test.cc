@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "platform/case_fold.h"
 #include "platform/md5.h"
@@ -75,6 +77,37 @@ TEST(TextEncodingTest, EveryByteSurvivesARoundTrip) {
   std::string all;
   for (int b = 1; b < 256; ++b) all += static_cast<char>(b);
   EXPECT_EQ(Utf8ToCp1250(Cp1250ToUtf8(all)), all);
+}
+
+TEST(TextEncodingTest, ATripThroughTheCodePageInOnePassEqualsBothConversions) {
+  std::vector<std::string> texts = {
+      "",      "plain ASCII;1,25",   "Złoto i Surowce", "a→b€",        "日本ą",
+      "x\xC3", "\xC0\xAF over-long", "\x80 stray",      "\xED\xA0\x80"};
+  for (char32_t cp = 1; cp < 0x3000; ++cp) {
+    std::string one;
+    AppendUtf8(one, cp);
+    texts.push_back(one);
+  }
+  for (const std::string& text : texts) {
+    EXPECT_EQ(ThroughCp1250(text), Cp1250ToUtf8(Utf8ToCp1250(text))) << text;
+  }
+}
+
+TEST(TextEncodingTest, StoredBytesAreComparedAsTheTextTheyReadAs) {
+  std::string all;
+  for (int b = 1; b < 256; ++b) all += static_cast<char>(b);
+  const std::string polish = Utf8ToCp1250("Złoto i Surowce");
+  const std::string texts[] = {
+      "",         "Z",   "Złoto i Surowce", "Zloto i Surowce", "Złoto i Surowc", Cp1250ToUtf8(all),
+      "\xC5\x82", polish};
+  for (const std::string& stored : {std::string(), polish, all, std::string("\xB3"),
+                                    std::string("\xC5\x82"), std::string("Z")}) {
+    for (const std::string& text : texts) {
+      EXPECT_EQ(Cp1250ReadsAs(stored, text), Cp1250ToUtf8(stored) == text)
+          << Cp1250ToUtf8(stored) << " / " << text;
+    }
+  }
+  EXPECT_TRUE(Cp1250ReadsAs(all, Cp1250ToUtf8(all)));
 }
 
 TEST(CaseFoldTest, FoldsAsciiAndPolishLetters) {

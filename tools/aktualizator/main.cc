@@ -36,8 +36,8 @@ using namespace kestrova::aktualizator;
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
 constexpr int kExitAlreadyRunning = 3;
-// How often the main thread looks at a running round (the worker waits for
-// it when it hands over a step). Between rounds nothing is looked at.
+// How often the main thread looks at a running round besides when the worker
+// hands over a step. Between rounds nothing is looked at.
 constexpr std::chrono::milliseconds kPollInterval{5};
 
 // The updater's course: rounds of the worker, driven by the event loop.
@@ -52,6 +52,13 @@ class Updater {
   void Begin() {
     QObject::connect(&poll_, &QTimer::timeout, [this] { Poll(); });
     poll_.setInterval(kPollInterval);
+    // A step the worker hands over (a line of its log, its connection, its
+    // end) is served at once rather than at the next look: the worker waits
+    // for each.
+    mainThread_.SetWakeUp([this] {
+      QMetaObject::invokeMethod(
+          &poll_, [this] { Poll(); }, Qt::QueuedConnection);
+    });
     if (mode_ == RunMode::Once) {
       StartRound();
       return;

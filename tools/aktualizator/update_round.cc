@@ -100,6 +100,10 @@ void UpdateRound::Start() {
     settings.silent = false;  // the window steps fill the board
   }
   worker_ = std::make_unique<net::TPobieracz>(settings, mainThread_, board_, nullptr);
+  // The worker's last step on the main thread: once it has run, the worker
+  // has nothing left but to end, so the round is over without another look.
+  lastStepRun_ = false;
+  worker_->SetEndHandler([this] { lastStepRun_ = true; });
   result_.logPath = worker_->LogPath();
   worker_->Start();
 }
@@ -108,9 +112,9 @@ bool UpdateRound::Poll() {
   if (!worker_) return true;
   mainThread_.ProcessPending();
   if (board_) board_->SetOutcomes(OutcomesInLog(platform::HostPath(result_.logPath).string()));
-  if (!worker_->Ended()) return false;
+  if (!worker_->Ended() && !lastStepRun_) return false;
   result_.reCheckInterval = worker_->reCheckInterval;
-  worker_.reset();
+  worker_.reset();  // waits for the thread, which has only its end left
   result_.outcomes = OutcomesInLog(platform::HostPath(result_.logPath).string());
   if (board_) board_->SetOutcomes(result_.outcomes);
   return true;

@@ -60,6 +60,7 @@ class UpdateRound {
   platform::QueuedMainThread& mainThread_;
   GroupBoard* board_;
   std::unique_ptr<net::TPobieracz> worker_;
+  bool lastStepRun_ = false;  // the worker's end handler ran
   RoundResult result_;
 };
 
