@@ -1,14 +1,21 @@
 #include "install/installation_settings.h"
 
+#include <filesystem>
 #include <optional>
 #include <sstream>
 
 #include "platform/environment.h"
 #include "platform/file_system.h"
 #include "platform/host_file.h"
+#include "platform/machine.h"
+#include "platform/machine_protection.h"
 
 namespace kestrova::install {
 namespace {
+
+// What the protected pass phrase is protected for: a blob made for another
+// secret of the machine does not open as this one.
+constexpr const char* kPassPhrasePurpose = "Kestrova HasloBazy";
 
 std::string Trim(const std::string& s) {
   size_t b = s.find_first_not_of(" \t\r");
@@ -16,8 +23,34 @@ std::string Trim(const std::string& s) {
   return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
 }
 
-void Override(std::string& value, const char* variable) {
-  if (std::optional<std::string> env = platform::EnvironmentValue(variable)) value = *env;
+bool Override(std::string& value, const char* variable) {
+  std::optional<std::string> env = platform::EnvironmentValue(variable);
+  if (env) value = *env;
+  return env.has_value();
+}
+
+std::optional<std::string> FromHex(const std::string& text) {
+  if (text.size() % 2 != 0) return std::nullopt;
+  auto digit = [](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+  };
+  std::string bytes;
+  for (size_t i = 0; i < text.size(); i += 2) {
+    const int high = digit(text[i]);
+    const int low = digit(text[i + 1]);
+    if (high < 0 || low < 0) return std::nullopt;
+    bytes += static_cast<char>(high * 16 + low);
+  }
+  return bytes;
+}
+
+std::optional<std::string> UnprotectedPassPhrase(const std::string& text) {
+  std::optional<std::string> bytes = FromHex(text);
+  if (!bytes) return std::nullopt;
+  return platform::UnprotectForMachine(*bytes, kPassPhrasePurpose);
 }
 
 }  // namespace
@@ -33,29 +66,57 @@ InstallationSettings InstallationSettings::Load(const std::string& configFile) {
     if (eq == std::string::npos) continue;
     std::string name = Trim(t.substr(0, eq));
     std::string value = Trim(t.substr(eq + 1));
-    if (name == "DataServerHost")
+    if (name == "DataServerHost") {
       s.dataServerHost = value;
-    else if (name == "ProductSite")
+    } else if (name == "ProductSite") {
       s.productSite = value;
-    else if (name == "DistributorSite")
+    } else if (name == "DistributorSite") {
       s.distributorSite = value;
-    else if (name == "DataServerCaFile")
-      s.dataServerCaFile = value;
-    else if (name == "HasloBazy")
+    } else if (name == "DataServerCaFile") {
+      // Beside the installed programs the setup keeps its copy of the
+      // authorities under a name relative to the file.
+      const std::filesystem::path ca(value);
+      s.dataServerCaFile = value.empty() || ca.is_absolute()
+                               ? value
+                               : (std::filesystem::path(configFile).parent_path() / ca).string();
+    } else if (name == "HasloBazy") {
       s.hasloBazy = value;
+      s.problem.clear();
+    } else if (name == "HasloBazyProtected") {
+      if (std::optional<std::string> phrase = UnprotectedPassPhrase(value)) {
+        s.hasloBazy = *phrase;
+        s.problem.clear();
+      } else {
+        s.hasloBazy.clear();
+        s.problem = "hasło bazy w pliku " + platform::Machine::Current().WindowsPath(configFile) +
+                    " zostało zmienione albo zapisane na innym komputerze";
+      }
+    }
   }
   Override(s.dataServerHost, "KESTROVA_DATA_SERVER");
   Override(s.productSite, "KESTROVA_PRODUCT_SITE");
   Override(s.distributorSite, "KESTROVA_DISTRIBUTOR_SITE");
   Override(s.dataServerCaFile, "KESTROVA_DATA_SERVER_CA");
-  Override(s.hasloBazy, "KESTROVA_DB_PASSPHRASE");
+  if (Override(s.hasloBazy, "KESTROVA_DB_PASSPHRASE")) s.problem.clear();
   return s;
 }
 
 std::string InstallationSettings::DefaultConfigFile() {
   auto directory = platform::ExecutableDirectory();
-  if (!directory) return "instalator.conf";
-  return (*directory / "instalator.conf").string();
+  if (!directory) return kSettingsFileName;
+  return (*directory / kSettingsFileName).string();
+}
+
+std::optional<std::string> ProtectedPassPhrase(const std::string& passPhrase) {
+  std::optional<std::string> bytes = platform::ProtectForMachine(passPhrase, kPassPhrasePurpose);
+  if (!bytes) return std::nullopt;
+  std::string text;
+  constexpr char kDigits[] = "0123456789ABCDEF";
+  for (unsigned char c : *bytes) {
+    text += kDigits[c >> 4];
+    text += kDigits[c & 15];
+  }
+  return text;
 }
 
 }  // namespace kestrova::install

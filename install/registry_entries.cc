@@ -3,8 +3,10 @@
 #include <string>
 
 #include "install/install_run.h"
+#include "install/installed_settings.h"
 #include "install/registry_settings.h"
 #include "install/shell_integration.h"
+#include "logs/install_log.h"
 
 namespace kestrova::install {
 
@@ -36,6 +38,14 @@ void TworzWpisy(InstallRun& run) {
   ZapiszUstawienieUzytkownika("Wysylka", "0");
   ZapiszUstawienieUzytkownika("Kestro", "40");
   ZapiszUstawienieUzytkownika("HELP", "40");
+
+  // The settings the setup ran with, beside the programs that run with them
+  // from now on (the updater started at logon among them).
+  std::string failure;
+  if (!WriteInstalledSettings(run.settings, choices.katalogExe, failure) || !failure.empty()) {
+    logs::DopiszLog("Błąd zapisu ustawień instalacji : " + choices.katalogExe + kSettingsFileName +
+                    " : " + failure);
+  }
 
   run.status.Append("Tworzenie skrótu na pulpicie");
   UtworzSkrot(run, "Aktualizator.exe", "Aktualizator Danych", false);

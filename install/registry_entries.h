@@ -1,6 +1,7 @@
 // The registry-entries step of the installation: the uninstall entry, the
 // autostart value, the product values with their defaults in both hives,
-// and the shortcuts the wizard's ticks ask for. Main thread only.
+// the installation's settings beside its programs and the shortcuts the
+// wizard's ticks ask for. Main thread only.
 #pragma once
 
 namespace kestrova::install {

@@ -6,6 +6,7 @@
 
 #include "base/file_utils.h"
 #include "install/install_layout.h"
+#include "install/installed_settings.h"
 #include "install/process_utils.h"
 #include "install/registry_settings.h"
 #include "install/registry_tree.h"
@@ -98,6 +99,8 @@ void RemoveBackupKeepingSetAside(const std::string& common) {
 void RemoveProduct(const std::string& dir, bool full) {
   DeleteFiles(dir,
               {"Aktualizator.exe", "AktSRV.exe", "AktKVSRV.exe", "Kestro.exe", "Licencja.txt"});
+  // The settings the setup wrote beside the programs go with them.
+  DeleteFiles(dir, {kSettingsFileName, kCaCopyName});
   const std::string user = GetUserPath();
   const std::string common = GetAllUserPath();
   RemoveDataFolders(user, {"Log", "Data", "Help", "Pobrane", "Temp", "Backup"});

@@ -443,15 +443,17 @@ TEST(RunModeTest, TheParametersOfTheFinishPageAndTheAutostartEntry) {
   }
 }
 
-// A round succeeds only when every ticked group has its outcome line and
-// each one says the group arrived: whole ("Pobrałem Wszystkie", the first
-// download) or brought up to date ("pobrałem Full").
+// A round succeeds only when settings.db could be read, every ticked group
+// has its outcome line and each one says the group arrived: whole
+// ("Pobrałem Wszystkie", the first download) or brought up to date
+// ("pobrałem Full").
 TEST(RoundResultTest, EveryTickedGroupMustArriveWholeOrUpToDate) {
   struct Case {
     const char* what;
     int ticked;
     std::vector<std::string> outcomes;
     bool succeeded;
+    bool settingsRead = true;
   };
   const Case cases[] = {
       {"first whole downloads", 2, {net::kOutcomeAll, net::kOutcomeAll}, true},
@@ -462,9 +464,11 @@ TEST(RoundResultTest, EveryTickedGroupMustArriveWholeOrUpToDate) {
       {"a failed archive", 2, {net::kOutcomeFull, net::kOutcomeFullFailed}, false},
       {"a failed index", 1, {net::kOutcomeIndexFailed}, false},
       {"nothing ticked", 0, {}, true},
+      {"settings.db not read (a wrong key)", 0, {}, false, false},
   };
   for (const Case& c : cases) {
     RoundResult result;
+    result.settingsRead = c.settingsRead;
     result.ticked = c.ticked;
     result.outcomes = c.outcomes;
     EXPECT_EQ(result.Succeeded(), c.succeeded) << c.what;

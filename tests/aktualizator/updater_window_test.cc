@@ -107,6 +107,7 @@ TEST_F(UpdaterWindowTest, ListsEveryGroupWithItsStateAndTheLastAndNextUpdate) {
   EXPECT_TRUE(window.BytesBar()->isVisible());
 
   RoundResult result;
+  result.settingsRead = true;
   result.ticked = 3;
   result.groups = {"Akcje", "Fundusze_Inwestycyjne", "Złoto_i_Surowce"};
   result.outcomes = {net::kOutcomeFull, net::kOutcomeUnchanged, net::kOutcomeUnchanged};

@@ -363,8 +363,16 @@ TEST_F(InstallStepsTest, InstallationDirectoryBelowAMissingParentIsPassedOver) {
   ZapiszPlikiZasobow(run_.choices.katalogExe, run_.status);
   TworzWpisy(run_);
   EXPECT_EQ(RegValue(kMachineProduct, "Katalog"), "C:\\Brak\\Nizej\\Kestrova\\");
-  // The licence could not be written: logged and said once.
-  EXPECT_EQ(log_.Lines().back(), "Nie zapisałem ! - C:\\Brak\\Nizej\\Kestrova\\Licencja.txt");
+  // The licence and the installation's settings could not be written:
+  // both logged, the licence said once.
+  const std::vector<std::string>& lines = log_.Lines();
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[lines.size() - 2], "Nie zapisałem ! - C:\\Brak\\Nizej\\Kestrova\\Licencja.txt");
+  EXPECT_EQ(
+      lines.back().rfind(
+          "Błąd zapisu ustawień instalacji : C:\\Brak\\Nizej\\Kestrova\\instalator.conf : ", 0),
+      0u)
+      << lines.back();
   ASSERT_EQ(user_.shown.size(), 1u);
   EXPECT_EQ(user_.shown[0].what, "information");
 }

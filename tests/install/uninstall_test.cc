@@ -49,7 +49,8 @@ class UninstallTest : public InstallMachineTest {
     LayOut();
     if (HasFatalFailure()) return;
     // The programs fetched later, and a file of the user's own.
-    for (const char* name : {"Kestro.exe", "Aktualizator.exe", "AktSRV.exe", "Inny.dat"}) {
+    for (const char* name :
+         {"Kestro.exe", "Aktualizator.exe", "AktSRV.exe", "Inny.dat", "DataServerCa.pem"}) {
       Write(std::string(kInstallDir) + name, name);
     }
     // The registration the service program makes.
@@ -107,6 +108,7 @@ TEST_F(UninstallTest, FullRemovalTakesWhatItNamesAndKeepsTheRest) {
       "C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\Kestrova";
   ASSERT_TRUE(fs::is_directory(Host(commonGroup)));
   ASSERT_TRUE(Exists("C:\\Users\\Public\\Desktop\\Kestrova.lnk"));
+  ASSERT_TRUE(Exists(std::string(kInstallDir) + "instalator.conf"));
 
   Deinstall(true);
 
@@ -127,9 +129,10 @@ TEST_F(UninstallTest, FullRemovalTakesWhatItNamesAndKeepsTheRest) {
   EXPECT_EQ(RegValue("HKLM\\SOFTWARE\\Norvik\\Kestrova", "Katalog"), kInstallDir);
   EXPECT_EQ(RegValue("HKCU\\SOFTWARE\\Norvik\\Kestrova", "Katalog"), kDataDir);
 
-  // Program files go, other files of the directories stay.
-  for (const char* name :
-       {"Aktualizator.exe", "AktSRV.exe", "AktKVSRV.exe", "Kestro.exe", "Licencja.txt"}) {
+  // Program files and the installation's settings go, other files of the
+  // directories stay.
+  for (const char* name : {"Aktualizator.exe", "AktSRV.exe", "AktKVSRV.exe", "Kestro.exe",
+                           "Licencja.txt", "instalator.conf", "DataServerCa.pem"}) {
     EXPECT_FALSE(Exists(std::string(kInstallDir) + name)) << name;
   }
   EXPECT_TRUE(Exists(std::string(kInstallDir) + "Inny.dat"));

@@ -26,6 +26,7 @@
 #include "db/quote_file_layout.h"
 #include "db/settings_database.h"
 #include "db/sqlite_connection.h"
+#include "kestro/installed_machine.h"
 #include "kestro/kestro_machine.h"
 #include "net/group_loop.h"
 #include "net/update_rule.h"
@@ -46,96 +47,10 @@ using testing_support::ProcessesRunning;
 using testing_support::ProgramRun;
 using testing_support::WaitUntil;
 
-std::vector<fs::path> UpdaterLogs(const fs::path& logFolder) {
-  std::vector<fs::path> logs;
-  for (const auto& entry : fs::directory_iterator(logFolder)) {
-    if (entry.path().filename().string().rfind("Aktualizator_", 0) == 0)
-      logs.push_back(entry.path());
-  }
-  std::sort(logs.begin(), logs.end());
-  return logs;
-}
-
 struct Group {
   std::string name;
   ino_t inode = 0;
   fs::file_time_type time;
-};
-
-// The demo data server publishing the real programs of build/bin.
-std::vector<std::string> ServerWithThePrograms(std::vector<std::string> args = {}) {
-  const fs::path bin = KESTROVA_BIN_DIR;
-  args.insert(args.begin(), {"--groups", "3", "--instruments", "4", "--days", "30"});
-  for (const char* program : {"AktKVSRV.exe", "Aktualizator.exe", "Kestro.exe"}) {
-    args.push_back("--component");
-    args.push_back((bin / program).string());
-  }
-  return args;
-}
-
-// A machine the setup installed unattended from SERVER; the updater the
-// finish page started is let finish, so that a run of the test is the only
-// copy, and a second passes so that the next updater's log is a new file
-// (its name counts seconds).
-class InstalledMachine {
- public:
-  explicit InstalledMachine(const std::string& host) {
-    fs::create_directories(root_);
-    installed_ =
-        testing_support::RunInstalator(root_, host, "/Repair") == 0 &&
-        WaitUntil([&] { return !Logs().empty() && ProcessesRunning(Updater()).empty(); }, 120s);
-    logsBefore_ = Logs();
-    std::this_thread::sleep_for(1100ms);
-  }
-  ~InstalledMachine() { testing_support::ScratchMachine::EndProgramsBelow(root_); }
-
-  /// Whether the setup ended 0 and its updater ended in time.
-  bool Installed() const { return installed_; }
-  const fs::path& Root() const { return root_; }
-  fs::path Install() const { return root_ / "drive_c/Program Files/Norvik/Kestrova"; }
-  fs::path Data() const { return root_ / "drive_c/ProgramData/Kestrova"; }
-  fs::path Updater() const { return Install() / "Aktualizator.exe"; }
-  fs::path QuoteFile(const std::string& group) const { return Data() / "Data" / group / "data.db"; }
-  std::vector<fs::path> Logs() const { return UpdaterLogs(Data() / "Log"); }
-  /// The updater logs written since the installation.
-  std::vector<fs::path> NewLogs() const {
-    std::vector<fs::path> logs;
-    for (const fs::path& log : Logs()) {
-      if (std::find(logsBefore_.begin(), logsBefore_.end(), log) == logsBefore_.end()) {
-        logs.push_back(log);
-      }
-    }
-    return logs;
-  }
-  /// The groups of LstGrp with WL = 1.
-  std::vector<std::string> TickedGroups() const {
-    std::vector<std::string> names;
-    db::TDISQLite3Database settings;
-    if (!db::OtworzDoOdczytu(settings, (Data() / "Settings/settings.db").string(), ""))
-      return names;
-    for (db::TSQLiteTable t(settings, "SELECT Name FROM LstGrp WHERE WL = 1 ORDER BY Lp"); !t.Eof();
-         t.Next()) {
-      names.push_back(t.FieldAsString("Name"));
-    }
-    return names;
-  }
-  /// The installed updater, headless, as the finish page runs it.
-  std::unique_ptr<ProgramRun> StartUpdater(const std::string& host) const {
-    return std::make_unique<ProgramRun>(
-        Updater(), std::vector<std::string>{" SLEEP_OFF"},
-        std::map<std::string, std::string>{{"KESTROVA_ROOT", root_.string()},
-                                           {"KESTROVA_DATA_SERVER", host},
-                                           {"KESTROVA_ASSUME", "yes"},
-                                           {"DISPLAY", ""},
-                                           {"WAYLAND_DISPLAY", ""},
-                                           {"QT_QPA_PLATFORM", ""}});
-  }
-
- private:
-  testing_support::TemporaryFolder folder_{"kv-installed-"};
-  fs::path root_ = folder_.Path() / "machine";
-  bool installed_ = false;
-  std::vector<fs::path> logsBefore_;
 };
 
 std::string FileBytes(const fs::path& file) {

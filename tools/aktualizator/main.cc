@@ -19,8 +19,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "install/installation_settings.h"
 #include "platform/display.h"
 #include "platform/environment.h"
 #include "platform/instance_lock.h"
@@ -43,10 +45,11 @@ constexpr std::chrono::milliseconds kPollInterval{5};
 // The updater's course: rounds of the worker, driven by the event loop.
 class Updater {
  public:
-  Updater(RunMode mode, std::string dataDir, UpdaterWindow* window)
+  Updater(RunMode mode, std::string dataDir, kestrova::install::InstallationSettings installation,
+          UpdaterWindow* window)
       : mode_(mode),
         dataDir_(std::move(dataDir)),
-        installation_(kestrova::install::InstallationSettings::OfThisProgram()),
+        installation_(std::move(installation)),
         window_(window) {}
 
   void Begin() {
@@ -123,7 +126,6 @@ class Updater {
 
   RunMode mode_;
   std::string dataDir_;
-  // The installation's settings, read once at the start.
   kestrova::install::InstallationSettings installation_;
   UpdaterWindow* window_;
   kestrova::platform::QueuedMainThread mainThread_;
@@ -154,6 +156,15 @@ int main(int argc, char** argv) {
     return kExitFailed;
   }
 
+  // The installation's settings beside this program (the data server, its
+  // authorities, the pass phrase), read once at the start.
+  kestrova::install::InstallationSettings installation =
+      kestrova::install::InstallationSettings::OfThisProgram();
+  if (!installation.problem.empty()) {
+    std::cerr << "Aktualizator: " << installation.problem << "\n";
+    return kExitFailed;
+  }
+
   const bool withWindow =
       kestrova::platform::HasDisplay() || kestrova::platform::EnvironmentHas("QT_QPA_PLATFORM");
   std::unique_ptr<QCoreApplication> app;
@@ -170,7 +181,7 @@ int main(int argc, char** argv) {
     app = std::make_unique<QCoreApplication>(argc, argv);
   }
 
-  Updater updater(*mode, dataDir, window.get());
+  Updater updater(*mode, dataDir, std::move(installation), window.get());
   updater.Begin();
   const int code = app->exec();
   if (updater.RoundRunning()) {

@@ -21,12 +21,16 @@ namespace kestrova::aktualizator {
 namespace {
 
 // The groups the update will handle, read before the worker starts, in the
-// order of the worker's group loop.
-std::vector<std::string> TickedGroups(const std::string& dataDir, const std::string& key) {
+// order of the worker's group loop; READ tells whether settings.db could be
+// read at all (a key that does not open it reads no groups, which is no
+// success).
+std::vector<std::string> TickedGroups(const std::string& dataDir, const std::string& key,
+                                      bool& read) {
   db::TDISQLite3Database settings;
   const std::string file = platform::HostPath(db::DownloaderSettingsPath(dataDir)).string();
   std::vector<std::string> names;
-  if (!db::OtworzDoOdczytu(settings, file, key)) return names;
+  read = db::OtworzDoOdczytu(settings, file, key);
+  if (!read) return names;
   db::TSQLiteTable rows(settings, "Select Name From LstGrp Where (WL=1) order by Name");
   for (; !rows.Eof(); rows.Next()) names.push_back(rows.FieldAsString("Name"));
   return names;
@@ -35,7 +39,7 @@ std::vector<std::string> TickedGroups(const std::string& dataDir, const std::str
 }  // namespace
 
 bool RoundResult::Succeeded() const {
-  if (static_cast<int>(outcomes.size()) != ticked) return false;
+  if (!settingsRead || static_cast<int>(outcomes.size()) != ticked) return false;
   for (const std::string& outcome : outcomes) {
     if (!net::IsGoodOutcome(outcome)) return false;
   }
@@ -93,7 +97,7 @@ UpdateRound::~UpdateRound() {
 void UpdateRound::Start() {
   result_ = RoundResult();
   net::PobieraczSettings settings = UpdaterSettings(dataDir_, installation_);
-  result_.groups = TickedGroups(dataDir_, settings.databaseKey);
+  result_.groups = TickedGroups(dataDir_, settings.databaseKey, result_.settingsRead);
   result_.ticked = static_cast<int>(result_.groups.size());
   if (board_) {
     board_->Begin(result_.groups);

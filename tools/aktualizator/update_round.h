@@ -18,12 +18,14 @@ namespace kestrova::aktualizator {
 
 /// What one update did.
 struct RoundResult {
+  bool settingsRead = false;                    // settings.db could be read with the key
   int ticked = 0;                               // groups with WL = 1 when it started
   std::vector<std::string> groups;              // their names, in the order they are handled
   std::vector<std::string> outcomes;            // one per handled group, from the download log
   int32_t reCheckInterval = net::kReCheckIdle;  // the worker's ReCheckInterval
   std::string logPath;                          // Windows path of the download log
-  /// Every ticked group was downloaded and rebuilt.
+  /// settings.db was read and every ticked group was downloaded and rebuilt
+  /// or found current.
   bool Succeeded() const;
 };
 

@@ -24,6 +24,7 @@ std::string ResultText(const RoundResult& result) {
     if (net::IsGoodOutcome(outcome)) ++good;
     if (outcome == net::kOutcomeUnchanged) ++unchanged;
   }
+  if (!result.settingsRead) return "Nie można odczytać bazy ustawień.";
   if (result.ticked == 0) return "Brak grup zaznaczonych do aktualizacji.";
   std::string text =
       "Zaktualizowano grupy: " + std::to_string(good) + " z " + std::to_string(result.ticked);

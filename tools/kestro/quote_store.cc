@@ -7,6 +7,7 @@
 #include "db/received_archive.h"
 #include "db/settings_database.h"
 #include "db/settings_location.h"
+#include "install/installation_settings.h"
 #include "platform/machine.h"
 #include "platform/special_folders.h"
 
@@ -23,7 +24,12 @@ std::string DataDirectory() {
 
 bool QuoteStore::Open(std::string& error) {
   const std::string settings = db::DownloaderSettingsPath(dataDir_);
-  const std::string key = db::KluczBazy(install::InstallationSettings::OfThisProgram());
+  const install::InstallationSettings installation = install::InstallationSettings::OfThisProgram();
+  if (!installation.problem.empty()) {
+    error = installation.problem;
+    return false;
+  }
+  const std::string key = db::KluczBazy(installation);
   return db::OtworzDoOdczytu(db_, platform::HostPath(settings).string(), key, &error);
 }
 
