@@ -48,9 +48,8 @@ bool WriteInstalledSettings(const InstallationSettings& settings, const std::str
   std::string caFile;
   if (!settings.dataServerCaFile.empty()) {
     std::optional<std::string> authorities = platform::ReadWholeFile(settings.dataServerCaFile);
-    if (authorities &&
-        platform::ReplaceFileWith(platform::HostPath(installDir + kCaCopyName), *authorities,
-                                  error)) {
+    if (authorities && platform::ReplaceFileWith(platform::HostPath(installDir + kCaCopyName),
+                                                 *authorities, error)) {
       caFile = kCaCopyName;  // read from the settings file's own folder
     } else {
       caFile = platform::AbsolutePath(settings.dataServerCaFile).string();

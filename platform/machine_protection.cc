@@ -38,7 +38,9 @@ class Key {
   ~Key() { OPENSSL_cleanse(bytes_.data(), bytes_.size()); }
   Key(const Key&) = delete;
   Key& operator=(const Key&) = delete;
-  const unsigned char* Data() const { return reinterpret_cast<const unsigned char*>(bytes_.data()); }
+  const unsigned char* Data() const {
+    return reinterpret_cast<const unsigned char*>(bytes_.data());
+  }
 
  private:
   std::string bytes_;
@@ -174,8 +176,8 @@ std::optional<std::string> UnprotectForMachine(std::string_view protectedBytes,
       EVP_DecryptInit_ex(ctx.get(), nullptr, nullptr, key->Data(), nonce) == 1 &&
       EVP_DecryptUpdate(ctx.get(), nullptr, &length, Bytes(aad), static_cast<int>(aad.size())) ==
           1 &&
-      EVP_DecryptUpdate(ctx.get(), reinterpret_cast<unsigned char*>(secret.data()), &length,
-                        sealed, static_cast<int>(size)) == 1 &&
+      EVP_DecryptUpdate(ctx.get(), reinterpret_cast<unsigned char*>(secret.data()), &length, sealed,
+                        static_cast<int>(size)) == 1 &&
       EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, kTagSize, tag.data()) == 1 &&
       EVP_DecryptFinal_ex(ctx.get(), reinterpret_cast<unsigned char*>(secret.data()) + length,
                           &tail) == 1 &&

@@ -87,8 +87,7 @@ TEST_F(InstalledSettingsTest, TheInstalledProgramsReadTheSettingsTheSetupRanWith
   EXPECT_EQ(read.hasloBazy, kPhrase);
   // The authorities are a copy beside the programs: the given file may go.
   EXPECT_EQ(read.dataServerCaFile, Host(std::string(kInstallDir) + kCaCopyName).string());
-  EXPECT_EQ(Bytes(std::string(kInstallDir) + kCaCopyName),
-            testing_support::ReadHostFile(caFile_));
+  EXPECT_EQ(Bytes(std::string(kInstallDir) + kCaCopyName), testing_support::ReadHostFile(caFile_));
   EXPECT_TRUE(SettingsFailures().empty());
 
   const std::string text = testing_support::ReadHostFile(SettingsFile());
@@ -136,9 +135,9 @@ TEST_F(InstalledSettingsTest, WhatCannotBeWrittenIsLogged) {
   LayOut();
   EXPECT_FALSE(fs::exists(SettingsFile()));
   ASSERT_EQ(SettingsFailures().size(), 1u);
-  EXPECT_EQ(SettingsFailures()[0],
-            std::string("Błąd zapisu ustawień instalacji : ") + kInstallDir + kSettingsFileName +
-                " : ustawienie zawiera znak końca wiersza");
+  EXPECT_EQ(SettingsFailures()[0], std::string("Błąd zapisu ustawień instalacji : ") + kInstallDir +
+                                       kSettingsFileName +
+                                       " : ustawienie zawiera znak końca wiersza");
 
   // Authorities that cannot be copied: the file names the given ones.
   log_.SetLines({});

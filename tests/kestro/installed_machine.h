@@ -60,13 +60,11 @@ class InstalledMachine {
     using namespace std::chrono_literals;
     fs::create_directories(root_);
     if (prepare) prepare(root_);
-    installed_ = testing_support::RunInstalator(root_, host, "/Repair", env) == 0 &&
-                 testing_support::WaitUntil(
-                     [&] {
-                       return !Logs().empty() &&
-                              testing_support::ProcessesRunning(Updater()).empty();
-                     },
-                     120s);
+    installed_ =
+        testing_support::RunInstalator(root_, host, "/Repair", env) == 0 &&
+        testing_support::WaitUntil(
+            [&] { return !Logs().empty() && testing_support::ProcessesRunning(Updater()).empty(); },
+            120s);
     logsBefore_ = Logs();
     std::this_thread::sleep_for(1100ms);
   }

@@ -27,6 +27,7 @@
 #include "platform/environment.h"
 #include "platform/instance_lock.h"
 #include "platform/main_thread.h"
+#include "tools/aktualizator/log_folder_bound.h"
 #include "tools/aktualizator/run_mode.h"
 #include "tools/aktualizator/update_round.h"
 #include "tools/aktualizator/updater_window.h"
@@ -75,6 +76,8 @@ class Updater {
 
  private:
   void StartRound() {
+    // The Log folder stays within its bound, with room for this round's log.
+    MakeRoomForALog(dataDir_ + "Log\\", std::chrono::system_clock::now());
     round_ = std::make_unique<UpdateRound>(dataDir_, installation_, mainThread_,
                                            window_ ? &window_->Board() : nullptr);
     round_->Start();
