@@ -6,6 +6,8 @@
 // setup's environment. It talks to the setup's server and ends 0; the
 // viewer opens the encrypted settings.db with the installation's pass
 // phrase; removal takes the settings with it.
+#include "install/installed_settings.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -25,11 +27,11 @@
 #include "db/settings_database.h"
 #include "db/sqlite_connection.h"
 #include "install/installation_settings.h"
-#include "install/installed_settings.h"
 #include "install/shell_integration.h"
 #include "kestro/installed_machine.h"
 #include "net/group_loop.h"
 #include "net/index_downloads.h"
+#include "net/program_files.h"
 #include "net/update_rule.h"
 #include "platform/hive_registry.h"
 #include "platform/machine.h"
@@ -72,7 +74,8 @@ std::optional<LogonEntry> LogonEntryOf(const fs::path& root) {
 // The environment of a program the logon entry starts: the machine and
 // nothing of the setup's (no data server, authorities or pass phrase);
 // DISPLAY empty for none.
-std::map<std::string, std::string> LogonEnvironment(const fs::path& root, const std::string& display,
+std::map<std::string, std::string> LogonEnvironment(const fs::path& root,
+                                                    const std::string& display,
                                                     std::map<std::string, std::string> extra = {}) {
   extra.insert({{"KESTROVA_ROOT", root.string()},
                 {"KESTROVA_DATA_SERVER", ""},
@@ -87,12 +90,21 @@ std::map<std::string, std::string> LogonEnvironment(const fs::path& root, const 
   return extra;
 }
 
-int IndexRequests(const net::testing::DataServerProcess& server) {
+int Requests(const net::testing::DataServerProcess& server, const std::string& path) {
   int n = 0;
   for (const auto& request : server.Log()) {
-    if (request.Get("path") == net::kIndexPath) ++n;
+    if (request.Get("path") == path) ++n;
   }
   return n;
+}
+
+int IndexRequests(const net::testing::DataServerProcess& server) {
+  return Requests(server, net::kIndexPath);
+}
+
+// The requests for the program file list and its archives.
+int ProgramRequests(const net::testing::DataServerProcess& server) {
+  return Requests(server, net::kFileListPath) + Requests(server, net::kComponentPath);
 }
 
 // Closes the updater's window on DISPLAY as the setup and the removal do;
@@ -109,8 +121,9 @@ bool CloseUpdaterWindow(const std::string& display, const fs::path& root) {
   if (!windows) return false;
   platform::ScopedMachineRoot machine(root);
   std::optional<platform::WindowHandle> window;
-  if (!WaitUntil([&] { return (window = windows->FindWindowByClass("TAktualizatorKV")).has_value(); },
-                 20s)) {
+  if (!WaitUntil(
+          [&] { return (window = windows->FindWindowByClass("TAktualizatorKV")).has_value(); },
+          20s)) {
     return false;
   }
   windows->SendCloseRequest(*window, 5000);
@@ -121,8 +134,8 @@ bool CloseUpdaterWindow(const std::string& display, const fs::path& root) {
 // ended: what runs next is what the logon entry starts.
 void EndTheSetupsPrograms(const InstalledMachine& machine) {
   testing_support::ScratchMachine::EndProgramsBelow(machine.Root());
-  ASSERT_TRUE(WaitUntil(
-      [&] { return testing_support::ProcessesRunning(machine.Updater()).empty(); }, 10s));
+  ASSERT_TRUE(
+      WaitUntil([&] { return testing_support::ProcessesRunning(machine.Updater()).empty(); }, 10s));
 }
 
 TEST(InstalledSettingsTest, TheUpdaterTheLogonEntryStartsTalksToTheSetupsServer) {
@@ -141,11 +154,12 @@ TEST(InstalledSettingsTest, TheUpdaterTheLogonEntryStartsTalksToTheSetupsServer)
   // its window is closed as the setup closes it (without a display it is
   // ended as the setup ends a program without a window).
   testing_support::XvfbDisplay display;
+  const int programRequests = ProgramRequests(server);
   int before = IndexRequests(server);
   {
-    ProgramRun updater(entry->program, {entry->argument},
-                       LogonEnvironment(machine.Root(), display.Display(),
-                                        {{"KESTROVA_RECHECK_MS", "300"}}));
+    ProgramRun updater(
+        entry->program, {entry->argument},
+        LogonEnvironment(machine.Root(), display.Display(), {{"KESTROVA_RECHECK_MS", "300"}}));
     ASSERT_TRUE(WaitUntil(
         [&] { return IndexRequests(server) - before >= 2 * static_cast<int>(ticked.size()); },
         120s))
@@ -170,6 +184,8 @@ TEST(InstalledSettingsTest, TheUpdaterTheLogonEntryStartsTalksToTheSetupsServer)
   ASSERT_EQ(logs.size(), logsBefore + 1);
   EXPECT_EQ(aktualizator::OutcomesInLog(logs.back().string()),
             std::vector<std::string>(ticked.size(), net::kOutcomeFull));
+  // The updater brings data only: it never asked for the program file list.
+  EXPECT_EQ(ProgramRequests(server), programRequests);
 
   // The removal takes the installation's settings with the programs.
   const fs::path settings = machine.Install() / install::kSettingsFileName;
@@ -188,8 +204,8 @@ TEST(InstalledSettingsTest, OverTlsWithItsAuthorityAndAnEncryptedDatabaseOfItsOw
       "-addext subjectAltName=IP:127.0.0.1 -keyout '" +
       key.string() + "' -out '" + certificate.string() + "' > /dev/null 2>&1";
   if (std::system(make.c_str()) != 0) GTEST_SKIP() << "openssl cannot make a certificate";
-  net::testing::DataServerProcess server(ServerWithThePrograms(
-      {"--tls-cert", certificate.string(), "--tls-key", key.string()}));
+  net::testing::DataServerProcess server(
+      ServerWithThePrograms({"--tls-cert", certificate.string(), "--tls-key", key.string()}));
   const std::string address = "https://127.0.0.1:" + std::to_string(server.Port());
   const std::string phrase = "hasło tej instalacji 42";
 
@@ -238,8 +254,8 @@ TEST(InstalledSettingsTest, OverTlsWithItsAuthorityAndAnEncryptedDatabaseOfItsOw
   std::string number;
   {
     db::TDISQLite3Database settings;
-    ASSERT_TRUE(db::OtworzDoOdczytu(settings, (machine.Data() / "Settings/settings.db").string(),
-                                    ownKey));
+    ASSERT_TRUE(
+        db::OtworzDoOdczytu(settings, (machine.Data() / "Settings/settings.db").string(), ownKey));
     db::TSQLiteTable first(settings,
                            "SELECT GRP, PLK FROM Indeks WHERE R10 <> '' ORDER BY GRP, Lp LIMIT 1");
     ASSERT_FALSE(first.Eof());
@@ -247,8 +263,8 @@ TEST(InstalledSettingsTest, OverTlsWithItsAuthorityAndAnEncryptedDatabaseOfItsOw
     number = std::to_string(std::stoi(first.FieldAsString("PLK")));
   }
   const fs::path document = given.Path() / "portfel.kvi";
-  testing_support::WriteHostFile(document,
-                                 "[Kestrova]\r\nGrupa=" + group + "\r\nInstrument=" + number + "\r\n");
+  testing_support::WriteHostFile(
+      document, "[Kestrova]\r\nGrupa=" + group + "\r\nInstrument=" + number + "\r\n");
   const fs::path png = given.Path() / "kestro.png";
   auto viewer = [&] {
     ProgramRun run(machine.Install() / "Kestro.exe",
