@@ -146,9 +146,9 @@ void SetRequestOptions(CURL* h, RequestParts& parts, const RequestSettings& sett
   curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
   curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
-  if (!settings.extraCaFile.empty()) {
+  if (!settings.connection.caFile.empty()) {
     // The extra authorities and the system's store, both trusted.
-    curl_easy_setopt(h, CURLOPT_CAINFO, settings.extraCaFile.c_str());
+    curl_easy_setopt(h, CURLOPT_CAINFO, settings.connection.caFile.c_str());
     curl_easy_setopt(h, CURLOPT_CAPATH, parts.systemCaFolder.c_str());
   }
   curl_easy_setopt(h, CURLOPT_POST, 1L);

@@ -1,7 +1,7 @@
 // The settings every request to the data server is made with: the
-// connection (address, proxy, cookie store, read timeout) and what belongs
-// to the one request (the event pump of the main thread, the transfer
-// progress handlers, the extra certificate authorities), and what the
+// connection (address and its extra certificate authorities, proxy, cookie
+// store, read timeout) and what belongs to the one request (the event pump
+// of the main thread, the transfer progress handlers), and what the
 // downloader's requests carry besides the connection.
 #pragma once
 
@@ -30,9 +30,6 @@ struct RequestSettings {
   /// Set for requests on the main thread: they keep the window painted.
   bool pumpEvents = false;
   TransferProgress progress;
-  /// A file of certificate authorities (PEM) trusted besides the system's
-  /// for an https:// data server; empty: the system's only.
-  std::string extraCaFile;
 };
 
 /// The hook a main-thread request calls while it waits, so that the wizard

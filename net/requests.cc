@@ -23,12 +23,10 @@ std::string Url(const std::string& host, const std::string& path) {
   return base + path;
 }
 
-// The settings every request starts from: the connection, with its extra
-// certificate authorities for a TLS data server.
+// The settings every request starts from: the connection.
 RequestSettings BaseSettings(const ConnectionSettings& connection) {
   RequestSettings settings;
   settings.connection = connection;
-  settings.extraCaFile = connection.caFile;
   return settings;
 }
 
