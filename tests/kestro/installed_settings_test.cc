@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "aktualizator/downloads_of_yesterday.h"
@@ -282,8 +283,13 @@ TEST(InstalledSettingsTest, OverTlsWithItsAuthorityAndAnEncryptedDatabaseOfItsOw
   ASSERT_LT(at, text.size());
   text[at] = text[at] == '0' ? '1' : '0';
   testing_support::WriteHostFile(settingsFile, text);
+  std::this_thread::sleep_for(1100ms);  // a log of its own: the log's name counts seconds
   ProgramRun refused(entry->program, {" SLEEP_OFF"}, LogonEnvironment(machine.Root(), ""));
   EXPECT_EQ(refused.Wait(60s), 1);
+  // Its log says why.
+  ASSERT_FALSE(machine.NewLogs().empty());
+  EXPECT_NE(testing_support::ReadHostFile(machine.NewLogs().back()).find("EXCEPT : has"),
+            std::string::npos);
   EXPECT_EQ(viewer(), 1);
   EXPECT_EQ(machine.TickedGroups(ownKey), ticked);
 }

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "install/installation_settings.h"
+#include "logs/download_log.h"
 #include "platform/display.h"
 #include "platform/environment.h"
 #include "platform/instance_lock.h"
@@ -165,6 +166,11 @@ int main(int argc, char** argv) {
       kestrova::install::InstallationSettings::OfThisProgram();
   if (!installation.problem.empty()) {
     std::cerr << "Aktualizator: " << installation.problem << "\n";
+    // Started at logon nobody sees the message: the reason is also kept as
+    // the failure line of a download log of its own.
+    kestrova::platform::QueuedMainThread here;
+    kestrova::logs::DownloadLog(dataDir + UpdaterLogFileName().substr(1), here)
+        .Write("EXCEPT : " + installation.problem);
     return kExitFailed;
   }
 
