@@ -5,6 +5,7 @@
 
 #include "base/file_utils.h"
 #include "base/messages.h"
+#include "db/commit_on_exit.h"
 #include "db/statements.h"
 #include "logs/install_log.h"
 #include "net/group_list.h"
@@ -18,25 +19,18 @@ namespace fs = std::filesystem;
 void StoreChosenGroups(const WizardContext& context, const GroupChoices& choices) {
   if (choices.empty()) return;
   db::TDISQLite3Database& db = *context.db;
-  db.StartTransaction();
-  try {
-    for (const GroupChoice& choice : choices) {
-      const std::string& name = choice.name;
-      if (choice.ticked) {
-        if (context.progress) {
-          context.progress->AddRow(name, base::ExpandLineBreaks("Oczekuję..."));
-        }
-        db::WykonajSQL(db, "Update LstGrp SET WL='1' Where Name=?1", {name});
-      } else {
-        db::WykonajSQL(db, "Update LstGrp SET WL='0', NI='0', NZ='0', NP='0' Where Name=?1",
-                       {name});
+  db::CommitOnExit transaction(db);
+  for (const GroupChoice& choice : choices) {
+    const std::string& name = choice.name;
+    if (choice.ticked) {
+      if (context.progress) {
+        context.progress->AddRow(name, base::ExpandLineBreaks("Oczekuję..."));
       }
+      db::WykonajSQL(db, "Update LstGrp SET WL='1' Where Name=?1", {name});
+    } else {
+      db::WykonajSQL(db, "Update LstGrp SET WL='0', NI='0', NZ='0', NP='0' Where Name=?1", {name});
     }
-  } catch (const std::exception&) {
-    db.Commit();
-    throw;
   }
-  db.Commit();
 }
 
 void FetchMissingProgramFiles(const WizardContext& context) {

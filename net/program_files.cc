@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "base/messages.h"
+#include "db/commit_on_exit.h"
 #include "db/query_table.h"
 #include "db/statements.h"
 #include "logs/install_log.h"
@@ -198,17 +199,13 @@ bool PobierzListePlikow(const WizardContext& context) {
     ParseGroupList(rows, files);
     // The list's rows are stored in one transaction: one flush, however
     // long the list.
-    context.db->StartTransaction();
-    try {
+    {
+      db::CommitOnExit transaction(*context.db);
       for (const auto& row : files) {
         if (row.size() < 4) continue;
         StoreFileRow(*context.db, row);
       }
-    } catch (const std::exception&) {
-      context.db->Commit();
-      throw;
     }
-    context.db->Commit();
     return true;
   } catch (const std::exception& e) {
     logs::DopiszLog(std::string("PobierzListePlikow : ") + e.what());
