@@ -71,6 +71,12 @@ int MakeDatabase(const fs::path& script, const fs::path& out) {
 // an entry's external attributes).
 constexpr unsigned kStoredPlainFile = 0100000;
 
+// The entry's date and time, 2000-01-01 00:00, given in the archive's own
+// form. A time given as seconds would be turned into the local time of the
+// build's time zone, and the same sources would make other bytes elsewhere.
+constexpr zip_uint16_t kStoredDate = ((2000 - 1980) << 9) | (1 << 5) | 1;
+constexpr zip_uint16_t kStoredTime = 0;
+
 int MakeZip(const std::string& entry, const fs::path& file, const fs::path& out) {
   std::optional<std::string> content = ReadAll(file);
   std::error_code statusError;
@@ -100,7 +106,8 @@ int MakeZip(const std::string& entry, const fs::path& file, const fs::path& out)
       zip_file_set_external_attributes(archive, static_cast<zip_uint64_t>(index), 0, ZIP_OPSYS_UNIX,
                                        static_cast<zip_uint32_t>(kStoredPlainFile | 0755) << 16) ==
           0 &&
-      zip_file_set_mtime(archive, static_cast<zip_uint64_t>(index), 946684800, 0) == 0;
+      zip_file_set_dostime(archive, static_cast<zip_uint64_t>(index), kStoredTime, kStoredDate,
+                           0) == 0;
   if (!ok || zip_close(archive) != 0) {
     std::cerr << "kvpayload: cannot make the archive: " << zip_strerror(archive) << "\n";
     if (index < 0 && data) zip_source_free(data);
