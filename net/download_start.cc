@@ -1,7 +1,6 @@
 #include "net/download_start.h"
 
 #include <exception>
-#include <filesystem>
 
 #include "base/file_utils.h"
 #include "base/messages.h"
@@ -10,11 +9,10 @@
 #include "logs/install_log.h"
 #include "net/group_list.h"
 #include "net/program_files.h"
+#include "platform/file_system.h"
 #include "platform/machine.h"
 
 namespace kestrova::net {
-
-namespace fs = std::filesystem;
 
 void StoreChosenGroups(const WizardContext& context, const GroupChoices& choices) {
   if (choices.empty()) return;
@@ -37,7 +35,7 @@ void FetchMissingProgramFiles(const WizardContext& context) {
   std::vector<std::string> unused;
   SprawdzPliki(context, true, unused);
   for (int retry = 0; retry < 3; ++retry) {
-    if (fs::exists(platform::HostPath(context.installDir + "Kestro.exe"))) break;
+    if (platform::PathExists(platform::HostPath(context.installDir + "Kestro.exe"))) break;
     PobierzListePlikow(context);
     SprawdzPliki(context, true, unused);
   }

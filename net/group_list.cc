@@ -1,7 +1,6 @@
 #include "net/group_list.h"
 
 #include <exception>
-#include <filesystem>
 
 #include "db/commit_on_exit.h"
 #include "db/query_table.h"
@@ -12,13 +11,12 @@
 #include "net/reply_digest.h"
 #include "net/reply_rows.h"
 #include "net/requests.h"
+#include "platform/file_system.h"
 #include "platform/machine.h"
 #include "platform/run_incidents.h"
 
 namespace kestrova::net {
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr int kAttempts = 4;
 constexpr std::size_t kGroupFields = 15;
@@ -44,7 +42,7 @@ void MarkGroupsForChecking(const WizardContext& context) {
   for (; !groups.Eof(); groups.Next()) {
     const std::string name = groups.FieldAsString("Name");
     if (IsSafeGroupName(name) &&
-        !fs::is_directory(platform::HostPath(context.dataDir + "Data\\" + name))) {
+        !platform::IsDirectory(platform::HostPath(context.dataDir + "Data\\" + name))) {
       logs::DopiszLog("Brak katalogu, wymuszam sprawdzenie : Data\\" + name);
     }
     db::WykonajSQL(db, "Update LstGrp SET NP=1, NZ=1 Where Name=?1", {name});

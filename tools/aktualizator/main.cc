@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "install/data_directory.h"
 #include "platform/display.h"
 #include "platform/environment.h"
 #include "platform/instance_lock.h"
@@ -148,7 +149,7 @@ int main(int argc, char** argv) {
     std::cerr << "Aktualizator: program już działa\n";
     return kExitAlreadyRunning;
   }
-  const std::string dataDir = DataDirectory();
+  const std::string dataDir = kestrova::install::DataDirectory().value_or(std::string());
   if (dataDir.empty()) {
     std::cerr << "Aktualizator: nieznany folder danych programu\n";
     return kExitFailed;
