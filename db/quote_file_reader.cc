@@ -9,7 +9,7 @@
 
 namespace kestrova::db {
 
-bool QuoteFileReader::Open(const std::filesystem::path& file, std::string& error) {
+bool QuoteFileReader::Open(const platform::NativePath& file, std::string& error) {
   std::error_code ec;
   platform::HostFile host = platform::HostFile::OpenForRead(file, ec);
   if (!host.IsOpen()) {

@@ -6,13 +6,13 @@
 
 #include <array>
 #include <cstdint>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "db/quote_file_layout.h"
 #include "platform/file_mapping.h"
+#include "platform/file_system.h"
 
 namespace kestrova::db {
 
@@ -29,7 +29,7 @@ class QuoteFileReader {
 
   /// Maps FILE read-only. False with ERROR set when it cannot be read or is
   /// shorter than an ArchiveIndex.
-  bool Open(const std::filesystem::path& file, std::string& error);
+  bool Open(const platform::NativePath& file, std::string& error);
 
   const ArchiveIndex& Index() const { return index_; }
   uint64_t Size() const { return view_.Length(); }

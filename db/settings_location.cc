@@ -2,16 +2,15 @@
 
 #include <exception>
 
+#include "install/data_directory.h"
 #include "install/registry_settings.h"
 #include "platform/machine.h"
-#include "platform/special_folders.h"
 
 namespace kestrova::db {
 
 std::string InterfaceSettingsPath() {
-  auto folder = platform::ShellFolder(platform::RootKey::LocalMachine, "Common AppData");
-  if (!folder) return {};
-  return *folder + "\\Kestrova\\Settings\\settings.db";
+  const std::optional<std::string> dataDir = install::DataDirectory();
+  return dataDir ? DownloaderSettingsPath(*dataDir) : std::string();
 }
 
 std::string DownloaderSettingsPath(const std::string& dataDir) {

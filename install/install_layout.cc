@@ -1,5 +1,6 @@
 #include "install/install_layout.h"
 
+#include "install/data_directory.h"
 #include "install/registry_settings.h"
 #include "logs/install_log.h"
 #include "platform/facilities.h"
@@ -14,13 +15,15 @@ namespace pf = kestrova::platform;
 
 constexpr const char* kCurrentVersionKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion";
 constexpr const char* kDefaultProgramFiles = "C:\\Program Files";
+constexpr const char* kRegistryReadFailed =
+    "Bląd odczytu danych z rejestru, upewnij sie że masz prawa administratora.";
 
 // A special folder as the shell resolves it; empty when it cannot be.
 std::string SpecialFolder(pf::RootKey root, const std::string& name) {
   try {
     return pf::ShellFolder(root, name).value_or(std::string());
   } catch (const pf::RegistryError&) {
-    logs::DopiszLog("Bląd odczytu danych z rejestru, upewnij sie że masz prawa administratora.");
+    logs::DopiszLog(kRegistryReadFailed);
     return {};
   }
 }
@@ -57,7 +60,11 @@ void UtworzKatalog(const std::string& path) {
   }
 }
 
-std::string KatalogDanych() { return GetAllUserPath() + "\\Kestrova\\"; }
+std::string KatalogDanych() {
+  if (std::optional<std::string> dir = DataDirectory()) return *dir;
+  logs::DopiszLog(kRegistryReadFailed);
+  return "\\Kestrova\\";
+}
 
 InstallLocations UtworzKatalogi(const std::string& katalogExe) {
   InstallLocations at;

@@ -41,8 +41,10 @@ std::string GetAllUserPath();
 /// The current user's desktop; as GetUserPath.
 std::string GetDesktopPath();
 
-/// The data directory: GetAllUserPath + "\Kestrova\". Known before any
-/// folder is created; the earlier version's data live there too.
+/// The data directory (DataDirectory) as the setup uses it. Known before any
+/// folder is created; the earlier version's data live there too. When it
+/// cannot be told, the install log says the registry could not be read and
+/// the setup goes on with "\Kestrova\".
 std::string KatalogDanych();
 
 /// Works out the locations and creates the vendor directory, the

@@ -1,6 +1,5 @@
 #include "install/installation_settings.h"
 
-#include <filesystem>
 #include <optional>
 #include <sstream>
 
@@ -75,10 +74,7 @@ InstallationSettings InstallationSettings::Load(const std::string& configFile) {
     } else if (name == "DataServerCaFile") {
       // Beside the installed programs the setup keeps its copy of the
       // authorities under a name relative to the file.
-      const std::filesystem::path ca(value);
-      s.dataServerCaFile = value.empty() || ca.is_absolute()
-                               ? value
-                               : (std::filesystem::path(configFile).parent_path() / ca).string();
+      s.dataServerCaFile = platform::PathBesideFile(configFile, value);
     } else if (name == "HasloBazy") {
       s.hasloBazy = value;
       s.problem.clear();

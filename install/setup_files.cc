@@ -1,9 +1,7 @@
 #include "install/setup_files.h"
 
 #include <cerrno>
-#include <fstream>
 #include <optional>
-#include <sstream>
 
 #include "base/file_utils.h"
 #include "install/archive_extract.h"
@@ -12,6 +10,7 @@
 #include "logs/install_log.h"
 #include "platform/facilities.h"
 #include "platform/file_attributes.h"
+#include "platform/file_system.h"
 #include "platform/host_file.h"
 #include "platform/machine.h"
 #include "platform/replace_file.h"
@@ -42,16 +41,16 @@ constexpr OldFile kOldFiles[] = {
 // Copies the running setup program to the Windows path DST, replacing it.
 // Raises InOutError as KopiujPlik does.
 void CopyRunningSetup(const std::string& dst) {
-  std::optional<std::filesystem::path> self = pf::RunningExecutable();
+  std::optional<pf::NativePath> self = pf::RunningExecutable();
   if (!self) throw base::InOutError("Nie można odczytać programu instalacyjnego", ENOENT);
-  std::ifstream in(*self, std::ios::binary);
-  std::ostringstream bytes;
-  if (!in || !(bytes << in.rdbuf())) {
+  errno = 0;
+  const std::optional<std::string> bytes = pf::ReadWholeFile(*self);
+  if (!bytes) {
     throw base::InOutError("Nie można odczytać " + self->string(), errno ? errno : EIO);
   }
   std::error_code error;
   pf::ReplacementFile copy;
-  const std::string content = bytes.str();
+  const std::string& content = *bytes;
   if (!copy.Begin(pf::HostPath(dst), 0755, error, false) ||
       !copy.File().WriteAll(content.data(), content.size(), error) || !copy.Commit(error)) {
     throw base::InOutError("Nie można zapisać " + dst + ": " + error.message(), error.value());

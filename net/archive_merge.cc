@@ -3,22 +3,21 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
-#include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <system_error>
 
 #include "db/file_mapping_stream.h"
 #include "db/quote_file_builder.h"
 #include "platform/facilities.h"
 #include "platform/file_mapping.h"
+#include "platform/file_system.h"
 #include "platform/host_file.h"
 #include "platform/machine.h"
 #include "platform/replace_file.h"
 
 namespace kestrova::net {
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -50,25 +49,6 @@ void ShowCantCreateDirectory(const ArchiveMergeContext& context) {
     context.mainThread->RunAndWait(show);
   } else {
     show();
-  }
-}
-
-bool EnsureDirectory(const fs::path& dir) {
-  std::error_code ec;
-  fs::create_directories(dir, ec);
-  return fs::is_directory(dir, ec);
-}
-
-/// Gives the owner write permission on every folder below DIR (never
-/// following a symbolic link), so that remove_all can empty them.
-void MakeFoldersWritable(const fs::path& dir) {
-  std::error_code ec;
-  fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add, ec);
-  for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::end(it);
-       it.increment(ec)) {
-    if (it->is_directory(ec) && !it->is_symlink(ec)) {
-      fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
-    }
   }
 }
 
@@ -122,34 +102,33 @@ platform::NamedMappingLock HoldGroupBuild(const std::string& mappingName, logs::
 
 /// Bytes of TARGET's quote file beyond its index: 0 when it has no
 /// instrument (or is no file at all).
-uint64_t SlotBytesOf(const fs::path& target) {
-  std::error_code ec;
-  if (!fs::is_regular_file(target, ec)) return 0;
-  const uintmax_t size = fs::file_size(target, ec);
-  return ec || size <= db::kArchiveIndexSize ? 0 : size - db::kArchiveIndexSize;
+uint64_t SlotBytesOf(const platform::NativePath& target) {
+  if (!platform::IsRegularFile(target)) return 0;
+  const std::optional<uintmax_t> size = platform::FileSize(target);
+  return !size || *size <= db::kArchiveIndexSize ? 0 : *size - db::kArchiveIndexSize;
 }
 
 /// BuildDataFile with the group's hold already taken.
-bool BuildHeldDataFile(const fs::path& target, db::RecordKind kind, const std::string& mappingName,
-                       std::span<const uint8_t> archive, db::ArchiveIndex& image,
-                       logs::WorkerLog& log, const std::function<bool()>& beforeBuild,
+bool BuildHeldDataFile(const platform::NativePath& target, db::RecordKind kind,
+                       const std::string& mappingName, std::span<const uint8_t> archive,
+                       db::ArchiveIndex& image, logs::WorkerLog& log,
+                       const std::function<bool()>& beforeBuild,
                        std::vector<std::string>* failureLines) {
   auto fail = [&](const std::string& line) {
     log.Failure(line);
     if (failureLines != nullptr) failureLines->push_back(line);
   };
-  std::error_code ec;
-  if (fs::is_directory(target, ec)) {
+  if (platform::IsDirectory(target)) {
     fail("EXCEPT Line 3972: " + target.string() + " jest folderem, nie plikiem");
     return false;
   }
   // Earlier versions built under this one fixed name; a build they lost
   // leaves it behind. The hold on the group says no build uses it now.
-  fs::path legacy = target;
+  platform::NativePath legacy = target;
   legacy += kLegacyNewFileSuffix;
-  const fs::file_status left = fs::symlink_status(legacy, ec);
-  if (fs::is_regular_file(left) || fs::is_symlink(left)) ::unlink(legacy.c_str());
+  platform::RemoveFileOrLink(legacy);
 
+  std::error_code ec;
   platform::ReplacementFile replacement;
   if (!replacement.Begin(target, platform::HostFile::kDefaultMode, ec)) {
     if (failureLines != nullptr) {
@@ -183,7 +162,7 @@ bool BuildHeldDataFile(const fs::path& target, db::RecordKind kind, const std::s
 
 }  // namespace
 
-bool BuildDataFile(const std::filesystem::path& target, db::RecordKind kind,
+bool BuildDataFile(const platform::NativePath& target, db::RecordKind kind,
                    const std::string& mappingName, std::span<const uint8_t> archive,
                    db::ArchiveIndex& image, logs::WorkerLog& log,
                    const std::function<bool()>& beforeBuild,
@@ -209,8 +188,8 @@ bool BuildGroup(const ArchiveMergeContext& context, db::ArchiveIndex& image,
     platform::NamedMappingLock hold = HoldGroupBuild(UpdatesMappingName(group), log, nullptr);
     if (hold.Held()) {
       auto directoriesReady = [&] {
-        if (EnsureDirectory(platform::HostPath(GroupDirectory(context.dataDir, group))) &&
-            EnsureDirectory(platform::HostPath(context.dataDir + "Temp\\"))) {
+        if (platform::EnsureDirectory(platform::HostPath(GroupDirectory(context.dataDir, group))) &&
+            platform::EnsureDirectory(platform::HostPath(context.dataDir + "Temp\\"))) {
           return true;
         }
         ShowCantCreateDirectory(context);
@@ -239,16 +218,16 @@ bool CzytajIndexArchiwum(const ArchiveMergeContext& context, const std::string& 
                          db::ArchiveIndex& image) {
   logs::WorkerLog& log = LogOf(context);
   if (!IsSafeGroupName(group)) return false;
-  const fs::path file = platform::HostPath(ArchiveFilePath(context.dataDir, group));
+  const platform::NativePath file = platform::HostPath(ArchiveFilePath(context.dataDir, group));
   // Reading never changes the file: it is opened for reading only, never
   // through a link, and a file shorter than the index reads as zeros beyond
   // its end instead of growing to the index's size.
   std::error_code opened;
   platform::HostFile data = platform::HostFile::OpenRegularForRead(file, opened);
   if (!data.IsOpen()) return false;
-  std::error_code sized;
-  const uint64_t length = fs::file_size(file, sized);
-  if (sized) return false;
+  const std::optional<uintmax_t> size = platform::FileSize(file);
+  if (!size) return false;
+  const uint64_t length = *size;
   std::memset(image.Bytes(), 0, image.Size());
   if (length == 0) return true;
   const uint32_t readable =
@@ -283,7 +262,7 @@ bool CzytajIndexArchiwum(const ArchiveMergeContext& context, const std::string& 
 bool ReplaceGroupData(const ArchiveMergeContext& context, db::ArchiveIndex& image,
                       const std::string& group, std::span<const uint8_t> archive) {
   if (IsSafeGroupName(group)) {
-    EnsureDirectory(platform::HostPath(GroupDirectory(context.dataDir, group)));
+    platform::EnsureDirectory(platform::HostPath(GroupDirectory(context.dataDir, group)));
   }
   return BuildGroup(context, image, group, archive, true);
 }
@@ -293,17 +272,15 @@ namespace {
 /// The group now holds the new data.db; whatever else an earlier version
 /// left in its folder goes, as the download always starts the group afresh.
 void RemoveAllButDataFile(const ArchiveMergeContext& context, const std::string& group) {
-  const fs::path dir = platform::HostPath(GroupDirectory(context.dataDir, group));
-  const fs::path target = platform::HostPath(ArchiveFilePath(context.dataDir, group));
-  std::error_code ec;
-  for (auto it = fs::directory_iterator(dir, ec); !ec && it != fs::end(it); it.increment(ec)) {
-    if (it->path() == target) continue;
+  const platform::NativePath dir = platform::HostPath(GroupDirectory(context.dataDir, group));
+  const platform::NativePath target = platform::HostPath(ArchiveFilePath(context.dataDir, group));
+  for (const platform::NativePath& entry :
+       platform::FolderEntries(dir).value_or(std::vector<platform::NativePath>())) {
+    if (entry == target) continue;
     std::error_code removed;
-    if (it->is_directory(removed) && !it->is_symlink(removed)) MakeFoldersWritable(it->path());
-    fs::remove_all(it->path(), removed);
-    if (removed) {
+    if (!platform::RemoveTree(entry, removed)) {
       LogOf(context).Failure("EXCEPT Line 4425: " + group + " bo " + removed.message() + ": " +
-                             it->path().filename().string());
+                             entry.filename().string());
     }
   }
 }

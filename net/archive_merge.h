@@ -6,7 +6,6 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <functional>
 #include <span>
 #include <string>
@@ -14,6 +13,7 @@
 
 #include "db/quote_file_layout.h"
 #include "logs/worker_log.h"
+#include "platform/file_system.h"
 #include "platform/main_thread.h"
 #include "platform/user_interaction.h"
 
@@ -54,7 +54,7 @@ bool AktualizujNew(const ArchiveMergeContext& context, db::ArchiveIndex& image,
 /// entries never replaces a TARGET that holds instruments. On failure the
 /// new file is removed and TARGET is untouched. FAILURE_LINES, when given,
 /// receives the failure lines and the reason a file cannot be made.
-bool BuildDataFile(const std::filesystem::path& target, db::RecordKind kind,
+bool BuildDataFile(const platform::NativePath& target, db::RecordKind kind,
                    const std::string& mappingName, std::span<const uint8_t> archive,
                    db::ArchiveIndex& image, logs::WorkerLog& log,
                    const std::function<bool()>& beforeBuild = {},

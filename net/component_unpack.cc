@@ -2,20 +2,18 @@
 
 #include <zip.h>
 
-#include <filesystem>
 #include <optional>
 #include <stdexcept>
 #include <vector>
 
 #include "install/archive_extract.h"
 #include "net/memory_zip.h"
+#include "platform/file_system.h"
 #include "platform/host_file.h"
 #include "platform/machine.h"
 #include "platform/replace_file.h"
 
 namespace kestrova::net {
-namespace fs = std::filesystem;
-
 bool IsSafeEntryName(std::string_view name) {
   if (name.empty() || name.front() == '/' || name.front() == '\\') return false;
   if (name.find(':') != std::string_view::npos) return false;  // a drive or a stream
@@ -33,7 +31,7 @@ namespace {
 // Streams entry INDEX into a replacement of HOST: memory stays bounded
 // whatever the entry claims, and of an entry that fails (damaged, a full
 // disk) nothing is left. A link or other special entry is refused.
-void UnpackEntry(const MemoryZip& zip, int64_t index, const fs::path& host,
+void UnpackEntry(const MemoryZip& zip, int64_t index, const platform::NativePath& host,
                  const std::string& windowsPath) {
   uint8_t system = 0;
   uint32_t attributes = 0;
@@ -71,13 +69,12 @@ void UnpackComponent(std::string_view archive, const std::string& targetDir) {
       if (c == '/') c = '\\';
     }
     const bool folder = windowsName.back() == '\\';
-    const fs::path host = platform::HostPath(targetDir + windowsName);
-    std::error_code ec;
+    const platform::NativePath host = platform::HostPath(targetDir + windowsName);
     if (folder) {
-      fs::create_directories(host, ec);
+      platform::EnsureDirectory(host);
       continue;
     }
-    fs::create_directories(host.parent_path(), ec);
+    platform::EnsureDirectory(host.parent_path());
     UnpackEntry(zip, i, host, targetDir + windowsName);
   }
 }

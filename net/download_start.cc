@@ -1,49 +1,41 @@
 #include "net/download_start.h"
 
 #include <exception>
-#include <filesystem>
 
 #include "base/file_utils.h"
 #include "base/messages.h"
+#include "db/commit_on_exit.h"
 #include "db/statements.h"
 #include "logs/install_log.h"
 #include "net/group_list.h"
 #include "net/program_files.h"
+#include "platform/file_system.h"
 #include "platform/machine.h"
 
 namespace kestrova::net {
 
-namespace fs = std::filesystem;
-
 void StoreChosenGroups(const WizardContext& context, const GroupChoices& choices) {
   if (choices.empty()) return;
   db::TDISQLite3Database& db = *context.db;
-  db.StartTransaction();
-  try {
-    for (const GroupChoice& choice : choices) {
-      const std::string& name = choice.name;
-      if (choice.ticked) {
-        if (context.progress) {
-          context.progress->AddRow(name, base::ExpandLineBreaks("Oczekuję..."));
-        }
-        db::WykonajSQL(db, "Update LstGrp SET WL='1' Where Name=?1", {name});
-      } else {
-        db::WykonajSQL(db, "Update LstGrp SET WL='0', NI='0', NZ='0', NP='0' Where Name=?1",
-                       {name});
+  db::CommitOnExit transaction(db);
+  for (const GroupChoice& choice : choices) {
+    const std::string& name = choice.name;
+    if (choice.ticked) {
+      if (context.progress) {
+        context.progress->AddRow(name, base::ExpandLineBreaks("Oczekuję..."));
       }
+      db::WykonajSQL(db, "Update LstGrp SET WL='1' Where Name=?1", {name});
+    } else {
+      db::WykonajSQL(db, "Update LstGrp SET WL='0', NI='0', NZ='0', NP='0' Where Name=?1", {name});
     }
-  } catch (const std::exception&) {
-    db.Commit();
-    throw;
   }
-  db.Commit();
 }
 
 void FetchMissingProgramFiles(const WizardContext& context) {
   std::vector<std::string> unused;
   SprawdzPliki(context, true, unused);
   for (int retry = 0; retry < 3; ++retry) {
-    if (fs::exists(platform::HostPath(context.installDir + "Kestro.exe"))) break;
+    if (platform::PathExists(platform::HostPath(context.installDir + "Kestro.exe"))) break;
     PobierzListePlikow(context);
     SprawdzPliki(context, true, unused);
   }

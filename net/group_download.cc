@@ -1,7 +1,6 @@
 #include "net/group_download.h"
 
 #include <cstdint>
-#include <filesystem>
 #include <memory>
 #include <span>
 #include <stdexcept>
@@ -11,23 +10,17 @@
 #include "net/index_save.h"
 #include "net/requests.h"
 #include "net/wizard_context.h"
+#include "platform/file_system.h"
 #include "platform/machine.h"
 
 namespace kestrova::net {
 namespace {
-
-namespace fs = std::filesystem;
 
 // A failure of one step, named by the text the download log gets.
 class DownloadFailure : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
-
-void EnsureDirectory(const std::string& windowsPath) {
-  std::error_code ec;
-  fs::create_directories(platform::HostPath(windowsPath), ec);
-}
 
 void RecordDownload(TPobieracz& worker, const std::string& plik) {
   db::downloader::WykonajSQL(worker.Db(), "Delete From Pobrane Where Plik=?1", {plik});
@@ -54,8 +47,7 @@ bool PobierzWszystkieDaneNew(TPobieracz& worker, const std::string& file,
   bool result = false;
   try {
     if (!IsSafeGroupName(group)) throw DownloadFailure("Niedozwolona nazwa grupy");
-    std::error_code ec;
-    if (IsSafeGroupName(file)) fs::remove(platform::HostPath(dataDir + file), ec);
+    if (IsSafeGroupName(file)) platform::RemoveFile(platform::HostPath(dataDir + file));
 
     MultipartForm form;
     form.Add("a", "1").Add("FILE", file).Add("DIR", group).Add("c", "c");
@@ -69,7 +61,7 @@ bool PobierzWszystkieDaneNew(TPobieracz& worker, const std::string& file,
       throw DownloadFailure("Nie pobrałem danych");
     }
 
-    EnsureDirectory(dataDir + "Data\\");
+    platform::EnsureDirectory(platform::HostPath(dataDir + "Data\\"));
     const std::string groupDir = GroupDirectory(dataDir, group);
     base::UstawAtrybutArchiwum(groupDir);
     worker.ShowGroupStatus(group, "Dekompresja...");

@@ -1,8 +1,8 @@
 #include "net/group_list.h"
 
 #include <exception>
-#include <filesystem>
 
+#include "db/commit_on_exit.h"
 #include "db/query_table.h"
 #include "db/statements.h"
 #include "install/registry_settings.h"
@@ -11,13 +11,12 @@
 #include "net/reply_digest.h"
 #include "net/reply_rows.h"
 #include "net/requests.h"
+#include "platform/file_system.h"
 #include "platform/machine.h"
 #include "platform/run_incidents.h"
 
 namespace kestrova::net {
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr int kAttempts = 4;
 constexpr std::size_t kGroupFields = 15;
@@ -39,21 +38,15 @@ void MarkGroupsForChecking(const WizardContext& context) {
   db::TDISQLite3Database& db = *context.db;
   db::TSQLiteTable groups(db, "Select * From LstGrp order by Name ASC");
   if (groups.RowCount() == 0) return;
-  db.StartTransaction();
-  try {
-    for (; !groups.Eof(); groups.Next()) {
-      const std::string name = groups.FieldAsString("Name");
-      if (IsSafeGroupName(name) &&
-          !fs::is_directory(platform::HostPath(context.dataDir + "Data\\" + name))) {
-        logs::DopiszLog("Brak katalogu, wymuszam sprawdzenie : Data\\" + name);
-      }
-      db::WykonajSQL(db, "Update LstGrp SET NP=1, NZ=1 Where Name=?1", {name});
+  db::CommitOnExit transaction(db);
+  for (; !groups.Eof(); groups.Next()) {
+    const std::string name = groups.FieldAsString("Name");
+    if (IsSafeGroupName(name) &&
+        !platform::IsDirectory(platform::HostPath(context.dataDir + "Data\\" + name))) {
+      logs::DopiszLog("Brak katalogu, wymuszam sprawdzenie : Data\\" + name);
     }
-  } catch (const std::exception&) {
-    db.Commit();
-    throw;
+    db::WykonajSQL(db, "Update LstGrp SET NP=1, NZ=1 Where Name=?1", {name});
   }
-  db.Commit();
 }
 
 // Step 4: up to four requests; the kept text of the first reply whose digest
@@ -109,18 +102,12 @@ void MergeGroup(db::TDISQLite3Database& db, const std::vector<std::string>& row)
 // groups the server sends; what was merged before a failure is kept.
 void MergeGroups(db::TDISQLite3Database& db, const ReplyRows& rows) {
   logs::DopiszLog("Przepisalem STR do tablicy");
-  db.StartTransaction();
-  try {
-    db::WykonajSQL(db, "Update LstGrp SET OnSrv=0");
-    for (const auto& row : rows) {
-      if (row.size() < kGroupFields) continue;
-      MergeGroup(db, row);
-    }
-  } catch (const std::exception&) {
-    db.Commit();
-    throw;
+  db::CommitOnExit transaction(db);
+  db::WykonajSQL(db, "Update LstGrp SET OnSrv=0");
+  for (const auto& row : rows) {
+    if (row.size() < kGroupFields) continue;
+    MergeGroup(db, row);
   }
-  db.Commit();
 }
 
 // Step 10: every group of LstGrp, in the order of its description.

@@ -1,7 +1,6 @@
 #include "net/group_loop.h"
 
 #include <exception>
-#include <filesystem>
 #include <memory>
 
 #include "base/dates.h"
@@ -15,13 +14,12 @@
 #include "net/kept_index.h"
 #include "net/update_rule.h"
 #include "platform/facilities.h"
+#include "platform/file_system.h"
 #include "platform/machine.h"
 #include "platform/system_clock.h"
 
 namespace kestrova::net {
 namespace {
-
-namespace fs = std::filesystem;
 
 // A date text as the 16-bit day number the driver keeps.
 uint16_t DayOf(const std::string& text) {
@@ -256,10 +254,8 @@ void RunGroupLoop(TPobieracz& worker) {
         worker.RecordOutcome(group.name, kOutcomeBadName);
         continue;
       }
-      const fs::path dir =
-          platform::HostPath(GroupDirectory(worker.Settings().dataDir, group.name));
-      std::error_code ec;
-      if (!fs::is_directory(dir, ec)) fs::create_directory(dir, ec);
+      platform::EnsureOneDirectory(
+          platform::HostPath(GroupDirectory(worker.Settings().dataDir, group.name)));
       if (PobierzDaneNew(worker, group.g3, group.name)) {
         // A row that already says so is not written again (a round with
         // nothing new then writes nothing).

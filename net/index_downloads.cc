@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "base/ticks.h"
+#include "db/commit_on_exit.h"
 #include "db/query_table.h"
 #include "db/statements.h"
 #include "net/reply_digest.h"
@@ -76,19 +77,13 @@ std::string ListaLine(const std::vector<std::string>& row) {
 // transaction; LISTA, when given, gains a line for each row written.
 void WriteIndexRows(TPobieracz& worker, std::vector<std::string>* lista) {
   db::TDISQLite3Database& db = worker.Db();
-  db.StartTransaction();
-  try {
-    worker.Log().Detail("PobierzIdxFull - Przepisałem do tablicy");
-    for (const std::vector<std::string>* row : StorableIndexRows(worker.IndexRows())) {
-      if (lista != nullptr) lista->push_back(ListaLine(*row));
-      db::SqlParams params(row->begin(), row->begin() + kIndexFields);
-      db::downloader::WykonajSQL(db, InsertIndexSql(), params);
-    }
-  } catch (const std::exception&) {
-    db.Commit();
-    throw;
+  db::CommitOnExit transaction(db);
+  worker.Log().Detail("PobierzIdxFull - Przepisałem do tablicy");
+  for (const std::vector<std::string>* row : StorableIndexRows(worker.IndexRows())) {
+    if (lista != nullptr) lista->push_back(ListaLine(*row));
+    db::SqlParams params(row->begin(), row->begin() + kIndexFields);
+    db::downloader::WykonajSQL(db, InsertIndexSql(), params);
   }
-  db.Commit();
 }
 
 void DeleteIndexRows(TPobieracz& worker, const std::string& group) {

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "base/dates.h"
+#include "db/commit_on_exit.h"
 #include "db/like_pattern.h"
 #include "db/query_table.h"
 #include "db/received_archive.h"
@@ -141,8 +142,8 @@ void ZapiszIndexNew(db::TDISQLite3Database& db, const ArchiveMergeContext& conte
   try {
     const int lastValueDecimals = LastValueDecimals(db, group);
 
-    db.StartTransaction();
-    try {
+    {
+      db::CommitOnExit transaction(db);
       // The instrument's rows are picked by "Lp LIKE number". The number
       // is a whole number in decimal digits, so the rows it matches are
       // those whose Lp (a whole-number column) equals it: "Lp = number"
@@ -189,11 +190,7 @@ void ZapiszIndexNew(db::TDISQLite3Database& db, const ArchiveMergeContext& conte
         }
       }
       log.Detail("Zapisałem index dla " + directory);
-    } catch (...) {
-      db.Commit();
-      throw;
     }
-    db.Commit();
   } catch (const std::exception& e) {
     log.Failure("EXCEPT Line 3765: " + directory + ": " + e.what());
   }

@@ -1,12 +1,10 @@
 #include "net/program_files.h"
 
 #include <exception>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 #include "base/messages.h"
+#include "db/commit_on_exit.h"
 #include "db/query_table.h"
 #include "db/statements.h"
 #include "logs/install_log.h"
@@ -17,6 +15,7 @@
 #include "net/requests.h"
 #include "platform/case_fold.h"
 #include "platform/facilities.h"
+#include "platform/file_system.h"
 #include "platform/machine.h"
 #include "platform/md5.h"
 #include "platform/program_runner.h"
@@ -27,8 +26,6 @@
 namespace kestrova::net {
 namespace {
 
-namespace fs = std::filesystem;
-
 constexpr int kAttempts = 4;
 
 bool IsMd5Text(const std::string& text) {
@@ -37,16 +34,6 @@ bool IsMd5Text(const std::string& text) {
     if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
   }
   return true;
-}
-
-// The whole content of a host file; nullopt when it cannot be read.
-std::optional<std::string> ReadHost(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::stringstream content;
-  content << in.rdbuf();
-  if (in.bad()) return std::nullopt;
-  return content.str();
 }
 
 std::string PobraneDir(const WizardContext& context) { return context.dataDir + "Pobrane\\"; }
@@ -106,7 +93,7 @@ std::optional<std::string> DownloadArchive(const WizardContext& context, const s
                        context.connection.useProxy, context.connection, progress) == "0") {
       continue;
     }
-    std::optional<std::string> bytes = ReadHost(platform::HostPath(work));
+    std::optional<std::string> bytes = platform::ReadWholeFile(platform::HostPath(work));
     if (!bytes || bytes->empty()) continue;
     // A damaged or foreign archive is never kept or unpacked.
     if (IsMd5Text(expected) &&
@@ -119,8 +106,7 @@ std::optional<std::string> DownloadArchive(const WizardContext& context, const s
 }
 
 void RemoveWorkCopy(const WizardContext& context, const std::string& zip) {
-  std::error_code ec;
-  fs::remove(platform::HostPath(context.dataDir + zip), ec);
+  platform::RemoveFile(platform::HostPath(context.dataDir + zip));
 }
 
 // Steps 4 to 6 of SprawdzPliki for one FileVer row.
@@ -142,7 +128,7 @@ void CheckFile(const WizardContext& context, db::TSQLiteTable& row, bool fetchNo
   const std::string target = TargetDirectory(context, nazwa);
   const std::string file = target + nazwa;
   std::string program = "install.exe";
-  if (fs::exists(platform::HostPath(file))) {
+  if (platform::PathExists(platform::HostPath(file))) {
     const std::string md5 = MD5Pliku(file);
     if (md5.empty() || platform::EqualsIgnoreCase(md5, md)) return;
     program = "update.exe";
@@ -164,9 +150,8 @@ void CheckFile(const WizardContext& context, db::TSQLiteTable& row, bool fetchNo
 }  // namespace
 
 std::string MD5Pliku(const std::string& windowsPath) {
-  const fs::path host = platform::HostPath(windowsPath);
-  std::error_code ec;
-  if (!fs::exists(host, ec)) return "1";
+  const platform::NativePath host = platform::HostPath(windowsPath);
+  if (!platform::PathExists(host)) return "1";
   return platform::Md5HexOfHostFile(host.string()).value_or("");
 }
 
@@ -198,17 +183,13 @@ bool PobierzListePlikow(const WizardContext& context) {
     ParseGroupList(rows, files);
     // The list's rows are stored in one transaction: one flush, however
     // long the list.
-    context.db->StartTransaction();
-    try {
+    {
+      db::CommitOnExit transaction(*context.db);
       for (const auto& row : files) {
         if (row.size() < 4) continue;
         StoreFileRow(*context.db, row);
       }
-    } catch (const std::exception&) {
-      context.db->Commit();
-      throw;
     }
-    context.db->Commit();
     return true;
   } catch (const std::exception& e) {
     logs::DopiszLog(std::string("PobierzListePlikow : ") + e.what());
@@ -231,7 +212,7 @@ bool RozpakujZPobranych(const WizardContext& context, const std::string& target,
   (void)context;
   (void)zip;
   // The copy is read once, so the bytes checked are the bytes unpacked.
-  std::optional<std::string> bytes = ReadHost(platform::HostPath(kept));
+  std::optional<std::string> bytes = platform::ReadWholeFile(platform::HostPath(kept));
   if (!bytes || !platform::EqualsIgnoreCase(platform::Md5HexUpper(*bytes), expected)) return false;
   UnpackComponent(*bytes, target);
   return true;
@@ -257,7 +238,7 @@ bool PobierzZip(const WizardContext& context, const std::string& target, const s
       return false;
     }
     std::error_code ec;
-    fs::create_directories(platform::HostPath(PobraneDir(context)), ec);
+    platform::EnsureDirectory(platform::HostPath(PobraneDir(context)));
     platform::ReplaceFileWith(
         platform::HostPath(PobraneDir(context) + platform::Md5HexUpper(*bytes)), *bytes, ec);
     if (showing) {

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <exception>
-#include <filesystem>
 
 #include "db/query_table.h"
 #include "net/archive_merge.h"
 #include "net/component_unpack.h"
 #include "net/program_files.h"
 #include "platform/case_fold.h"
+#include "platform/file_system.h"
 #include "platform/machine.h"
 
 namespace kestrova::net {
@@ -48,9 +48,7 @@ std::vector<std::string> ProgramFilesNotInPlace(const WizardContext& context) {
   const bool named = std::any_of(missing.begin(), missing.end(), [](const std::string& name) {
     return platform::EqualsIgnoreCase(name, kMainProgram);
   });
-  std::error_code ec;
-  if (!named &&
-      !std::filesystem::exists(platform::HostPath(context.installDir + kMainProgram), ec)) {
+  if (!named && !platform::PathExists(platform::HostPath(context.installDir + kMainProgram))) {
     missing.push_back(kMainProgram);
   }
   return missing;

@@ -49,38 +49,6 @@ std::string ReadQuoted(std::string_view& s, int line) {
   return out;
 }
 
-// UTF-8 to UTF-16 code units; a broken sequence becomes U+FFFD.
-std::u16string Utf8ToUtf16(std::string_view s) {
-  std::u16string out;
-  for (size_t i = 0; i < s.size();) {
-    char32_t cp = DecodeUtf8(s, i);
-    if (cp == kBadUtf8) {
-      out += u'\uFFFD';
-    } else if (cp >= 0x10000) {
-      cp -= 0x10000;
-      out += static_cast<char16_t>(0xD800 + (cp >> 10));
-      out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
-    } else {
-      out += static_cast<char16_t>(cp);
-    }
-  }
-  return out;
-}
-
-std::string Utf16ToUtf8(const std::u16string& s) {
-  std::string out;
-  for (size_t i = 0; i < s.size(); ++i) {
-    char32_t cp = s[i];
-    if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < s.size() && s[i + 1] >= 0xDC00 &&
-        s[i + 1] < 0xE000) {
-      cp = 0x10000 + ((cp - 0xD800) << 10) + (s[i + 1] - 0xDC00);
-      ++i;
-    }
-    AppendUtf8(out, cp);
-  }
-  return out;
-}
-
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -146,7 +114,7 @@ std::string ValueData(const RegistryValue& value) {
     return buf;
   }
   if (!NeedsHex(value.text)) return Quote(value.text);
-  std::u16string units = Utf8ToUtf16(value.text);
+  std::u16string units = Utf8ToUtf16(value.text, u'\uFFFD');
   units += u'\0';
   std::string out = "hex(1):";
   size_t column = out.size();

@@ -43,24 +43,6 @@ void Set32(std::string& out, size_t at, uint32_t v) {
   for (int i = 0; i < 4; ++i) out[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
 }
 
-// UTF-16LE code units of the UTF-8 text.
-std::u16string Utf16(const std::string& utf8) {
-  std::u16string out;
-  size_t i = 0;
-  while (i < utf8.size()) {
-    char32_t cp = DecodeUtf8(utf8, i);
-    if (cp == kBadUtf8) cp = U'?';
-    if (cp >= 0x10000) {
-      cp -= 0x10000;
-      out += static_cast<char16_t>(0xD800 + (cp >> 10));
-      out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
-    } else {
-      out += static_cast<char16_t>(cp);
-    }
-  }
-  return out;
-}
-
 void PutUtf16(std::string& out, const std::u16string& text) {
   for (char16_t unit : text) Put16(out, unit);
 }
@@ -94,7 +76,7 @@ std::string LinkInfo(const std::string& path) {
   uint32_t commonPathSuffixOffset = static_cast<uint32_t>(out.size());
   out += '\0';
   uint32_t localBasePathUnicodeOffset = static_cast<uint32_t>(out.size());
-  PutUtf16(out, Utf16(path));
+  PutUtf16(out, Utf8ToUtf16(path, u'?'));
   Put16(out, 0);
   uint32_t commonPathSuffixUnicodeOffset = static_cast<uint32_t>(out.size());
   Put16(out, 0);
@@ -111,7 +93,7 @@ std::string LinkInfo(const std::string& path) {
 }
 
 std::string CountedString(const std::string& text) {
-  std::u16string units = Utf16(text);
+  std::u16string units = Utf8ToUtf16(text, u'?');
   std::string out;
   Put16(out, static_cast<uint16_t>(units.size()));
   PutUtf16(out, units);

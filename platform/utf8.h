@@ -1,6 +1,7 @@
 // UTF-8, the program's internal text: the one encoder and decoder of single
 // characters that the code-page, case-folding and registry-file conversions
-// share.
+// share, and the conversion to and from UTF-16 that the registry files
+// and shell links use.
 #pragma once
 
 #include <cstddef>
@@ -20,5 +21,13 @@ void AppendUtf8(std::string& out, char32_t cp);
 /// U+10FFFF) gives kBadUtf8 and moves I by one byte only, so that decoding
 /// resumes at the next byte.
 char32_t DecodeUtf8(std::string_view text, size_t& i);
+
+/// The UTF-16 code units of the UTF-8 TEXT (a character beyond U+FFFF as a
+/// surrogate pair); each malformed sequence becomes REPLACEMENT.
+std::u16string Utf8ToUtf16(std::string_view text, char16_t replacement);
+
+/// The UTF-8 text of the UTF-16 code units TEXT; a surrogate without its
+/// pair is encoded as it is.
+std::string Utf16ToUtf8(const std::u16string& text);
 
 }  // namespace kestrova::platform

@@ -3,6 +3,7 @@
 // payloads' bytes, the setup copy, the registry through the reg tool, and
 // the shortcuts through lnkinfo.
 #include <gtest/gtest.h>
+#include <zip.h>
 
 #include <fstream>
 #include <sstream>
@@ -33,6 +34,31 @@ constexpr const char* kUninstallKey =
     "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Kestrova";
 constexpr const char* kMachineProduct = "HKLM\\SOFTWARE\\Norvik\\Kestrova";
 constexpr const char* kUserProduct = "HKCU\\SOFTWARE\\Norvik\\Kestrova";
+
+// The content of the entry NAME of the ZIP archive ARCHIVE; empty when it
+// cannot be read.
+std::string ArchiveEntry(const std::string& archive, const char* name) {
+  zip_error_t error;
+  zip_error_init(&error);
+  zip_source_t* source = zip_source_buffer_create(archive.data(), archive.size(), 0, &error);
+  zip_t* zip = source ? zip_open_from_source(source, ZIP_RDONLY, &error) : nullptr;
+  if (!zip) {
+    if (source) zip_source_free(source);
+    return {};
+  }
+  std::string content;
+  zip_stat_t info;
+  zip_file_t* entry = zip_fopen(zip, name, 0);
+  if (entry && zip_stat(zip, name, 0, &info) == 0) {
+    content.resize(info.size);
+    if (zip_fread(entry, content.data(), info.size) != static_cast<zip_int64_t>(info.size)) {
+      content.clear();
+    }
+  }
+  if (entry) zip_fclose(entry);
+  zip_discard(zip);
+  return content;
+}
 
 std::string UserAppData() { return "C:\\Users\\" + platform::LoginName() + "\\AppData\\Roaming"; }
 
@@ -90,11 +116,15 @@ TEST_F(InstallStepsTest, PayloadsAndTheSetupCopyAreWrittenByteForByte) {
   const std::string sample = Resource("PRZY");
   EXPECT_EQ(sample.substr(0, 16), std::string("SQLite format 3\0", 16));
   EXPECT_EQ(Bytes(std::string(kDataDir) + "Settings\\portfele.db"), sample);
-  // The updater service program, unpacked and executable.
+  // The updater service program, unpacked and executable. It is compared
+  // with the entry of the archive this program carries, not with a file of
+  // the build tree, which a later build of the programs alone may replace.
   const fs::path service = Host(std::string(kInstallDir) + "AktKVSRV.exe");
-  EXPECT_EQ(testing_support::ReadHostFile(service),
-            testing_support::ReadHostFile(fs::path(KESTROVA_BIN_DIR) / ".." / "payloads" /
-                                          "AktKVSRV.exe"));
+  const std::string packed = ArchiveEntry(Resource("SRVC"), "AktKVSRV.exe");
+  EXPECT_EQ(packed.substr(0, 4),
+            "\x7f"
+            "ELF");
+  EXPECT_EQ(testing_support::ReadHostFile(service), packed);
   EXPECT_NE(fs::status(service).permissions() & fs::perms::owner_exec, fs::perms::none);
   // The setup copy the uninstall entry runs.
   EXPECT_EQ(Bytes(std::string(kDataDir) + "Backup\\Kestrova_Install.exe"),

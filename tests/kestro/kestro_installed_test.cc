@@ -27,6 +27,7 @@
 #include "db/settings_database.h"
 #include "db/sqlite_connection.h"
 #include "kestro/installed_machine.h"
+#include "install/data_directory.h"
 #include "kestro/kestro_machine.h"
 #include "net/group_loop.h"
 #include "net/update_rule.h"
@@ -124,7 +125,7 @@ TEST(KestroInstalledTest, TheInstalledUpdaterRebuildsTheTickedGroupsAndTheViewer
 
   // The viewer's lists and charts against settings.db and the quote files.
   platform::ScopedMachineRoot machine(root);
-  QuoteStore store(DataDirectory());
+  QuoteStore store(install::DataDirectory().value_or(std::string()));
   std::string error;
   ASSERT_TRUE(store.Open(error)) << error;
   KestroWindow window(store, error);

@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "db/quote_file_layout.h"
+#include "install/data_directory.h"
 #include "kestro/kestro_machine.h"
 #include "tools/kestro/chart_decimation.h"
 #include "tools/kestro/main_window.h"
@@ -51,7 +52,7 @@ class KestroDailyUseTest : public ::testing::Test {
   void TearDown() override { machine_.reset(); }
 
   std::unique_ptr<KestroWindow> OpenWindow() {
-    store_ = std::make_unique<QuoteStore>(DataDirectory());
+    store_ = std::make_unique<QuoteStore>(install::DataDirectory().value_or(std::string()));
     std::string error;
     EXPECT_TRUE(store_->Open(error)) << error;
     auto window = std::make_unique<KestroWindow>(*store_, error);

@@ -15,6 +15,7 @@
 #include "db/settings_database.h"
 #include "db/sqlite_connection.h"
 #include "db/statements.h"
+#include "install/data_directory.h"
 #include "platform/machine.h"
 #include "tools/kestro/quote_store.h"
 
@@ -120,7 +121,7 @@ KestroMachine::KestroMachine(const fs::path& scratch, const std::vector<TestGrou
   fs::create_directories(root_);
   oldRoot_ = platform::Machine::UseRoot(root_);
   setenv("KESTROVA_ROOT", root_.c_str(), 1);
-  dataDir_ = DataDirectory();
+  dataDir_ = install::DataDirectory().value_or(std::string());
   if (dataDir_.empty()) throw std::runtime_error("no data directory on the test machine");
   fs::create_directories(platform::HostPath(dataDir_ + "Settings"));
   WriteSettings(groups);

@@ -15,6 +15,7 @@
 #include "db/query_table.h"
 #include "db/settings_database.h"
 #include "db/sqlite_connection.h"
+#include "install/data_directory.h"
 #include "kestro/kestro_machine.h"
 #include "platform/machine.h"
 #include "tools/kestro/document.h"
@@ -35,7 +36,7 @@ class KestroViewerTest : public ::testing::Test {
 
   // A window on the machine as the program opens it.
   std::unique_ptr<KestroWindow> OpenWindow() {
-    store_ = std::make_unique<QuoteStore>(DataDirectory());
+    store_ = std::make_unique<QuoteStore>(install::DataDirectory().value_or(std::string()));
     std::string error;
     EXPECT_TRUE(store_->Open(error)) << error;
     auto window = std::make_unique<KestroWindow>(*store_, error);
@@ -117,7 +118,7 @@ TEST_F(KestroViewerTest, ReadsAnEncryptedSettingsDatabaseWithoutChangingIt) {
 
 TEST_F(KestroViewerTest, WithoutSettingsTheWindowSaysSoAndListsNothing) {
   fs::remove(machine_->SettingsFile());
-  QuoteStore store(DataDirectory());
+  QuoteStore store(install::DataDirectory().value_or(std::string()));
   std::string error;
   EXPECT_FALSE(store.Open(error));
   EXPECT_FALSE(fs::exists(machine_->SettingsFile()));  // never created by the viewer

@@ -7,12 +7,9 @@
 //                                 (or a close request to its window) arrives
 //
 // While it runs the service only waits; the data updater does the work.
-#include <signal.h>
 
 #include <atomic>
 #include <chrono>
-#include <cstring>
-#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -20,9 +17,12 @@
 #include <vector>
 
 #include "platform/facilities.h"
+#include "platform/file_system.h"
+#include "platform/host_file.h"
 #include "platform/machine.h"
 #include "platform/machine_services.h"
 #include "platform/registry.h"
+#include "platform/service_stop.h"
 #include "platform/services.h"
 #include "tools/aktkvsrv/service_identity.h"
 #include "tools/aktkvsrv/service_window.h"
@@ -32,14 +32,11 @@ namespace {
 
 std::atomic<bool> g_stop{false};
 
-void OnStopSignal(int) { g_stop = true; }
-
 /// This program's own file as a Windows path of the machine.
 std::string OwnImagePath() {
-  std::error_code error;
-  std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) return {};
-  return platform::Machine::Current().WindowsPath(self);
+  const std::optional<platform::NativePath> self = platform::RunningExecutable();
+  if (!self) return {};
+  return platform::Machine::Current().WindowsPath(*self);
 }
 
 int Install(bool silent) {
@@ -84,11 +81,7 @@ int Uninstall(bool silent) {
 }
 
 int RunService() {
-  struct sigaction action;
-  std::memset(&action, 0, sizeof action);
-  action.sa_handler = OnStopSignal;
-  sigaction(SIGTERM, &action, nullptr);
-  sigaction(SIGINT, &action, nullptr);
+  platform::SetFlagOnStopControl(g_stop);
   std::unique_ptr<ServiceWindow> window = OpenServiceWindow();
   while (!g_stop) {
     if (window) window->Pump(g_stop);

@@ -24,6 +24,7 @@
 
 #include "install/installation_settings.h"
 #include "logs/download_log.h"
+#include "install/data_directory.h"
 #include "platform/display.h"
 #include "platform/environment.h"
 #include "platform/instance_lock.h"
@@ -154,7 +155,7 @@ int main(int argc, char** argv) {
     std::cerr << "Aktualizator: program już działa\n";
     return kExitAlreadyRunning;
   }
-  const std::string dataDir = DataDirectory();
+  const std::string dataDir = kestrova::install::DataDirectory().value_or(std::string());
   if (dataDir.empty()) {
     std::cerr << "Aktualizator: nieznany folder danych programu\n";
     return kExitFailed;

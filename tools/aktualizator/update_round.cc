@@ -1,6 +1,6 @@
 #include "tools/aktualizator/update_round.h"
 
-#include <fstream>
+#include <sstream>
 
 #include "base/dates.h"
 #include "db/database_key.h"
@@ -12,8 +12,8 @@
 #include "net/group_loop.h"
 #include "net/request_settings.h"
 #include "net/update_rule.h"
+#include "platform/file_system.h"
 #include "platform/machine.h"
-#include "platform/special_folders.h"
 #include "platform/text_encoding.h"
 #include "platform/user_locale.h"
 
@@ -126,7 +126,7 @@ bool UpdateRound::Poll() {
 
 std::vector<std::string> OutcomesInLog(const std::string& file) {
   std::vector<std::string> outcomes;
-  std::ifstream in(file, std::ios::binary);
+  std::istringstream in(platform::ReadWholeFile(file).value_or(std::string()));
   const std::string prefix = net::kOutcomePrefix;
   for (std::string raw; std::getline(in, raw);) {
     const std::string line = platform::Cp1250ToUtf8(raw);
@@ -138,15 +138,6 @@ std::vector<std::string> OutcomesInLog(const std::string& file) {
     outcomes.push_back(outcome);
   }
   return outcomes;
-}
-
-std::string DataDirectory() {
-  try {
-    auto folder = platform::ShellFolder(platform::RootKey::LocalMachine, "Common AppData");
-    return folder ? *folder + "\\Kestrova\\" : std::string();
-  } catch (const std::exception&) {
-    return {};
-  }
 }
 
 }  // namespace kestrova::aktualizator

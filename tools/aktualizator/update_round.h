@@ -70,8 +70,4 @@ class UpdateRound {
 /// at the host path FILE, in order.
 std::vector<std::string> OutcomesInLog(const std::string& file);
 
-/// The data directory of the machine (common application data + "\Kestrova\");
-/// empty when unknown.
-std::string DataDirectory();
-
 }  // namespace kestrova::aktualizator

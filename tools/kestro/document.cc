@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
+#include <sstream>
 #include <system_error>
 
 #include "db/received_archive.h"
@@ -28,9 +28,8 @@ std::string Trim(const std::string& text) {
 
 }  // namespace
 
-std::filesystem::path DocumentPath(const std::string& argument) {
-  std::error_code ec;
-  if (std::filesystem::exists(argument, ec)) return argument;
+platform::NativePath DocumentPath(const std::string& argument) {
+  if (platform::PathExists(argument)) return argument;
   try {
     return platform::HostPath(argument);
   } catch (const std::exception&) {
@@ -46,20 +45,21 @@ std::optional<Document> ReadDocument(const std::string& argument, std::string& r
     reason = "to nie jest dokument programu (oczekiwano pliku .kvi lub .kvs)";
     return std::nullopt;
   }
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(document.file, ec)) {
+  if (!platform::IsRegularFile(document.file)) {
     reason = "plik nie istnieje";
     return std::nullopt;
   }
-  if (std::filesystem::file_size(document.file, ec) > kLargestDocument || ec) {
+  const std::optional<std::uintmax_t> size = platform::FileSize(document.file);
+  if (!size || *size > kLargestDocument) {
     reason = "plik jest za duży na dokument programu";
     return std::nullopt;
   }
-  std::ifstream in(document.file, std::ios::binary);
-  if (!in) {
+  const std::optional<std::string> content = platform::ReadWholeFile(document.file);
+  if (!content) {
     reason = "nie można odczytać pliku";
     return std::nullopt;
   }
+  std::istringstream in(*content);
   bool header = false;
   bool instrumentGiven = false;
   std::string instrumentText;

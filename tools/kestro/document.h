@@ -10,21 +10,22 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <optional>
 #include <string>
+
+#include "platform/file_system.h"
 
 namespace kestrova::kestro {
 
 struct Document {
-  std::filesystem::path file;  // host path
-  std::string group;           // Grupa
-  int32_t instrument = 0;      // Instrument; 0 when not given
+  platform::NativePath file;  // host path
+  std::string group;          // Grupa
+  int32_t instrument = 0;     // Instrument; 0 when not given
 };
 
 /// The host path of ARGUMENT: the argument itself when such a file exists,
 /// else the Windows path mapped onto the machine.
-std::filesystem::path DocumentPath(const std::string& argument);
+platform::NativePath DocumentPath(const std::string& argument);
 
 /// Reads the document ARGUMENT. Nothing with REASON set (Polish, for the
 /// user) when it is no readable Kestrova document.

@@ -10,6 +10,7 @@
 #include <iostream>
 #include <string>
 
+#include "install/data_directory.h"
 #include "platform/facilities.h"
 #include "platform/user_interaction.h"
 #include "tools/kestro/document.h"
@@ -64,7 +65,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   const Arguments args = ParseArguments(app.arguments());
 
-  QuoteStore store(DataDirectory());
+  QuoteStore store(kestrova::install::DataDirectory().value_or(std::string()));
   std::string storeError;
   if (store.DataDir().empty()) {
     storeError = "nieznany folder danych programu";

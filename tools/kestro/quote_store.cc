@@ -9,18 +9,8 @@
 #include "db/settings_location.h"
 #include "install/installation_settings.h"
 #include "platform/machine.h"
-#include "platform/special_folders.h"
 
 namespace kestrova::kestro {
-
-std::string DataDirectory() {
-  try {
-    auto folder = platform::ShellFolder(platform::RootKey::LocalMachine, "Common AppData");
-    return folder ? *folder + "\\Kestrova\\" : std::string();
-  } catch (const std::exception&) {
-    return {};
-  }
-}
 
 bool QuoteStore::Open(std::string& error) {
   const std::string settings = db::DownloaderSettingsPath(dataDir_);
@@ -41,8 +31,7 @@ std::vector<GroupRow> QuoteStore::Groups() {
     row.name = table.FieldAsString("Name");
     row.title = table.FieldAsString("G3");
     if (row.name.empty()) continue;
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(QuoteFilePath(row.name), ec)) continue;
+    if (!platform::IsRegularFile(QuoteFilePath(row.name))) continue;
     row.extended = db::RecordKindOfGroup(row.name) == db::RecordKind::Extended;
     groups.push_back(std::move(row));
   }
@@ -81,7 +70,7 @@ std::optional<ParentInstrument> QuoteStore::Parent(int32_t lp) {
   return parent;
 }
 
-std::filesystem::path QuoteStore::QuoteFilePath(const std::string& group) const {
+platform::NativePath QuoteStore::QuoteFilePath(const std::string& group) const {
   return platform::HostPath(dataDir_ + "Data\\" + group + "\\data.db");
 }
 

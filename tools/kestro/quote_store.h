@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,12 +12,9 @@
 #include "db/quote_file_layout.h"
 #include "db/quote_file_reader.h"
 #include "db/sqlite_connection.h"
+#include "platform/file_system.h"
 
 namespace kestrova::kestro {
-
-/// The data directory of the machine: the common application data folder +
-/// "\Kestrova\" (a Windows path ending with "\"); empty when unknown.
-std::string DataDirectory();
 
 /// A group of LstGrp as the viewer lists it.
 struct GroupRow {
@@ -75,7 +71,7 @@ class QuoteStore {
   std::optional<ParentInstrument> Parent(int32_t lp);
 
   /// The host path of GROUP's data.db.
-  std::filesystem::path QuoteFilePath(const std::string& group) const;
+  platform::NativePath QuoteFilePath(const std::string& group) const;
   const std::string& DataDir() const { return dataDir_; }
 
  private:

@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
-#include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <optional>
 #include <set>
@@ -16,6 +14,7 @@
 #include "db/database_key.h"
 #include "db/query_table.h"
 #include "db/settings_location.h"
+#include "install/data_directory.h"
 #include "install/installation_settings.h"
 #include "logs/install_log.h"
 #include "net/cookie_store.h"
@@ -28,9 +27,9 @@
 #include "net/program_files.h"
 #include "net/update_rule.h"
 #include "platform/case_fold.h"
+#include "platform/file_system.h"
 #include "platform/machine.h"
 #include "platform/main_thread.h"
-#include "platform/special_folders.h"
 #include "platform/terminal.h"
 #include "platform/text_encoding.h"
 #include "tools/kvdata/commands.h"
@@ -38,25 +37,17 @@
 namespace kestrova::tools {
 namespace {
 
-namespace fs = std::filesystem;
-
 // The data directory of the machine, its folders made when missing.
 bool PrepareDataDirectory(std::string& dataDir, std::string& error) {
-  try {
-    auto common = platform::ShellFolder(platform::RootKey::LocalMachine, "Common AppData");
-    if (!common) {
-      error = "the machine has no common application data folder";
-      return false;
-    }
-    dataDir = *common + "\\Kestrova\\";
-  } catch (const std::exception& e) {
-    error = e.what();
+  const std::optional<std::string> known = install::DataDirectory();
+  if (!known) {
+    error = "the machine has no common application data folder";
     return false;
   }
+  dataDir = *known;
   for (const char* folder : {"Log", "Temp", "Data", "Backup", "Pobrane", "Settings"}) {
     std::error_code ec;
-    fs::create_directories(platform::HostPath(dataDir + folder), ec);
-    if (ec) {
+    if (!platform::EnsureDirectory(platform::HostPath(dataDir + folder), ec)) {
       error = dataDir + folder + ": " + ec.message();
       return false;
     }
@@ -140,19 +131,17 @@ class TerminalProgress : public net::MemoryDownloadProgress {
 // lines already there when the tail starts are not this run's.
 class OutcomeTail {
  public:
-  explicit OutcomeTail(fs::path file) : file_(std::move(file)) {
-    std::error_code ec;
-    const auto size = fs::file_size(file_, ec);
-    offset_ = ec ? 0 : static_cast<std::size_t>(size);
+  explicit OutcomeTail(platform::NativePath file) : file_(std::move(file)) {
+    offset_ = static_cast<std::size_t>(platform::FileSize(file_).value_or(0));
   }
   std::vector<std::string> NewOutcomes() {
     std::vector<std::string> found;
-    std::ifstream in(file_, std::ios::binary);
-    if (!in) return found;
-    in.seekg(static_cast<std::streamoff>(offset_));
-    std::string raw;
-    while (std::getline(in, raw)) {
-      if (in.eof()) break;  // a line still being written
+    const std::optional<std::string> added = platform::ReadFileFrom(file_, offset_);
+    if (!added) return found;
+    // A last line without its line end is still being written.
+    for (std::size_t begin = 0, end; (end = added->find('\n', begin)) != std::string::npos;
+         begin = end + 1) {
+      const std::string raw = added->substr(begin, end - begin);
       offset_ += raw.size() + 1;
       const std::string line = platform::Cp1250ToUtf8(raw);
       const size_t at = line.find(net::kOutcomePrefix);
@@ -165,7 +154,7 @@ class OutcomeTail {
   }
 
  private:
-  fs::path file_;
+  platform::NativePath file_;
   std::size_t offset_ = 0;
 };
 
@@ -292,8 +281,7 @@ int KvdataFiles(const Arguments& args) {
   // DIR is a Windows path of the machine ("C:\\...") or a host path below it.
   std::string installDir = args[0];
   if (installDir.size() < 2 || installDir[1] != ':') {
-    std::error_code ec;
-    installDir = platform::Machine::Current().WindowsPath(fs::absolute(args[0], ec));
+    installDir = platform::Machine::Current().WindowsPath(platform::AbsolutePath(args[0]));
   }
   if (installDir.size() < 2 || installDir[1] != ':') {
     std::cerr << "kvdata files: " << args[0] << " is not on the machine "
@@ -302,8 +290,7 @@ int KvdataFiles(const Arguments& args) {
     return 1;
   }
   if (installDir.back() != '\\') installDir += "\\";
-  std::error_code ec;
-  fs::create_directories(platform::HostPath(installDir), ec);
+  platform::EnsureDirectory(platform::HostPath(installDir));
 
   net::MemoryDownloadProgress progress;
   net::WizardContext context = ContextFor(session, dataDir, progress);

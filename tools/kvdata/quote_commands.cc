@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <optional>
 #include <span>
@@ -20,14 +18,13 @@
 #include "logs/worker_log.h"
 #include "net/archive_merge.h"
 #include "platform/file_mapping.h"
+#include "platform/file_system.h"
 #include "platform/host_file.h"
 #include "tools/kvdata/commands.h"
 
 namespace kestrova::tools {
 
 namespace {
-
-namespace fs = std::filesystem;
 
 /// A value on the four-decimal scale: "123.4567", "-100.0000".
 std::string Decimal(int64_t value) {
@@ -64,14 +61,13 @@ int KvdataBuild(const Arguments& args) {
   }
   const std::string& archiveFile = args[0];
   const std::string& group = args[1];
-  const fs::path out = args[2];
+  const platform::NativePath out = args[2];
   // The archive is mapped, not copied: the build reads it once, in place.
   platform::FileMappingView archiveView;
   std::vector<uint8_t> emptyArchive;
   std::span<const uint8_t> archive;
   if (!MapWholeFile(archiveFile, archiveView)) {
-    std::error_code ec;
-    if (!fs::is_regular_file(archiveFile, ec) || fs::file_size(archiveFile, ec) != 0) {
+    if (!platform::IsRegularFile(archiveFile) || platform::FileSize(archiveFile) != 0u) {
       std::cerr << "kvdata build: cannot read " << archiveFile << "\n";
       return 1;
     }
@@ -87,11 +83,10 @@ int KvdataBuild(const Arguments& args) {
                          image, silent, {}, &failures);
   for (const std::string& line : failures) std::cerr << "kvdata build: " << line << "\n";
   if (!built) {
-    std::error_code ec;
     std::cerr << "kvdata build: " << out.string() << " was not built";
-    if (fs::is_directory(out, ec)) {
+    if (platform::IsDirectory(out)) {
       std::cerr << ": it is a folder, not a file";
-    } else if (fs::is_regular_file(out, ec)) {
+    } else if (platform::IsRegularFile(out)) {
       std::cerr << "; the existing file is unchanged";
     }
     std::cerr << "\n";

@@ -2,7 +2,6 @@
 // support staff can bring an old settings file up to date. Ends 1 when the
 // file cannot be read or is not up to date afterwards (a statement of the
 // check failed, or another program kept the file locked).
-#include <filesystem>
 #include <iostream>
 
 #include "db/settings_database.h"
@@ -18,7 +17,7 @@ int KvdataSettings(const Arguments& args) {
     std::cerr << "usage: kvdata settings FILE\n";
     return 2;
   }
-  const std::filesystem::path file = platform::AbsolutePath(args[0]);
+  const platform::NativePath file = platform::AbsolutePath(args[0]);
 
   // The lines of the check, as the setup's install log would get them.
   logs::InstallLog log;

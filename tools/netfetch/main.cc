@@ -5,12 +5,12 @@
 // Used by bench/download_stream.sh and scripts/run-demo.sh.
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iostream>
 #include <string>
 
 #include "net/reply_digest.h"
 #include "net/requests.h"
+#include "platform/file_system.h"
 
 namespace {
 
@@ -78,9 +78,8 @@ int main(int argc, char** argv) {
   bool ok = kestrova::net::PobierzDoStrumienia(host, path, form, stream, connection, &failure);
   if (!ok) std::cerr << "netfetch: the request failed: " << failure << "\n";
   if (!output.empty()) {
-    std::ofstream out(output, std::ios::binary | std::ios::trunc);
-    out.write(stream.data(), static_cast<std::streamsize>(stream.size()));
-    if (!out) {
+    std::error_code error;
+    if (!kestrova::platform::WriteWholeFile(output, stream, error)) {
       std::cerr << "netfetch: cannot write " << output << "\n";
       return 1;
     }

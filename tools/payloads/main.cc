@@ -7,29 +7,17 @@
 #include <sqlite3.h>
 #include <zip.h>
 
-#include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <optional>
-#include <sstream>
 #include <string>
 
+#include "platform/file_system.h"
 #include "platform/replace_file.h"
 #include "tools/payloads/agreement_markup.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-std::optional<std::string> ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-bool Write(const fs::path& path, std::string_view bytes) {
+bool Write(const kestrova::platform::NativePath& path, std::string_view bytes) {
   std::error_code error;
   if (!kestrova::platform::ReplaceFileWith(path, bytes, error)) {
     std::cerr << "kvpayload: cannot write " << path << ": " << error.message() << "\n";
@@ -39,16 +27,16 @@ bool Write(const fs::path& path, std::string_view bytes) {
 }
 
 // The database is built in a work file beside OUT, then put in place whole.
-int MakeDatabase(const fs::path& script, const fs::path& out) {
-  std::optional<std::string> sql = ReadAll(script);
+int MakeDatabase(const kestrova::platform::NativePath& script,
+                 const kestrova::platform::NativePath& out) {
+  std::optional<std::string> sql = kestrova::platform::ReadWholeFile(script);
   if (!sql) {
     std::cerr << "kvpayload: cannot read " << script << "\n";
     return 1;
   }
-  fs::path work = out;
+  kestrova::platform::NativePath work = out;
   work += ".build";
-  std::error_code ignored;
-  fs::remove(work, ignored);
+  kestrova::platform::RemoveFile(work);
   sqlite3* db = nullptr;
   int rc = sqlite3_open(work.c_str(), &db);
   char* message = nullptr;
@@ -58,12 +46,12 @@ int MakeDatabase(const fs::path& script, const fs::path& out) {
               << "\n";
     sqlite3_free(message);
     sqlite3_close(db);
-    fs::remove(work, ignored);
+    kestrova::platform::RemoveFile(work);
     return 1;
   }
   sqlite3_close(db);
-  std::optional<std::string> bytes = ReadAll(work);
-  fs::remove(work, ignored);
+  std::optional<std::string> bytes = kestrova::platform::ReadWholeFile(work);
+  kestrova::platform::RemoveFile(work);
   return bytes && Write(out, *bytes) ? 0 : 1;
 }
 
@@ -71,11 +59,16 @@ int MakeDatabase(const fs::path& script, const fs::path& out) {
 // an entry's external attributes).
 constexpr unsigned kStoredPlainFile = 0100000;
 
-int MakeZip(const std::string& entry, const fs::path& file, const fs::path& out) {
-  std::optional<std::string> content = ReadAll(file);
-  std::error_code statusError;
-  (void)fs::status(file, statusError);
-  if (!content || statusError) {
+// The entry's date and time, 2000-01-01 00:00, given in the archive's own
+// form. A time given as seconds would be turned into the local time of the
+// build's time zone, and the same sources would make other bytes elsewhere.
+constexpr zip_uint16_t kStoredDate = ((2000 - 1980) << 9) | (1 << 5) | 1;
+constexpr zip_uint16_t kStoredTime = 0;
+
+int MakeZip(const std::string& entry, const kestrova::platform::NativePath& file,
+            const kestrova::platform::NativePath& out) {
+  std::optional<std::string> content = kestrova::platform::ReadWholeFile(file);
+  if (!content) {
     std::cerr << "kvpayload: cannot read " << file << "\n";
     return 1;
   }
@@ -100,7 +93,8 @@ int MakeZip(const std::string& entry, const fs::path& file, const fs::path& out)
       zip_file_set_external_attributes(archive, static_cast<zip_uint64_t>(index), 0, ZIP_OPSYS_UNIX,
                                        static_cast<zip_uint32_t>(kStoredPlainFile | 0755) << 16) ==
           0 &&
-      zip_file_set_mtime(archive, static_cast<zip_uint64_t>(index), 946684800, 0) == 0;
+      zip_file_set_dostime(archive, static_cast<zip_uint64_t>(index), kStoredTime, kStoredDate,
+                           0) == 0;
   if (!ok || zip_close(archive) != 0) {
     std::cerr << "kvpayload: cannot make the archive: " << zip_strerror(archive) << "\n";
     if (index < 0 && data) zip_source_free(data);
@@ -137,7 +131,7 @@ int main(int argc, char** argv) {
   if (argc < 4) return Usage();
   std::string command = argv[1];
   if (command == "agreement-text" || command == "agreement-html") {
-    std::optional<std::string> source = ReadAll(argv[2]);
+    std::optional<std::string> source = kestrova::platform::ReadWholeFile(argv[2]);
     if (!source) {
       std::cerr << "kvpayload: cannot read " << argv[2] << "\n";
       return 1;

@@ -1,12 +1,12 @@
 #include "tools/reg/reg_commands.h"
 
 #include <cstdio>
-#include <fstream>
 #include <iostream>
 #include <optional>
 #include <sstream>
 
 #include "platform/case_fold.h"
+#include "platform/file_system.h"
 #include "platform/regedit_format.h"
 
 namespace kestrova::tools {
@@ -307,15 +307,13 @@ int Export(const Switches& s, platform::Registry& registry, std::istream& in, st
   platform::RegistryKeyNode node;
   CopyTree(registry, key.root, key.path, node);
   std::string text = platform::WriteRegText(node, key.fullName);
-  if (!s.overwriteFile && std::ifstream(file).good() &&
+  if (!s.overwriteFile && platform::ReadFileStart(file, 0).has_value() &&
       !Confirm(in, out, "File " + file + " already exists. Overwrite")) {
     out << kCancelled << "\n";
     return 1;
   }
-  std::ofstream stream(file, std::ios::binary | std::ios::trunc);
-  stream << text;
-  stream.close();
-  if (!stream) {
+  std::error_code error;
+  if (!platform::WriteWholeFile(file, text, error)) {
     err << "ERROR: Error opening the file. There may be a disk or file system error.\n";
     return 1;
   }
@@ -328,16 +326,14 @@ int Import(const Switches& s, platform::Registry& registry, std::ostream& out, s
       s.force || s.overwriteFile) {
     throw SyntaxError{};
   }
-  std::ifstream stream(s.words[0], std::ios::binary);
-  if (!stream) {
+  const std::optional<std::string> text = platform::ReadWholeFile(s.words[0]);
+  if (!text) {
     err << "ERROR: Error opening the file. There may be a disk or file system error.\n";
     return 1;
   }
-  std::stringstream text;
-  text << stream.rdbuf();
   std::vector<platform::RegEntry> entries;
   try {
-    entries = platform::ParseRegText(text.str());
+    entries = platform::ParseRegText(*text);
   } catch (const RegistryError& e) {
     err << "ERROR: " << s.words[0] << " is not a registry file: " << e.what() << "\n";
     return 1;
