@@ -22,6 +22,7 @@
 #include "platform/facilities.h"
 #include "platform/machine.h"
 #include "platform/machine_services.h"
+#include "platform/machine_windows.h"
 #include "platform/registry.h"
 #include "platform/services.h"
 #include "tools/aktkvsrv/service_identity.h"
@@ -89,6 +90,10 @@ int RunService() {
   action.sa_handler = OnStopSignal;
   sigaction(SIGTERM, &action, nullptr);
   sigaction(SIGINT, &action, nullptr);
+  // The service's window in the machine's window table, with a display or
+  // without one; a close request without a display arrives as SIGTERM.
+  const platform::WindowRegistration registration =
+      platform::WindowRegistration::Register(kWindowClass);
   std::unique_ptr<ServiceWindow> window = OpenServiceWindow();
   while (!g_stop) {
     if (window) window->Pump(g_stop);
