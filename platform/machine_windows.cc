@@ -120,6 +120,7 @@ class MachineWindows : public WindowSystem {
   // way are removed.
   std::optional<TableEntry> LiveEntry(const std::string& className, uint32_t pid) {
     std::error_code ec;
+    if (!fs::is_directory(fs::symlink_status(TableDir(), ec))) return std::nullopt;
     for (fs::directory_iterator it(TableDir(), ec), end; !ec && it != end; it.increment(ec)) {
       std::optional<TableEntry> entry = ParseEntry(it->path());
       if (!entry || !EqualsIgnoreCase(entry->className, className)) continue;
@@ -151,6 +152,8 @@ WindowRegistration WindowRegistration::Register(const std::string& className) {
   if (!IsClassName(className) || start == 0) return registration;
   std::error_code ec;
   fs::create_directories(TableDir(), ec);
+  // The table is a folder of the machine, never followed through a link.
+  if (!fs::is_directory(fs::symlink_status(TableDir(), ec))) return registration;
   const fs::path entry = TableDir() / (className + "." + std::to_string(pid));
   if (!ReplaceFileWith(entry, std::to_string(start) + "\n", ec)) return registration;
   registration.entry_ = entry;

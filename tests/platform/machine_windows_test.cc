@@ -44,6 +44,14 @@ TEST(MachineWindowsTest, ARegistrationStandsWhileItsObjectLives) {
     EXPECT_FALSE(WindowRegistration::Register("../TKESTROGL").Registered());
   }
   EXPECT_FALSE(fs::exists(entry));
+
+  // A table folder that is a link is not written through.
+  const fs::path elsewhere = machine.Root() / "elsewhere";
+  fs::create_directories(elsewhere);
+  fs::remove_all(machine.Root() / "windows");
+  fs::create_directory_symlink(elsewhere, machine.Root() / "windows");
+  EXPECT_FALSE(WindowRegistration::Register("TAktualizatorKV").Registered());
+  EXPECT_TRUE(fs::is_empty(elsewhere));
 }
 
 // Without a display a program is found by its class (in any letter case),
