@@ -16,6 +16,7 @@
 #include "platform/host_file.h"
 #include "platform/machine.h"
 #include "platform/replace_file.h"
+#include "platform/windows_names.h"
 
 namespace kestrova::net {
 
@@ -71,7 +72,7 @@ bool IsSafeGroupName(const std::string& group) {
   for (unsigned char c : group) {
     if (c < 0x20 || c == 0x7F || c == '\\' || c == '/' || c == ':') return false;
   }
-  return true;
+  return !platform::WindowsRefusesName(group);
 }
 
 namespace {

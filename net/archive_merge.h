@@ -34,8 +34,10 @@ std::string ArchiveFilePath(const std::string& dataDir, const std::string& group
 /// The name of the group's file mapping object: "Updates" + GROUP.
 std::string UpdatesMappingName(const std::string& group);
 /// True when GROUP names one folder below DataDir\Data: not empty, not "."
-/// or "..", no "\", "/", ":" and no control character. The group names come
-/// from the data server, and no name may steer a file outside its folder.
+/// or "..", no "\", "/", ":" and no control character, and a name Windows
+/// takes for a folder (not "CON", "AUX.txt", "a?", "name."). The group names
+/// come from the data server, and no name may steer a file outside its
+/// folder or fail to name one.
 bool IsSafeGroupName(const std::string& group);
 
 /// Builds the group's data.db from ARCHIVE (the received ZIP archive) and

@@ -1,6 +1,7 @@
 #include "net/group_loop.h"
 
 #include <exception>
+#include <map>
 #include <memory>
 
 #include "base/dates.h"
@@ -13,6 +14,7 @@
 #include "net/index_save.h"
 #include "net/kept_index.h"
 #include "net/update_rule.h"
+#include "platform/case_fold.h"
 #include "platform/facilities.h"
 #include "platform/file_system.h"
 #include "platform/machine.h"
@@ -246,12 +248,26 @@ void RunGroupLoop(TPobieracz& worker) {
       }
     }
     log.Detail("Count of IndeksOfLst: " + std::to_string(selected.size()));
+    // The groups handled so far by their folder's name: Windows takes names
+    // that differ only in letter case for one folder.
+    std::map<std::string, std::string> folders;
     for (const Selected& group : selected) {
       log.Detail("* * * * * * * * Sprawdzam * * * * * * * * " + group.name);
       if (!IsSafeGroupName(group.name)) {
-        // A name from the server that would lead out of the Data folder.
+        // A name from the server that would lead out of the Data folder, or
+        // one Windows refuses for a folder.
         log.Failure(kOutcomePrefix + std::string(kOutcomeBadName) + " : " + group.name);
         worker.RecordOutcome(group.name, kOutcomeBadName);
+        worker.MarkGroupDone(group.name, false);
+        continue;
+      }
+      const auto [folder, first] = folders.emplace(platform::FoldCase(group.name), group.name);
+      if (!first) {
+        // The folder is the earlier group's: this one would overwrite its data.db.
+        log.Failure(kOutcomePrefix + std::string(kOutcomeNameClash) + " : " + group.name + " = " +
+                    folder->second);
+        worker.RecordOutcome(group.name, kOutcomeNameClash);
+        worker.MarkGroupDone(group.name, false);
         continue;
       }
       platform::EnsureOneDirectory(

@@ -49,6 +49,10 @@ inline constexpr const char* kOutcomeDatesFailed = "CRC Error - Pobieranie DAT";
 inline constexpr const char* kOutcomeFullFailed = "Nie pobrałem danych Full";
 inline constexpr const char* kOutcomeAllFailed = "Nie pobrałem wszystkich danych";
 inline constexpr const char* kOutcomeBadName = "Niedozwolona nazwa grupy";
+/// A group whose name differs from an earlier group's of the round only in
+/// letter case: both would share one folder, so the later one is not built.
+inline constexpr const char* kOutcomeNameClash =
+    "Nazwa grupy różni się od innej tylko wielkością liter";
 inline constexpr const char* kOutcomePrefix = "EXCEPT Line 4889: ";
 
 /// The worker's group loop: every group with WL=1, by name.

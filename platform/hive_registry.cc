@@ -201,7 +201,7 @@ void HiveRegistry::ChangeHive(Hive hive, const std::function<bool(RegistryTree&)
 
 void HiveRegistry::Save(Hive hive, const RegistryTree& tree) {
   fs::path file = HiveFile(hive);
-  std::string text = WriteHiveText(tree, HiveRootName(hive));
+  std::string text = RegFileBytes(WriteHiveText(tree, HiveRootName(hive)));
 
   std::error_code error;
   if (!ReplaceFileWith(file, text, error, 0644)) Fail("Cannot replace the hive", file, error);

@@ -1,7 +1,8 @@
 // The registry of a machine root, kept in two hive files that every program
 // on the machine shares: <registry dir>/machine.reg (HKEY_LOCAL_MACHINE, with
 // HKEY_CLASSES_ROOT below SOFTWARE\Classes) and user.reg (HKEY_CURRENT_USER),
-// both "Windows Registry Editor Version 5.00" text.
+// both "Windows Registry Editor Version 5.00" files (UTF-16LE, read also in
+// UTF-8: platform/regedit_format.h).
 //
 // A change takes an exclusive lock on the hive's lock file, re-reads the
 // hive when another process has replaced it, applies the change and writes

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/case_fold.h"
+#include "platform/windows_names.h"
 
 namespace kestrova::platform {
 namespace fs = std::filesystem;
@@ -42,6 +43,12 @@ void SplitWindowsPath(std::string_view path, char& drive, std::vector<std::strin
   }
   flush();
 }
+
+// A name Windows refuses names nothing on the machine either: it stands as a
+// component longer than any name the host's file systems take (NAME_MAX is
+// 255 bytes), so that every operation on the path fails (looking it up,
+// making, opening, removing) and nothing lands in an ordinary folder.
+std::string RefusedComponent(const std::string& name) { return name + std::string(256, '#'); }
 
 // ROOT taken from the folder the program started in: the setup changes its
 // current folder later, and a relative root would then name another machine.
@@ -99,6 +106,11 @@ fs::path Machine::HostPath(std::string_view windowsPath) const {
   fs::path host = DriveDir(drive);
   bool resolving = true;
   for (const auto& part : parts) {
+    if (WindowsRefusesName(part)) {
+      host /= RefusedComponent(part);
+      resolving = false;
+      continue;
+    }
     if (resolving) {
       std::error_code ec;
       if (fs::exists(fs::symlink_status(host / part, ec))) {

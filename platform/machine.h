@@ -35,7 +35,11 @@ class Machine {
   std::filesystem::path DriveDir(char letter) const;
 
   /// The host path of a Windows path. Every component that exists is taken
-  /// with the letter case it has on disk; the rest keep the case given.
+  /// with the letter case it has on disk (a name that differs only in case
+  /// names the same file, as on Windows); the rest keep the case given. A
+  /// path holding a name Windows refuses (WindowsRefusesName: "CON",
+  /// "AUX.txt", "a?", "name.") names no file: every operation on its host
+  /// path fails ("File name too long"), so nothing is ever made of it.
   std::filesystem::path HostPath(std::string_view windowsPath) const;
 
   /// The Windows path of a host path below the root ("C:\..."); the host path

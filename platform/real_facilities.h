@@ -18,7 +18,8 @@ class SystemClock;
 /// The hive files of MACHINE; sets up a new machine root on first use.
 std::unique_ptr<Registry> MakeMachineRegistry(const Machine& machine);
 std::unique_ptr<Processes> MakeHostProcesses();
-/// Windows of the X display; a system without windows when none is reachable.
+/// The machine's window table, with the windows of the X display behind it
+/// when one is reachable (machine_windows.h).
 std::unique_ptr<WindowSystem> MakeHostWindowSystem();
 std::unique_ptr<ServiceManager> MakeMachineServiceManager(const Machine& machine,
                                                           Registry& registry);

@@ -326,8 +326,29 @@ std::optional<RootedKey> ParseRootedKey(std::string_view fullName) {
   return std::nullopt;
 }
 
+std::string RegFileBytes(std::string_view text) {
+  std::string bytes = "\xFF\xFE";
+  for (char16_t unit : Utf8ToUtf16(text, u'\uFFFD')) {
+    bytes += static_cast<char>(unit & 0xFF);
+    bytes += static_cast<char>(unit >> 8);
+  }
+  return bytes;
+}
+
+std::string RegFileText(std::string_view bytes) {
+  if (bytes.substr(0, 2) != "\xFF\xFE") return std::string(bytes);
+  std::u16string units;
+  for (size_t k = 2; k + 1 < bytes.size(); k += 2) {
+    units += static_cast<char16_t>(static_cast<unsigned char>(bytes[k]) |
+                                   (static_cast<unsigned char>(bytes[k + 1]) << 8));
+  }
+  if (bytes.size() % 2 != 0) units += u'\uFFFD';  // a last byte without its pair
+  return Utf16ToUtf8(units);
+}
+
 std::vector<RegEntry> ParseRegText(std::string_view text) {
-  const std::vector<std::string_view> lines = SplitLines(text);
+  const std::string decoded = RegFileText(text);
+  const std::vector<std::string_view> lines = SplitLines(decoded);
   std::vector<RegEntry> entries;
   bool sawHeader = false;
   std::optional<std::string> currentKey;  // the key the value lines belong to

@@ -1,6 +1,8 @@
 // The "Windows Registry Editor Version 5.00" text that regedit exports and
-// imports, in UTF-8: the hive files are kept in it, and `reg export` /
-// `reg import` exchange it.
+// imports: the hive files are kept in it, and `reg export` / `reg import`
+// exchange it. The text is handled in UTF-8; its file is UTF-16LE after a
+// byte-order mark, as regedit writes a version 5 file (RegFileBytes), and a
+// file in UTF-8 (as this machine wrote them before) is read as well.
 //
 //   Windows Registry Editor Version 5.00
 //
@@ -49,7 +51,16 @@ struct RegEntry {
   int line = 0;
 };
 
-/// Parses a .reg text. Raises RegistryError naming the line when the text
+/// The bytes of the .reg file holding TEXT (UTF-8): the byte-order mark FF FE
+/// and the text in UTF-16LE.
+std::string RegFileBytes(std::string_view text);
+
+/// The text (UTF-8) of a .reg file's BYTES: UTF-16LE after its byte-order
+/// mark, otherwise UTF-8 (a leading UTF-8 byte-order mark is kept).
+std::string RegFileText(std::string_view bytes);
+
+/// Parses a .reg text, or the bytes of a .reg file in either of its
+/// encodings (RegFileText). Raises RegistryError naming the line when the text
 /// is not in this format (wrong header, a value outside a key, a value kind
 /// other than a string or a DWORD, broken quoting).
 std::vector<RegEntry> ParseRegText(std::string_view text);

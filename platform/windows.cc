@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "platform/machine_windows.h"
 #include "platform/real_facilities.h"
 #ifdef KESTROVA_HAVE_X11
 #include "platform/x11_windows.h"
@@ -10,10 +11,11 @@
 namespace kestrova::platform {
 
 std::unique_ptr<WindowSystem> MakeHostWindowSystem() {
+  std::unique_ptr<WindowSystem> display;
 #ifdef KESTROVA_HAVE_X11
-  if (auto x11 = MakeX11WindowSystem()) return x11;
+  display = MakeX11WindowSystem();
 #endif
-  return std::make_unique<NoWindows>();
+  return MakeMachineWindowSystem(std::move(display));
 }
 
 }  // namespace kestrova::platform

@@ -19,6 +19,7 @@
 
 #include "net/dataserver_process.h"
 #include "platform/machine.h"
+#include "platform/machine_windows.h"
 #include "platform/md5.h"
 #include "platform/real_facilities.h"
 #include "platform/windows.h"
@@ -161,6 +162,52 @@ TEST(CompanionsTest, RepairClosesTheRunningProgramsReplacesThemAndUninstallLeave
   // The uninstall entry's mode, after the finish page's updater has ended.
   ASSERT_TRUE(WaitUntil(finishPageUpdaterEnded, 120s));
   ASSERT_EQ(RunInstalator(root, server.Host(), "UNINSTALL", setupEnv), 0);
+  for (const char* program : kCompanions) {
+    EXPECT_FALSE(fs::exists(install / program)) << program;
+    EXPECT_TRUE(WaitUntil([&] { return ProcessesRunning(install / program).empty(); }, 10s))
+        << program << " still runs";
+  }
+}
+
+// Without any display the updater repeating its rounds runs headless and the
+// viewer offscreen; both still have their windows in the machine's table,
+// and the uninstall entry's mode (without a display either) ends them by
+// those windows instead of leaving them to run from deleted files.
+TEST(CompanionsTest, WithoutADisplayUninstallEndsTheHeadlessUpdaterAndTheViewer) {
+  testing_support::TemporaryFolder folder("kv-companions-headless-");
+  const fs::path root = folder.Path() / "machine";
+  fs::create_directories(root);
+  EndProgramsOf cleanup{root};
+  const fs::path install = root / "drive_c/Program Files/Norvik/Kestrova";
+  const fs::path updater = install / "Aktualizator.exe";
+  net::testing::DataServerProcess server(PublishArguments(KESTROVA_BIN_DIR));
+  ASSERT_EQ(RunInstalator(root, server.Host(), "/Repair"), 0);
+  ASSERT_TRUE(WaitUntil([&] { return ProcessesRunning(updater).empty(); }, 120s));
+
+  std::map<std::string, std::string> env = {{"KESTROVA_ROOT", root.string()},
+                                            {"KESTROVA_ASSUME", "yes"},
+                                            {"KESTROVA_DATA_SERVER", "127.0.0.1:9"},
+                                            {"KESTROVA_RECHECK_MS", "600000"},
+                                            {"DISPLAY", ""},
+                                            {"WAYLAND_DISPLAY", ""},
+                                            {"QT_QPA_PLATFORM", ""}};
+  ProgramRun repeating(updater, {"SLEEP"}, env);
+  env["QT_QPA_PLATFORM"] = "offscreen";
+  ProgramRun viewer(install / "Kestro.exe", {}, env);
+  {
+    platform::ScopedMachineRoot thisMachine(root);
+    std::unique_ptr<platform::WindowSystem> table = platform::MakeMachineWindowSystem(nullptr);
+    for (const char* windowClass : {"TKESTROGL", "TAktualizatorKV"}) {
+      EXPECT_TRUE(WaitUntil([&] { return table->FindWindowByClass(windowClass).has_value(); }, 30s))
+          << "no window of class " << windowClass;
+    }
+  }
+  ASSERT_FALSE(viewer.Wait(0ms)) << "the viewer ended by itself";
+  ASSERT_FALSE(repeating.Wait(0ms)) << "the updater ended by itself";
+
+  ASSERT_EQ(RunInstalator(root, server.Host(), "UNINSTALL"), 0);
+  EXPECT_TRUE(viewer.Wait(10s)) << "the viewer still runs";
+  EXPECT_TRUE(repeating.Wait(10s)) << "the updater still runs";
   for (const char* program : kCompanions) {
     EXPECT_FALSE(fs::exists(install / program)) << program;
     EXPECT_TRUE(WaitUntil([&] { return ProcessesRunning(install / program).empty(); }, 10s))

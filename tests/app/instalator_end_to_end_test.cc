@@ -16,6 +16,7 @@
 #include "db/query_table.h"
 #include "db/sqlite_connection.h"
 #include "net/dataserver_process.h"
+#include "platform/regedit_format.h"
 #include "platform/text_encoding.h"
 #include "support/host_files.h"
 #include "support/program_runs.h"
@@ -93,7 +94,8 @@ TEST(InstalatorEndToEndTest, RepairInstallsRepairAgainKeepsAndUninstallRemoves) 
   for (const char* file : {"Kestro.exe", "Aktualizator.exe", "Licencja.txt", "AktKVSRV.exe"}) {
     EXPECT_TRUE(fs::exists(install / file)) << file;
   }
-  const std::string machineHive = testing_support::ReadHostFile(root / "registry/machine.reg");
+  const std::string machineHive =
+      platform::RegFileText(testing_support::ReadHostFile(root / "registry/machine.reg"));
   EXPECT_NE(machineHive.find("\"Wersja\"=\"82\""), std::string::npos);
   EXPECT_NE(machineHive.find("\"Katalog\"=\"C:\\\\Program Files\\\\Norvik\\\\Kestrova\\\\\""),
             std::string::npos);
@@ -137,7 +139,8 @@ TEST(InstalatorEndToEndTest, RepairInstallsRepairAgainKeepsAndUninstallRemoves) 
   ASSERT_EQ(RunInstalator(root, server.Host(), "UNINSTALL"), 0);
   EXPECT_FALSE(fs::exists(install / "Kestro.exe"));
   EXPECT_FALSE(fs::exists(root / "drive_c/Users/Public/Desktop/Kestrova.lnk"));
-  const std::string afterHive = testing_support::ReadHostFile(root / "registry/machine.reg");
+  const std::string afterHive =
+      platform::RegFileText(testing_support::ReadHostFile(root / "registry/machine.reg"));
   EXPECT_EQ(afterHive.find("Services\\kVUpd_SVC]"), std::string::npos);
   EXPECT_EQ(afterHive.find("Uninstall\\Kestrova]"), std::string::npos);
 }
@@ -155,9 +158,10 @@ TEST(InstalatorEndToEndTest, RepairEndsThreeAndNamesTheGroupsAndFilesThatDidNotA
       << log;
   // The group that arrived is whole, the installation itself is in place.
   EXPECT_TRUE(fs::exists(machine.Path() / kDataDir / "Data/Indexy_GPW/data.db"));
-  EXPECT_NE(testing_support::ReadHostFile(machine.Path() / "registry/machine.reg")
-                .find("Uninstall\\Kestrova]"),
-            std::string::npos);
+  EXPECT_NE(
+      platform::RegFileText(testing_support::ReadHostFile(machine.Path() / "registry/machine.reg"))
+          .find("Uninstall\\Kestrova]"),
+      std::string::npos);
   // The updater service the run started goes with the product.
   EXPECT_EQ(RunInstalator(machine.Path(), server.Host(), "UNINSTALL"), 0);
 }

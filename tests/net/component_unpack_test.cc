@@ -90,6 +90,35 @@ TEST_F(ComponentUnpackTest, NoEntryGivesWriteAccessToOthers) {
   EXPECT_EQ(Mode("bez_trybu.txt"), 0100664u);
 }
 
+// An entry over an existing file: a mode the entry carries wins over the
+// old file's (a new Kestro.exe over one that was not runnable is runnable),
+// and only an entry that carries none keeps the bits of the file it replaces.
+TEST_F(ComponentUnpackTest, AnEntryOverAnExistingFileTakesTheModeItCarries) {
+  struct Case {
+    const char* entry;  // the ZipInfo of the entry
+    unsigned oldMode;
+    unsigned expected;
+  };
+  const Case cases[] = {
+      {"info('Kestro.exe', 0o100755)", 0644, 0100755},
+      {"info('Licencja.txt', 0o100644)", 0755, 0100644},
+      {"info('bez_trybu.exe', 0, system=0)", 0750, 0100750},
+  };
+  const mode_t saved = ::umask(022);
+  for (const Case& c : cases) {
+    const std::string entry = c.entry;
+    const std::string name = entry.substr(6, entry.find('\'', 6) - 6);
+    SCOPED_TRACE(name);
+    std::ofstream(Target(name)) << "stara wersja";
+    fs::permissions(Target(name), static_cast<fs::perms>(c.oldMode));
+    const std::string zip = Archive("    z.writestr(" + entry + ", 'nowa wersja')\n");
+    EXPECT_NO_THROW(UnpackComponent(zip, "C:\\Cel\\"));
+    EXPECT_EQ(ReadHostFile(Target(name)), "nowa wersja");
+    EXPECT_EQ(Mode(name), c.expected);
+  }
+  ::umask(saved);
+}
+
 // A link entry never becomes a file (let alone a 0777 one), nor a link.
 TEST_F(ComponentUnpackTest, ALinkEntryIsRefused) {
   const std::string zip = Archive(

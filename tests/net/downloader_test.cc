@@ -267,5 +267,51 @@ TEST_F(DownloaderTest, AGroupNameThatLeavesTheDataFolderIsRefused) {
   EXPECT_FALSE(fs::exists(Host(std::string(testing::kDataDir) + "Settings\\data.db")));
 }
 
+// Windows takes names that differ only in letter case for one folder: of
+// two such groups the first (in the loop's order) is built and the second
+// fails with its own outcome instead of overwriting the first's data.db. A
+// name Windows refuses for a folder fails as well, and no folder is made of
+// it.
+TEST_F(DownloaderTest, GroupsSharingAFolderOrNamedAsWindowsRefusesFailByName) {
+  const std::vector<std::string> clashing = {"Akcje", "AKCJE", "Fundusze", "fundusze"};
+  const std::vector<std::string> refused = {"CON",     "NUL",     "COM1",   "LPT9",
+                                            "AUX.txt", "Waluty.", "Złoto ", "Co?"};
+  std::vector<std::string> args = {"--groups", std::to_string(clashing.size() + refused.size())};
+  for (const auto* names : {&clashing, &refused}) {
+    for (const std::string& name : *names) args.insert(args.end(), {"--group-name", name});
+  }
+  StartServer(args);
+  SyncAndTickAll();
+  StoreChosenGroups(Context(), choices_);
+  const std::vector<std::string> lines = RunWorker(Settings(false));
+
+  // In the loop's order (by name) "AKCJE" comes before "Akcje".
+  EXPECT_EQ(Starting(lines, "EXCEPT Line 4889: Pobrałem Wszystkie").size(), 2u);
+  EXPECT_EQ(
+      Starting(lines, std::string("EXCEPT Line 4889: ") + kOutcomeNameClash + " : Akcje = AKCJE")
+          .size(),
+      1u);
+  EXPECT_EQ(Starting(lines, std::string("EXCEPT Line 4889: ") + kOutcomeNameClash +
+                                " : fundusze = Fundusze")
+                .size(),
+            1u);
+  for (const std::string& name : refused) {
+    EXPECT_EQ(Starting(lines, "EXCEPT Line 4889: Niedozwolona nazwa grupy : " + name).size(), 1u)
+        << name;
+  }
+  EXPECT_EQ(ReadHostFile(DataDb("AKCJE")), ExpectedDataDb("AKCJE"));
+  EXPECT_EQ(ReadHostFile(DataDb("Fundusze")), ExpectedDataDb("Fundusze"));
+  std::vector<std::string> folders;
+  for (const auto& entry : fs::directory_iterator(Host(std::string(testing::kDataDir) + "Data"))) {
+    folders.push_back(entry.path().filename().string());
+  }
+  std::sort(folders.begin(), folders.end());
+  EXPECT_EQ(folders, (std::vector<std::string>{"AKCJE", "Fundusze"}));
+  for (const auto& row : progress_.rows) {
+    const bool built = row.caption == "AKCJE" || row.caption == "Fundusze";
+    EXPECT_EQ(row.icon, built ? kIconDone : kIconFailed) << row.caption;
+  }
+}
+
 }  // namespace
 }  // namespace kestrova::net

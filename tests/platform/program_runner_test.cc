@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -202,6 +204,50 @@ TEST(SpawnDetachedTest, TheProgramGetsDevNullAndNoOtherDescriptorOfOurs) {
   for (std::string word; in >> word;) words.push_back(word);
   // Both streams on /dev/null; ls sees 0, 1 (the file), 2 and the folder it lists.
   EXPECT_EQ(words, (std::vector<std::string>{"/dev/null", "/dev/null", "0", "1", "2", "3"}));
+}
+
+// A started program is in a session (and so a process group) of its own:
+// the Ctrl-C or hang-up that ends the program that started it, sent to that
+// program's whole process group as a terminal sends it, does not reach it.
+TEST(SpawnDetachedTest, TheCallersCtrlCOrHangUpDoesNotEndTheProgram) {
+  for (int signal : {SIGINT, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    int report[2];
+    ASSERT_EQ(pipe(report), 0);
+    // The starter leads a process group of its own, as a program run from
+    // a terminal does, so that the signal reaches nothing of the test's.
+    const pid_t starter = fork();
+    ASSERT_GE(starter, 0);
+    if (starter == 0) {
+      close(report[0]);
+      setpgid(0, 0);
+      SpawnRequest request;
+      request.program = "/bin/sleep";
+      request.arguments = {"30"};
+      const pid_t pid = SpawnDetached(request).value_or(-1);
+      const pid_t session = pid > 0 ? getsid(pid) : -1;
+      const pid_t group = pid > 0 ? getpgid(pid) : -1;
+      const pid_t words[3] = {pid, session, group};
+      if (write(report[1], words, sizeof words) != sizeof words) _exit(3);
+      pause();  // until the signal ends the starter
+      _exit(0);
+    }
+    close(report[1]);
+    pid_t words[3] = {-1, -1, -1};
+    ASSERT_EQ(read(report[0], words, sizeof words), static_cast<ssize_t>(sizeof words));
+    close(report[0]);
+    const pid_t program = words[0];
+    ASSERT_GT(program, 0);
+    EXPECT_NE(words[1], getsid(starter));
+    EXPECT_NE(words[2], starter);
+    ASSERT_EQ(kill(-starter, signal), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(starter, &status, 0), starter);
+    EXPECT_TRUE(WIFSIGNALED(status));
+    usleep(200 * 1000);  // time for a signal sent to the program to end it
+    EXPECT_TRUE(ProcessAlive(program));
+    kill(program, SIGKILL);
+  }
 }
 
 }  // namespace

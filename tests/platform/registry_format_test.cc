@@ -83,6 +83,32 @@ TEST(RegeditFormatTest, ReadsWhatRegeditWritesAndImportsMayDelete) {
   EXPECT_EQ(entries[5].key, "HKEY_CURRENT_USER\\Software\\Old");
 }
 
+// A version 5 file is UTF-16LE after the byte-order mark FF FE, as regedit
+// writes it: a Polish value and a value name with "ł" reach regedit whole.
+// Files in UTF-8 (with or without its mark) are read as well.
+TEST(RegeditFormatTest, AFileIsUtf16AfterItsMarkAndUtf8FilesStillRead) {
+  const std::string text =
+      "Windows Registry Editor Version 5.00\r\n\r\n"
+      "[HKEY_CURRENT_USER\\Software\\Kestrova]\r\n"
+      "\"Ścieżka ł\"=\"zażółć gęślą\"\r\n\r\n";
+  const std::string bytes = RegFileBytes(text);
+  EXPECT_EQ(bytes.substr(0, 6), std::string("\xFF\xFEW\0i\0", 6));
+  // "ł" is U+0142, "ż" U+017C: one code unit each, low byte first.
+  EXPECT_NE(bytes.find(std::string("\"\0\x5A\x01", 4)), std::string::npos);     // "Ś
+  EXPECT_NE(bytes.find(std::string(" \0\x42\x01\"\0", 6)), std::string::npos);  // ł"
+  EXPECT_NE(bytes.find(std::string("a\0\x7C\x01", 4)), std::string::npos);      // aż
+  EXPECT_EQ(bytes.size(), 2 + 2 * (text.size() - 10));  // ten letters take two UTF-8 bytes
+  EXPECT_EQ(RegFileText(bytes), text);
+  EXPECT_EQ(RegFileText(text), text);
+
+  for (const std::string& file : {bytes, text, "\xEF\xBB\xBF" + text}) {
+    const std::vector<RegEntry> entries = ParseRegText(file);
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[1].name, "Ścieżka ł");
+    EXPECT_EQ(entries[1].value, RegistryValue::String("zażółć gęślą"));
+  }
+}
+
 TEST(RegeditFormatTest, RefusesTextsNotInTheFormat) {
   const std::string head = "Windows Registry Editor Version 5.00\r\n\r\n";
   const struct {

@@ -12,6 +12,7 @@
 #include <filesystem>
 
 #include "platform/hive_registry.h"
+#include "platform/regedit_format.h"
 #include "platform/run_incidents.h"
 #include "support/scratch_machine.h"
 
@@ -43,6 +44,35 @@ class HiveRegistryTest : public ::testing::Test {
   fs::path dir_;
 };
 
+// A machine whose hive was written in UTF-8 keeps working: its values are
+// read, and the next change writes the hive in UTF-16LE with all of them.
+TEST_F(HiveRegistryTest, AHiveInUtf8IsReadAndTheNextChangeWritesItInUtf16) {
+  fs::create_directories(dir_);
+  WriteHostFile(machineFile(),
+                "Windows Registry Editor Version 5.00\r\n\r\n"
+                "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Norvik\\Kestrova]\r\n"
+                "\"Katalog\"=\"C:\\\\Program Files\\\\Norvik\\\\Kestrova\\\\\"\r\n"
+                "\"Właściciel\"=\"Gęśla Spółka\"\r\n\r\n");
+  HiveRegistry registry(dir_);
+  EXPECT_EQ(ReadString(registry, RootKey::LocalMachine, "SOFTWARE\\Norvik\\Kestrova", "Właściciel"),
+            "Gęśla Spółka");
+  registry.WriteValue(RootKey::LocalMachine, "SOFTWARE\\Norvik\\Kestrova", "Wersja",
+                      RegistryValue::String("82"));
+  const std::string file = ReadHostFile(machineFile());
+  EXPECT_EQ(file.substr(0, 2), "\xFF\xFE");
+  EXPECT_EQ(RegFileText(file),
+            "Windows Registry Editor Version 5.00\r\n\r\n"
+            "[HKEY_LOCAL_MACHINE\\SOFTWARE]\r\n\r\n"
+            "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Norvik]\r\n\r\n"
+            "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Norvik\\Kestrova]\r\n"
+            "\"Katalog\"=\"C:\\\\Program Files\\\\Norvik\\\\Kestrova\\\\\"\r\n"
+            "\"Wersja\"=\"82\"\r\n"
+            "\"Właściciel\"=\"Gęśla Spółka\"\r\n\r\n");
+  HiveRegistry another(dir_);
+  EXPECT_EQ(ReadString(another, RootKey::LocalMachine, "SOFTWARE\\Norvik\\Kestrova", "właściciel"),
+            "Gęśla Spółka");
+}
+
 TEST_F(HiveRegistryTest, HivesAreRegeditTextInTheirOwnFiles) {
   HiveRegistry registry(dir_);
   registry.WriteValue(RootKey::LocalMachine, "SOFTWARE\\Norvik\\Kestrova", "Wersja",
@@ -52,7 +82,10 @@ TEST_F(HiveRegistryTest, HivesAreRegeditTextInTheirOwnFiles) {
                       "Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings",
                       "ProxyEnable", RegistryValue::Dword(1));
 
-  EXPECT_EQ(ReadHostFile(machineFile()),
+  // Each file is UTF-16LE after its byte-order mark, as regedit writes it.
+  const std::string machine = ReadHostFile(machineFile());
+  EXPECT_EQ(machine.substr(0, 4), std::string("\xFF\xFEW\0", 4));
+  EXPECT_EQ(RegFileText(machine),
             "Windows Registry Editor Version 5.00\r\n\r\n"
             "[HKEY_LOCAL_MACHINE\\SOFTWARE]\r\n\r\n"
             "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes]\r\n\r\n"
@@ -61,7 +94,7 @@ TEST_F(HiveRegistryTest, HivesAreRegeditTextInTheirOwnFiles) {
             "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Norvik]\r\n\r\n"
             "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Norvik\\Kestrova]\r\n"
             "\"Wersja\"=\"82\"\r\n\r\n");
-  std::string user = ReadHostFile(userFile());
+  std::string user = RegFileText(ReadHostFile(userFile()));
   EXPECT_NE(user.find("[HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\"
                       "Internet Settings]\r\n\"ProxyEnable\"=dword:00000001\r\n"),
             std::string::npos)

@@ -4,11 +4,14 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "platform/regedit_format.h"
 
 namespace {
 
@@ -94,7 +97,7 @@ TEST_F(RegToolTest, AddThenQueryOnANewMachine) {
   EXPECT_EQ(query.out,
             "\nHKEY_LOCAL_MACHINE\\SOFTWARE\\Norvik\\Kestrova\n    Wersja    REG_SZ    82\n\n");
 
-  std::string hive = ReadFile(root_ / "registry" / "machine.reg");
+  std::string hive = kestrova::platform::RegFileText(ReadFile(root_ / "registry" / "machine.reg"));
   EXPECT_EQ(hive.rfind("Windows Registry Editor Version 5.00\r\n\r\n", 0), 0u) << hive;
   EXPECT_NE(hive.find("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Norvik\\Kestrova]\r\n\"Wersja\"=\"82\"\r\n"),
             std::string::npos);
@@ -174,8 +177,8 @@ TEST_F(RegToolTest, MissingKeysValuesAndBadSyntaxFail) {
   }
   EXPECT_FALSE(fs::exists("/tmp/never-written.reg"));
   EXPECT_FALSE(fs::exists(root_ / "registry" / "machine.reg") &&
-               ReadFile(root_ / "registry" / "machine.reg").find("SOFTWARE\\A]") !=
-                   std::string::npos);
+               kestrova::platform::RegFileText(ReadFile(root_ / "registry" / "machine.reg"))
+                       .find("SOFTWARE\\A]") != std::string::npos);
 }
 
 TEST_F(RegToolTest, DeleteValuesAndKeys) {
@@ -204,7 +207,8 @@ TEST_F(RegToolTest, ExportThenImportOnAnotherMachine) {
   fs::path file = temps_.front() / "kestrova.reg";
   Result exported = Reg({"export", "HKLM\\SOFTWARE\\Norvik", file.string()});
   EXPECT_EQ(exported.code, 0) << exported.err;
-  EXPECT_EQ(ReadFile(file),
+  EXPECT_EQ(ReadFile(file).substr(0, 2), "\xFF\xFE");
+  EXPECT_EQ(kestrova::platform::RegFileText(ReadFile(file)),
             "Windows Registry Editor Version 5.00\r\n\r\n"
             "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Norvik]\r\n\r\n"
             "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Norvik\\Kestrova]\r\n"
@@ -293,6 +297,70 @@ TEST_F(RegToolTest, KeysBeyondWindowsLimitsEndWithAClearError) {
     EXPECT_NE(refused.err.find("machine.reg cannot be parsed"), std::string::npos) << args[0];
     EXPECT_NE(refused.err.find("512 levels"), std::string::npos) << args[0];
   }
+}
+
+// An exported Polish value (and a value name with "ł") is written in
+// UTF-16LE and comes back whole on another machine.
+TEST_F(RegToolTest, APolishValueGoesThroughExportAndImportWhole) {
+  ASSERT_EQ(Reg({"add", "HKCU\\Software\\Norvik\\Kestrova", "/v", "Ścieżka ł", "/d", "zażółć gęślą",
+                 "/f"})
+                .code,
+            0);
+  const fs::path file = temps_.front() / "polski.reg";
+  ASSERT_EQ(Reg({"export", "HKCU\\Software\\Norvik", file.string()}).code, 0);
+  const std::string bytes = ReadFile(file);
+  EXPECT_EQ(bytes.substr(0, 2), "\xFF\xFE");
+  EXPECT_NE(bytes.find(std::string("\x42\x01\"\0=\0\"\0z\0a\0\x7C\x01", 14)), std::string::npos);
+  const fs::path other = MakeTemp();
+  ASSERT_EQ(Reg({"import", file.string()}, other).code, 0);
+  const Result query = Reg({"query", "HKCU\\Software\\Norvik\\Kestrova", "/v", "Ścieżka ł"}, other);
+  EXPECT_EQ(query.code, 0) << query.err;
+  EXPECT_NE(query.out.find("    Ścieżka ł    REG_SZ    zażółć gęślą\n"), std::string::npos)
+      << query.out;
+}
+
+// True when PROGRAM is found on PATH.
+bool OnPath(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  std::stringstream dirs(path ? path : "");
+  for (std::string dir; std::getline(dirs, dir, ':');) {
+    if (!dir.empty() && ::access((fs::path(dir) / program).c_str(), X_OK) == 0) return true;
+  }
+  return false;
+}
+
+// Runs COMMAND through the shell; its exit code and standard output.
+Result Shell(const std::string& command) {
+  Result result;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (!pipe) return result;
+  char buffer[4096];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) result.out.append(buffer, n);
+  const int status = ::pclose(pipe);
+  result.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+// Windows' regedit reads a version 5 file by its byte-order mark: the
+// exported file of a Polish value, and of a value whose name holds "ł",
+// imports exactly into Wine's registry and is found there by that name.
+// Runs only where Wine (with its regedit and reg) is installed.
+TEST_F(RegToolTest, WinesRegeditImportsAPolishValueExactly) {
+  if (!OnPath("wine")) GTEST_SKIP() << "Wine is not installed (wine with its regedit and reg)";
+  ASSERT_EQ(Reg({"add", "HKCU\\Software\\Norvik\\Kestrova", "/v", "Ścieżka ł", "/d", "zażółć gęślą",
+                 "/f"})
+                .code,
+            0);
+  const fs::path file = temps_.front() / "polski.reg";
+  ASSERT_EQ(Reg({"export", "HKCU\\Software\\Norvik", file.string()}).code, 0);
+  const std::string wine = "WINEPREFIX=" + ShellQuote((MakeTemp() / "prefix").string()) +
+                           " WINEDEBUG=-all LC_ALL=C.UTF-8 wine ";
+  ASSERT_EQ(Shell(wine + "regedit /S " + ShellQuote(file.string()) + " 2>/dev/null").code, 0);
+  const Result query = Shell(wine + "reg query 'HKCU\\Software\\Norvik\\Kestrova' /v " +
+                             ShellQuote("Ścieżka ł") + " 2>/dev/null");
+  EXPECT_EQ(query.code, 0) << query.out;
+  EXPECT_NE(query.out.find("zażółć gęślą"), std::string::npos) << query.out;
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "platform/host_file.h"
 #include "platform/machine.h"
 #include "platform/machine_services.h"
+#include "platform/machine_windows.h"
 #include "platform/registry.h"
 #include "platform/service_stop.h"
 #include "platform/services.h"
@@ -82,6 +83,10 @@ int Uninstall(bool silent) {
 
 int RunService() {
   platform::SetFlagOnStopControl(g_stop);
+  // The service's window in the machine's window table, with a display or
+  // without one; a close request without a display arrives as SIGTERM.
+  const platform::WindowRegistration registration =
+      platform::WindowRegistration::Register(kWindowClass);
   std::unique_ptr<ServiceWindow> window = OpenServiceWindow();
   while (!g_stop) {
     if (window) window->Pump(g_stop);

@@ -28,6 +28,7 @@
 #include "platform/display.h"
 #include "platform/environment.h"
 #include "platform/instance_lock.h"
+#include "platform/machine_windows.h"
 #include "platform/main_thread.h"
 #include "tools/aktualizator/log_folder_bound.h"
 #include "tools/aktualizator/run_mode.h"
@@ -175,6 +176,11 @@ int main(int argc, char** argv) {
     return kExitFailed;
   }
 
+  // The updater's window in the machine's window table, with a display or
+  // without one: the setup and the removal find and close the updater by it
+  // also when it runs headless.
+  const kestrova::platform::WindowRegistration registration =
+      kestrova::platform::WindowRegistration::Register(kUpdaterWindowClass);
   const bool withWindow =
       kestrova::platform::HasDisplay() || kestrova::platform::EnvironmentHas("QT_QPA_PLATFORM");
   std::unique_ptr<QCoreApplication> app;

@@ -116,6 +116,7 @@ DemoData::DemoData(const DemoOptions& options) {
       group.name = "Grupa_" + std::to_string(g + 1);
       group.description = "Grupa dodatkowa nr " + std::to_string(g + 1);
     }
+    if (g < static_cast<int>(options.names.size())) group.name = options.names[g];
     group.extended = IsExtendedName(group.name);
     for (int i = 0; i < options.instrumentsPerGroup; ++i) {
       Random random(options.seed * 1000003ULL + static_cast<uint64_t>(g) * 7919ULL +

@@ -20,6 +20,8 @@ struct DemoOptions {
   std::vector<std::pair<std::string, int>> newDay;
   /// Instruments (group name, position from 1) the server no longer lists.
   std::vector<std::pair<std::string, int>> removed;
+  /// Names given to the first groups, in order, instead of the demo ones.
+  std::vector<std::string> names;
 };
 
 struct Quote {

@@ -69,6 +69,8 @@ Options:
   --seed N            seed of the synthetic quotes (default 1)
   --rate KB           send every reply at most KB kilobytes a second, as a
                       real link would (default: as fast as it goes)
+  --group-name NAME   the name of the next group instead of the demo one
+                      (repeatable: the first gives group 1's name, ...)
   --new-day GROUP:K   instrument K (from 1) of GROUP has one quote more, on
                       the weekday after the last quote date (repeatable)
   --remove GROUP:K    instrument K (from 1) of GROUP is no longer listed
@@ -545,6 +547,8 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& options) {
       }
       (arg == "--new-day" ? options.data.newDay : options.data.removed)
           .emplace_back(text.substr(0, colon), static_cast<int>(k));
+    } else if (arg == "--group-name") {
+      options.data.names.push_back(value);
     } else if (arg == "--rate") {
       if (!number(0, 10000000)) return 2;
       options.rateKBps = n;

@@ -12,6 +12,7 @@
 
 #include "install/data_directory.h"
 #include "platform/facilities.h"
+#include "platform/machine_windows.h"
 #include "platform/user_interaction.h"
 #include "tools/kestro/document.h"
 #include "tools/kestro/main_window.h"
@@ -97,6 +98,11 @@ int main(int argc, char** argv) {
     }
     return documentOpened ? 0 : 1;
   }
+  // The viewer's window in the machine's window table, shown or not (an
+  // offscreen viewer has one too): the setup and the removal find and close
+  // the viewer by it.
+  const kestrova::platform::WindowRegistration registration =
+      kestrova::platform::WindowRegistration::Register("TKESTROGL");
   window.show();
   return app.exec();
 }

@@ -306,7 +306,7 @@ int Export(const Switches& s, platform::Registry& registry, std::istream& in, st
   }
   platform::RegistryKeyNode node;
   CopyTree(registry, key.root, key.path, node);
-  std::string text = platform::WriteRegText(node, key.fullName);
+  std::string text = platform::RegFileBytes(platform::WriteRegText(node, key.fullName));
   if (!s.overwriteFile && platform::ReadFileStart(file, 0).has_value() &&
       !Confirm(in, out, "File " + file + " already exists. Overwrite")) {
     out << kCancelled << "\n";
