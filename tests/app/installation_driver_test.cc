@@ -71,8 +71,14 @@ class ThrowingSteps : public RecordingSteps {
     RecordingSteps::ZapiszPortfele();
     if (throwIn == "ZapiszPortfele") throw std::runtime_error("dysk pełny");
   }
+  void FinishEarlierSetAside() override {
+    RecordingSteps::FinishEarlierSetAside();
+    if (!firstStepSaw) firstStepSaw = installChoices;
+  }
   MissingParts NotArrived() override { return missing; }
   MissingParts missing;
+  /// The choices as the first step of the table found them.
+  std::optional<install::InstallationChoices> firstStepSaw;
 };
 
 class InstallationDriverTest : public ::testing::Test {
@@ -106,11 +112,11 @@ TEST_F(InstallationDriverTest, ThePlanIsTheInstallationInItsOrderWithWhatEachFai
   const Expected expected[] = {
       {"AktKVSRV.exe", OnFailure::kEndPress},
       {"ZamknijOkno TAktualizator", OnFailure::kEndPress},
-      {"Oczekiwanie na zamknięcie usługi", OnFailure::kEndPress},
+      {"Oczekiwanie na zamknięcie usługi", OnFailure::kCannotFail},
       {"Kestro.exe", OnFailure::kEndPress},
       {"FinishEarlierSetAside", OnFailure::kStopInstallation},
       {"Deinstall", OnFailure::kStopInstallation},
-      {"Proszę czekać...", OnFailure::kStopInstallation},
+      {"Proszę czekać...", OnFailure::kCannotFail},
       {"UtworzKatalogi", OnFailure::kStopInstallation},
       {"ZapiszUstawienie", OnFailure::kStopInstallation},
       {"UsunStarePliki", OnFailure::kStopInstallation},
@@ -121,9 +127,9 @@ TEST_F(InstallationDriverTest, ThePlanIsTheInstallationInItsOrderWithWhatEachFai
       {"PrzygotujBaze", OnFailure::kToTheEnd},
       {"PobierzListePlikow", OnFailure::kToTheEnd},
       {"SprawdzPliki", OnFailure::kToTheEnd},
-      {"Pobieram", OnFailure::kToTheEnd},
-      {"PobierzLstInw", OnFailure::kToTheEnd},
-      {"ListaInwestycji", OnFailure::kToTheEnd},
+      {"Pobieram", OnFailure::kCannotFail},
+      {"PobierzLstInw", OnFailure::kGoOnWithoutGroupList},
+      {"ListaInwestycji", OnFailure::kCannotFail},
   };
   const std::vector<DriverStep> plan = driver.Plan();
   ASSERT_EQ(plan.size(), std::size(expected));
@@ -210,6 +216,33 @@ TEST_F(InstallationDriverTest, EachKindOfFailureEndsWhereItsPolicySays) {
   const auto& lines = run.log.Lines();
   EXPECT_NE(std::find(lines.begin(), lines.end(), "dysk pełny"), lines.end());
   EXPECT_NE(std::find(lines.begin(), lines.end(), "baza zablokowana"), lines.end());
+}
+
+TEST_F(InstallationDriverTest, TheChoicesAreTakenBeforeTheFirstStep) {
+  view.choices.cbProxy = true;
+  view.choices.edtProxy = "proxy.firma.pl";
+  state.DiagnosticMode = true;
+  driver.Install();
+  ASSERT_TRUE(steps.firstStepSaw);
+  EXPECT_EQ(steps.firstStepSaw->katalogExe, "C:\\Program Files\\Norvik\\Kestrova\\");
+  EXPECT_EQ(steps.firstStepSaw->edtProxy, "proxy.firma.pl");
+  EXPECT_TRUE(steps.firstStepSaw->diagnosticMode);
+}
+
+TEST_F(InstallationDriverTest, WithoutAGroupListTheTableGoesOnToTheGroupChoice) {
+  view.advanced = true;
+  steps.pobierzLstInw = false;
+  driver.Install();
+  // The person is told, the group page still comes, and nothing more is
+  // written than PobierzLstInw wrote itself.
+  const std::vector<std::string> tail(view.shown.end() - 3, view.shown.end());
+  EXPECT_EQ(tail,
+            (std::vector<std::string>{"GroupListFailed", "ShowGroupChoice", "InstallationEnds"}));
+  ASSERT_EQ(machine.user.shown.size(), 1u);
+  EXPECT_EQ(run.log.Lines(), logs::InstallLog().Lines());
+  EXPECT_TRUE(driver.GroupListFailed());
+  EXPECT_FALSE(steps.Called("StartDownload"));
+  EXPECT_EQ(driver.Result(), RunResult::kNoGroupList);
 }
 
 TEST_F(InstallationDriverTest, WhatDidNotArriveIsNamedOnTheFinishAndInTheLog) {
