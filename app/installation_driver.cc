@@ -83,9 +83,9 @@ std::string MissingPartsText(const MissingParts& missing) {
   return text;
 }
 
-InstallationDriver::InstallationDriver(InstallationSteps& steps, RunState& state,
-                                       InstallationView& view, RunContext& run)
-    : steps_(steps), state_(state), view_(view), run_(run) {}
+InstallationDriver::InstallationDriver(InstallationSteps& steps, InstallationView& view,
+                                       RunContext& run)
+    : steps_(steps), view_(view), run_(run), state_(run.install.state) {}
 
 std::vector<DriverStep> InstallationDriver::Plan() {
   using F = OnFailure;
@@ -225,8 +225,6 @@ StepResult InstallationDriver::RemoveEarlierVersion() {
 
 void InstallationDriver::TakeChoices() {
   choices_ = view_.Choices();
-  choices_.repairMode = state_.RepairMode;
-  choices_.diagnosticMode = state_.DiagnosticMode;
   steps_.Choose(choices_);
 }
 
@@ -265,7 +263,7 @@ void InstallationDriver::EndOfInstallation() {
 
 void InstallationDriver::StartDownload() {
   view_.DownloadBegins();
-  steps_.StartDownload(view_.ChosenGroups(), [this] { DownloadEnded(); });
+  steps_.StartDownload(view_.ChosenGroups(), view_.Progress(), [this] { DownloadEnded(); });
   // The program files came during the start sequence: those that did not
   // get their earlier version back.
   steps_.PutBackMissingProgramFiles();

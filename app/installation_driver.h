@@ -73,9 +73,9 @@ enum class RunResult {
 
 class InstallationDriver {
  public:
-  /// RUN gives the settings and keeps the install log the driver saves.
-  InstallationDriver(InstallationSteps& steps, RunState& state, InstallationView& view,
-                     RunContext& run);
+  /// RUN gives the settings and the run flags and keeps the install log the
+  /// driver saves.
+  InstallationDriver(InstallationSteps& steps, InstallationView& view, RunContext& run);
 
   /// The steps of one installation in their order, without running them.
   /// They work with the choices the press took (TakeChoices).
@@ -121,9 +121,9 @@ class InstallationDriver {
   void EndOfInstallation();
 
   InstallationSteps& steps_;
-  RunState& state_;
   InstallationView& view_;
   RunContext& run_;
+  RunState& state_;
   install::InstallationChoices choices_;
   std::vector<std::string> components_;
   bool stopped_ = false;

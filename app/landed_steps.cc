@@ -30,11 +30,6 @@ LandedInstallationSteps::LandedInstallationSteps(platform::MainThread& mainThrea
 // end handler leads to the finish page, the only way out of the download.
 LandedInstallationSteps::~LandedInstallationSteps() = default;
 
-void LandedInstallationSteps::Attach(net::DownloadProgress* progress, const RunState* state) {
-  progress_ = progress;
-  state_ = state;
-}
-
 net::WizardContext LandedInstallationSteps::Context() {
   const install::InstallationChoices& choices = run_.install.choices;
   const install::InstallationSettings& settings = run_.install.settings;
@@ -53,8 +48,7 @@ net::WizardContext LandedInstallationSteps::Context() {
   context.progress = progress_;
   context.dataDir = DataDir();
   context.installDir = choices.katalogExe;
-  context.repairMode = choices.repairMode;
-  context.diagnosticMode = choices.diagnosticMode;
+  context.diagnosticMode = run_.install.state.DiagnosticMode;
   return context;
 }
 
@@ -113,8 +107,10 @@ bool LandedInstallationSteps::PobierzLstInw(std::optional<net::OfferedGroups>& o
 }
 
 void LandedInstallationSteps::StartDownload(const net::GroupChoices& choices,
+                                            net::DownloadProgress& progress,
                                             const std::function<void()>& onEnd) {
-  const bool fullInstall = state_ ? state_->FullInstall : true;
+  if (!run_.install.state.RepairMode) progress_ = &progress;
+  const bool fullInstall = run_.install.state.FullInstall;
   downloadStarted_ = fullInstall;
   chosen_ = choices;
   worker_ = net::StartDownloadSequence(Context(), choices, fullInstall, mainThread_, onEnd);
@@ -128,7 +124,7 @@ void LandedInstallationSteps::StartDownload(const net::GroupChoices& choices,
 
 MissingParts LandedInstallationSteps::NotArrived() {
   MissingParts missing;
-  if (downloadStarted_ && progress_) {
+  if (downloadStarted_) {
     const std::map<std::string, std::string> none;
     const auto& outcomes = worker_ ? worker_->Outcomes() : none;
     for (const std::string& name : net::TickedGroups(chosen_)) {

@@ -83,7 +83,7 @@ void ReportLicenceNotWritten(const std::string& path) {
 bool UsunStarePliki(InstallRun& run) {
   const InstallationChoices& choices = run.choices;
   const std::string copy = run.locations.backup + kKopiaInstalatora;
-  if (!choices.repairMode) {
+  if (!run.state.RepairMode) {
     if (pf::FileExists(copy)) {
       run.status.Append("Usuwanie starej wersji instalacyjnej");
       pf::DeleteFileW(copy);
@@ -93,7 +93,7 @@ bool UsunStarePliki(InstallRun& run) {
   }
   try {
     for (const OldFile& old : kOldFiles) {
-      if (old.keptInRepairMode && choices.repairMode) continue;
+      if (old.keptInRepairMode && run.state.RepairMode) continue;
       const std::string path = choices.katalogExe + old.name;
       if (!pf::FileExists(path)) continue;
       if (old.statusLine) run.status.Append(old.statusLine);

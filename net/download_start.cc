@@ -54,7 +54,6 @@ PobieraczSettings SettingsFromWizard(const WizardContext& context) {
   settings.connection = context.connection;
   settings.dataDir = context.dataDir;
   settings.databaseKey = context.databaseKey;
-  settings.silent = context.repairMode;
   settings.tempDir = base::KatalogTymczasowy();
   settings.autoUpdate = true;
   settings.logFileName = LogFileNameNow();
@@ -70,7 +69,7 @@ std::unique_ptr<TPobieracz> StartDownloadSequence(const WizardContext& context,
   try {
     StoreChosenGroups(context, choices);
     // The bar and its label show the program files' bytes as they come.
-    if (!context.repairMode && context.progress) context.progress->ShowProgress(true);
+    if (context.progress) context.progress->ShowProgress(true);
     FetchMissingProgramFiles(context);
     if (!fullInstall) {
       CopyLinkedDates(*context.db);

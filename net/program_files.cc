@@ -82,7 +82,7 @@ void RecordDownload(db::TDISQLite3Database& db, const std::string& zip) {
 // repair mode.
 TransferProgress WizardProgress(const WizardContext& context) {
   TransferProgress handlers;
-  if (context.repairMode || !context.progress) return handlers;
+  if (!context.progress) return handlers;
   DownloadProgress* progress = context.progress;
   handlers.workBegin = [progress](int64_t total) {
     if (total > 0) progress->SetProgressMax(static_cast<int32_t>(total));
@@ -240,7 +240,7 @@ bool RozpakujZPobranych(const WizardContext& context, const std::string& target,
 bool PobierzZip(const WizardContext& context, const std::string& target, const std::string& zip,
                 const std::string& expected) {
   DownloadProgress* progress = context.progress;
-  const bool showing = !context.repairMode && progress;
+  const bool showing = progress != nullptr;
   bool result = false;
   try {
     if (showing) {

@@ -1,7 +1,8 @@
 // What the wizard's data routines (group list, program files, download
 // start) work with: the wizard's settings.db connection, the connection to
-// the data server, where the download shows its progress, the two
-// directories and the run flags. All of it belongs to the main thread.
+// the data server, where the download shows its progress (nowhere in a
+// repair), the two directories and the diagnostic flag. All of it belongs
+// to the main thread.
 #pragma once
 
 #include <string>
@@ -16,10 +17,9 @@ struct WizardContext {
   db::TDISQLite3Database* db = nullptr;  // the wizard's connection
   std::string databaseKey;               // KluczBazy: the key of an encrypted settings.db
   ConnectionSettings connection;         // DataServerHost, the connection page, the cookie store
-  DownloadProgress* progress = nullptr;  // Pobieram, lblPobieram, Progress
+  DownloadProgress* progress = nullptr;  // Pobieram, lblPobieram, Progress; none in a repair
   std::string dataDir;                   // the data directory, ending with "\"
   std::string installDir;                // KatalogEXE, ending with "\"
-  bool repairMode = false;               // RepairMode
   bool diagnosticMode = false;           // DiagnosticMode
 };
 

@@ -99,9 +99,9 @@ class InstallationDriverTest : public ::testing::Test {
   FakeMachine machine;
   ThrowingSteps steps;
   RecordingView view;
-  RunState state;
   RunContext run;
-  InstallationDriver driver{steps, state, view, run};
+  RunState& state = run.install.state;
+  InstallationDriver driver{steps, view, run};
 };
 
 TEST_F(InstallationDriverTest, ThePlanIsTheInstallationInItsOrderWithWhatEachFailureDoes) {
@@ -201,8 +201,7 @@ TEST_F(InstallationDriverTest, EachKindOfFailureEndsWhereItsPolicySays) {
     localSteps.endAtOnce = true;
     c.fail(localSteps);
     RecordingView localView;
-    RunState localState;
-    InstallationDriver localDriver(localSteps, localState, localView, run);
+    InstallationDriver localDriver(localSteps, localView, run);
     localDriver.Install();
     EXPECT_EQ(localSteps.calls.back(), c.lastStep);
     EXPECT_EQ(localDriver.Stopped(), c.stopped);
@@ -226,7 +225,6 @@ TEST_F(InstallationDriverTest, TheChoicesAreTakenBeforeTheFirstStep) {
   ASSERT_TRUE(steps.firstStepSaw);
   EXPECT_EQ(steps.firstStepSaw->katalogExe, "C:\\Program Files\\Norvik\\Kestrova\\");
   EXPECT_EQ(steps.firstStepSaw->edtProxy, "proxy.firma.pl");
-  EXPECT_TRUE(steps.firstStepSaw->diagnosticMode);
 }
 
 TEST_F(InstallationDriverTest, WithoutAGroupListTheTableGoesOnToTheGroupChoice) {

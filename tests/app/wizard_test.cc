@@ -719,7 +719,7 @@ TEST_F(WizardTest, DiagnosticModeWritesAdminAndTheProxyChoice) {
   EXPECT_EQ(machine.Product("Proxy"), "1");
   EXPECT_EQ(machine.Product("PA"), "127.0.0.1");
   EXPECT_EQ(machine.Product("PP"), "3128");
-  EXPECT_TRUE(steps.installChoices.diagnosticMode);
+  EXPECT_TRUE(run.install.state.DiagnosticMode);
 }
 
 // The earlier version is set aside right before its removal and what did not

@@ -290,7 +290,7 @@ TEST_F(InstallStepsTest, RepairModeKeepsTheSetupCopyAndTheInstalledProgram) {
                            "libeay32.dll", "Uninstall.exe", "Licencja.txt", "Inny.dat"}) {
     testing_support::WriteHostFile(Host(std::string(kInstallDir) + name), name);
   }
-  run_.choices.repairMode = true;
+  run_.state.RepairMode = true;
   EXPECT_TRUE(UsunStarePliki(run_));
   EXPECT_EQ(Bytes(copy), "stara kopia");
   EXPECT_EQ(Bytes(std::string(kInstallDir) + "Kestro.exe"), "Kestro.exe");
@@ -306,7 +306,7 @@ TEST_F(InstallStepsTest, RepairModeKeepsTheSetupCopyAndTheInstalledProgram) {
                                       "Usuwanie starej bibloteki", "Usuwanie starej bibloteki"}));
 
   // Outside repair mode both go: the copy is refreshed, Kestro.exe deleted.
-  run_.choices.repairMode = false;
+  run_.state.RepairMode = false;
   testing_support::WriteHostFile(Host(std::string(kInstallDir) + "Kestro.exe"), "x");
   EXPECT_TRUE(UsunStarePliki(run_));
   EXPECT_NE(Bytes(copy), "stara kopia");
@@ -320,7 +320,7 @@ TEST_F(InstallStepsTest, ASetupCopyCutShortByAFullDiskIsNotKept) {
   run_.locations = UtworzKatalogi(run_.choices.katalogExe);
   const std::string copy = std::string(kDataDir) + "Backup\\Kestrova_Install.exe";
   testing_support::WriteHostFile(Host(copy), "stara kopia");
-  run_.choices.repairMode = false;
+  run_.state.RepairMode = false;
   ASSERT_GT(fs::file_size(*platform::RunningExecutable()), 64u * 1024);
   {
     testing_support::FileSizeLimit full(64 * 1024);
