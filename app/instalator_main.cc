@@ -58,7 +58,7 @@ int RunWizard(int argc, char** argv, const std::vector<std::string>& arguments,
   }
   pf::ScopedFacilities facilities(replacements);
   // The wizard's requests keep its window painted.
-  app::ScopedQtEventPump eventPump;
+  app::ScopedQtEventPump eventPump(run.eventPump);
 
   app::QtMainThread mainThread;
   app::LandedInstallationSteps steps(mainThread, run);

@@ -169,10 +169,10 @@ bool InstallationDriver::EndsTheTable(const DriverStep& step, const StepResult& 
     case OnFailure::kGoOnWithoutGroupList:
       // A full local disk is named as the cause (in the log too); otherwise
       // the connection.
-      logs::LogRunIncidents();
-      pf::Os().user->ShowMessage(
-          pf::MessageKind::Error, "Instalator",
-          base::ExpandLineBreaks(net::GroupListFailureMessage(run_.install.settings.productSite)));
+      run_.log.LogRunIncidents();
+      pf::Os().user->ShowMessage(pf::MessageKind::Error, "Instalator",
+                                 base::ExpandLineBreaks(net::GroupListFailureMessage(
+                                     run_.install.settings.productSite, run_.incidents)));
       groupListFailed_ = true;
       view_.GroupListFailed();
       return false;
@@ -296,14 +296,14 @@ void InstallationDriver::Finish() {
   state_.InstallCompleted = true;
   // An unattended run leaves its install log too.
   if (state_.RepairMode) {
-    logs::LogRunIncidents();
+    run_.log.LogRunIncidents();
     run_.log.SaveTo(steps_.DataDir() + "install.log");
   }
   view_.ShowFinish(missing_);
 }
 
 void InstallationDriver::Close(bool runProgram) {
-  logs::LogRunIncidents();
+  run_.log.LogRunIncidents();
   run_.log.SaveTo(steps_.DataDir() + "install.log");
   pf::ProgramRunner* programs = pf::Os().programs;
   if (!programs) return;
@@ -319,8 +319,8 @@ RunResult InstallationDriver::Result() const {
   if (groupListFailed_) return RunResult::kNoGroupList;
   // A registry hive held by another program or a full disk left some of
   // the installation unwritten.
-  if (!missing_.Empty() || pf::IncidentHappened(pf::Incident::RegistryLocked) ||
-      pf::IncidentHappened(pf::Incident::DiskFull)) {
+  if (!missing_.Empty() || run_.incidents.Happened(pf::Incident::RegistryLocked) ||
+      run_.incidents.Happened(pf::Incident::DiskFull)) {
     return RunResult::kIncomplete;
   }
   return RunResult::kInstalled;

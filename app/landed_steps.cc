@@ -39,6 +39,7 @@ net::WizardContext LandedInstallationSteps::Context() {
   context.connection.host = settings.dataServerHost;
   context.connection.caFile = settings.dataServerCaFile;
   context.connection.cookies = &run_.cookies;
+  context.connection.eventPump = run_.eventPump;
   // The fields of the connection page count only while its proxy box is ticked.
   if (choices.cbProxy) {
     context.connection.proxyHost = choices.edtProxy;

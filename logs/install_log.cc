@@ -2,12 +2,23 @@
 
 #include "platform/machine.h"
 #include "platform/replace_file.h"
-#include "platform/run_incidents.h"
 #include "platform/text_encoding.h"
 
 namespace kestrova::logs {
 
-InstallLog::InstallLog() : lines_{"Instalacja Kestrova PRO", ""} {}
+InstallLog::InstallLog(platform::RunIncidents* incidents)
+    : incidents_(incidents), lines_{"Instalacja Kestrova PRO", ""} {}
+
+void InstallLog::LogRunIncidents() {
+  if (!incidents_) return;
+  std::string detail;
+  if (incidents_->TakeUnlogged(platform::Incident::RegistryLocked, detail)) {
+    Append(kRegistryLockedLine + detail);
+  }
+  if (incidents_->TakeUnlogged(platform::Incident::DiskFull, detail)) {
+    Append(kDiskFullLine + detail);
+  }
+}
 
 void InstallLog::Append(const std::string& line) { lines_.push_back(line); }
 
@@ -33,20 +44,10 @@ ScopedInstallLog::ScopedInstallLog(InstallLog& log) : previous_(boundLog) { boun
 
 ScopedInstallLog::~ScopedInstallLog() { boundLog = previous_; }
 
-void LogRunIncidents() {
-  if (!boundLog) return;
-  std::string detail;
-  if (platform::TakeUnloggedIncident(platform::Incident::RegistryLocked, detail)) {
-    boundLog->Append(kRegistryLockedLine + detail);
-  }
-  if (platform::TakeUnloggedIncident(platform::Incident::DiskFull, detail)) {
-    boundLog->Append(kDiskFullLine + detail);
-  }
-}
-
 void DopiszLog(const std::string& line) {
-  LogRunIncidents();
-  if (boundLog) boundLog->Append(line);
+  if (!boundLog) return;
+  boundLog->LogRunIncidents();
+  boundLog->Append(line);
 }
 
 }  // namespace kestrova::logs

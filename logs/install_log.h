@@ -5,13 +5,20 @@
 #include <string>
 #include <vector>
 
+#include "platform/run_incidents.h"
+
 namespace kestrova::logs {
 
 class InstallLog {
  public:
-  /// A new log holds "Instalacja Kestrova PRO" and an empty line.
-  InstallLog();
+  /// A new log holds "Instalacja Kestrova PRO" and an empty line. INCIDENTS
+  /// are the run's, whose lines the log writes when it is next written to;
+  /// null: a log without them.
+  explicit InstallLog(platform::RunIncidents* incidents = nullptr);
   void Append(const std::string& line);
+  /// Writes the lines of the run's incidents not yet written. Main thread
+  /// only; the driver calls it before it saves the log.
+  void LogRunIncidents();
   const std::vector<std::string>& Lines() const { return lines_; }
   void SetLines(std::vector<std::string> lines) { lines_ = std::move(lines); }
   /// Writes the lines, each ended by CR LF, in Windows-1250, replacing the
@@ -19,6 +26,7 @@ class InstallLog {
   bool SaveTo(const std::string& windowsPath) const;
 
  private:
+  platform::RunIncidents* incidents_;
   std::vector<std::string> lines_;
 };
 
@@ -44,11 +52,6 @@ class ScopedInstallLog {
 /// incidents not yet written (a locked registry hive, a full disk:
 /// platform/run_incidents.h) come first. Main thread only.
 void DopiszLog(const std::string& line);
-
-/// Writes the lines of the run's incidents not yet written into the bound
-/// log; with none bound they stay unwritten. Main thread only; the driver
-/// calls it before it saves the log.
-void LogRunIncidents();
 
 /// The install-log lines of the two incidents.
 inline constexpr const char* kRegistryLockedLine =

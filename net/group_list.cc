@@ -160,8 +160,9 @@ bool PobierzLstInw(const WizardContext& context, std::optional<OfferedGroups>* o
   }
 }
 
-std::string GroupListFailureMessage(const std::string& productSite) {
-  if (platform::IncidentHappened(platform::Incident::DiskFull)) return kDiskFullMessage;
+std::string GroupListFailureMessage(const std::string& productSite,
+                                    const platform::RunIncidents& incidents) {
+  if (incidents.Happened(platform::Incident::DiskFull)) return kDiskFullMessage;
   return "Wystąpiły problemy w połączeniu internetowym.\rOdwiedź stronę " + productSite +
          ", pobierz najnowszą wersję programu i spróbuj ponownie.";
 }

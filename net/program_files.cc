@@ -87,9 +87,9 @@ TransferProgress WizardProgress(const WizardContext& context) {
   handlers.workBegin = [progress](int64_t total) {
     if (total > 0) progress->SetProgressMax(static_cast<int32_t>(total));
   };
-  handlers.work = [progress](int64_t received) {
+  handlers.work = [progress, pump = context.connection.eventPump](int64_t received) {
     progress->SetProgressPosition(static_cast<int32_t>(received));
-    PumpEvents();
+    if (pump) pump();
   };
   return handlers;
 }

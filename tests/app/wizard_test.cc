@@ -552,7 +552,6 @@ TEST_F(WizardTest, SaveLogWritesTheLinesInTheCodePage) {
 // full, the box names the disk, not the connection, and the install log
 // says so too.
 TEST_F(WizardTest, AFailedGroupListOnAFullDiskNamesTheDisk) {
-  platform::ClearIncidents();
   steps.pobierzLstInw = false;
   steps.groupList = [](std::optional<net::OfferedGroups>&) {
     platform::ReportIncident(platform::Incident::DiskFull, "baza danych: database or disk is full");
@@ -565,7 +564,7 @@ TEST_F(WizardTest, AFailedGroupListOnAFullDiskNamesTheDisk) {
                       std::string(logs::kDiskFullLine) + "baza danych: database or disk is full"),
             lines.end());
   EXPECT_EQ(InView(), kPage6);  // the installation went on to the download
-  platform::ClearIncidents();
+  EXPECT_TRUE(run.incidents.Happened(platform::Incident::DiskFull));
 }
 
 TEST_F(WizardTest, FailedGroupListMarksTheFinishPage) {

@@ -27,6 +27,7 @@
 #include "platform/machine.h"
 #include "platform/machine_services.h"
 #include "platform/machine_setup.h"
+#include "platform/run_incidents.h"
 #include "platform/shell_links.h"
 #include "platform/user_interaction.h"
 #include "platform/windows.h"
@@ -87,7 +88,10 @@ class InstallMachineTest : public ::testing::Test {
   /// The run's record the steps get, and its install log (bound while the
   /// test runs).
   InstallRun run_;
-  logs::InstallLog log_;
+  /// The run's incidents, which its install log names.
+  platform::RunIncidents incidents_;
+  platform::ScopedRunIncidents boundIncidents_{incidents_};
+  logs::InstallLog log_{&incidents_};
   logs::ScopedInstallLog boundLog_{log_};
 
   fs::path Host(const std::string& windowsPath) const { return machine_.Host(windowsPath); }

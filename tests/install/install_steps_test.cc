@@ -330,7 +330,6 @@ TEST_F(InstallStepsTest, ASetupCopyCutShortByAFullDiskIsNotKept) {
   for (const auto& entry : fs::directory_iterator(Host(std::string(kDataDir) + "Backup"))) {
     ADD_FAILURE() << "left in Backup: " << entry.path().filename();
   }
-  platform::ClearIncidents();
 }
 
 TEST_F(InstallStepsTest, MissingProgramFilesValueBuildsOnCProgramFiles) {

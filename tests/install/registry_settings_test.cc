@@ -17,6 +17,7 @@
 #include "platform/host_clock.h"
 #include "platform/machine.h"
 #include "platform/main_thread.h"
+#include "platform/run_incidents.h"
 #include "platform/system_clock.h"
 #include "platform/text_encoding.h"
 #include "support/fakes/fake_clock.h"
@@ -39,7 +40,10 @@ class RegistrySettingsTest : public ::testing::Test {
   RegistrySettingsTest() { log_.SetLines({}); }
   const std::vector<std::string>& LogLines() { return log_.Lines(); }
 
-  logs::InstallLog log_;
+  /// The run's incidents, which its install log names.
+  platform::RunIncidents incidents_;
+  platform::ScopedRunIncidents boundIncidents_{incidents_};
+  logs::InstallLog log_{&incidents_};
   logs::ScopedInstallLog boundLog_{log_};
   MemoryRegistry registry_;
   platform::FakeClock clock_;

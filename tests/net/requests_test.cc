@@ -24,6 +24,7 @@
 #include "platform/machine.h"
 #include "platform/main_thread.h"
 #include "platform/md5.h"
+#include "platform/run_incidents.h"
 #include "platform/text_encoding.h"
 
 namespace kestrova::net {
@@ -50,10 +51,7 @@ class RequestTest : public ::testing::Test {
     downloader_.log = &workerLog_;
     wizard_.cookies = &cookies_;
   }
-  ~RequestTest() override {
-    SetEventPump(nullptr);
-    platform::Machine::UseRoot(oldRoot_);
-  }
+  ~RequestTest() override { platform::Machine::UseRoot(oldRoot_); }
 
   std::string DownloadLogText() { return ReadHostFile(machine_.Path() / "drive_c" / "dl.log"); }
 
@@ -65,7 +63,10 @@ class RequestTest : public ::testing::Test {
   CookieStore cookies_;
   ConnectionSettings wizard_;
   DownloaderRequests downloader_;
-  logs::InstallLog log_;
+  /// The run's incidents, which its install log names.
+  platform::RunIncidents incidents_;
+  platform::ScopedRunIncidents boundIncidents_{incidents_};
+  logs::InstallLog log_{&incidents_};
   logs::ScopedInstallLog boundLog_{log_};
 };
 
@@ -359,10 +360,10 @@ TEST_F(RequestTest, ReplyReadsZeroWhileTheWizardKeepsPainting) {
   std::string reply = "stare";
   int pumped = 0;
   bool alwaysZero = true;
-  SetEventPump([&] {
+  wizard_.eventPump = [&] {
     ++pumped;
     alwaysZero = alwaysZero && reply == "0";
-  });
+  };
   NET_PobierzForm(server.Host(), "/Mody/PRO/LstInwUTF.php", Form({{"c", "c"}}), false, reply,
                   wizard_);
   EXPECT_GT(pumped, 1);
@@ -373,7 +374,7 @@ TEST_F(RequestTest, ReplyReadsZeroWhileTheWizardKeepsPainting) {
 TEST_F(RequestTest, DownloaderDoesNotPumpTheWizardsEvents) {
   DataServerProcess server({"--fault", "LstInwUTF.php=delay:300"});
   int pumped = 0;
-  SetEventPump([&] { ++pumped; });
+  downloader_.connection.eventPump = [&] { ++pumped; };
   std::string reply;
   WyslijFormularz(server.Host(), "/Mody/PRO/LstInwUTF.php", Form({{"c", "c"}}), false, reply,
                   downloader_);
