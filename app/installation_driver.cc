@@ -150,7 +150,7 @@ StepResult InstallationDriver::Run(const DriverStep& step) {
 
 bool InstallationDriver::EndsTheTable(const DriverStep& step, const StepResult& result) {
   // The platform's refusal to end a program is shown, not logged.
-  if (step.onFailure != OnFailure::kEndPress && result.failure) logs::DopiszLog(*result.failure);
+  if (step.onFailure != OnFailure::kEndPress && result.failure) run_.log.DopiszLog(*result.failure);
   switch (step.onFailure) {
     case OnFailure::kCannotFail:
       return false;
@@ -292,7 +292,7 @@ void InstallationDriver::Finish() {
                         pf::ShowState::Normal);
     programs->ShellChangeNotify();
   }
-  if (const std::string text = MissingPartsText(missing_); !text.empty()) logs::DopiszLog(text);
+  if (const std::string text = MissingPartsText(missing_); !text.empty()) run_.log.DopiszLog(text);
   state_.InstallCompleted = true;
   // An unattended run leaves its install log too.
   if (state_.RepairMode) {

@@ -35,6 +35,7 @@ net::WizardContext LandedInstallationSteps::Context() {
   const install::InstallationSettings& settings = run_.install.settings;
   net::WizardContext context;
   context.db = &run_.database;
+  context.installLog = &run_.log;
   context.databaseKey = db::KluczBazy(settings);
   context.connection.host = settings.dataServerHost;
   context.connection.caFile = settings.dataServerCaFile;
@@ -57,7 +58,7 @@ void LandedInstallationSteps::Choose(const install::InstallationChoices& choices
   run_.install.choices = choices;
 }
 
-void LandedInstallationSteps::Deinstall(bool full) { install::Deinstall(full); }
+void LandedInstallationSteps::Deinstall(bool full) { install::Deinstall(full, &run_.log); }
 
 int LandedInstallationSteps::StanUslugi(const std::string& displayName) {
   return install::StanUslugi(displayName);
@@ -73,20 +74,22 @@ std::string LandedInstallationSteps::DataDir() {
   // The set-aside steps run before the folders are made: they get the data
   // directory as UtworzKatalogi will work it out.
   const std::string& set = run_.install.locations.katalogDanych;
-  return set.empty() ? install::KatalogDanych() : set;
+  return set.empty() ? install::KatalogDanych(&run_.log) : set;
 }
 
 bool LandedInstallationSteps::UtworzKatalogi() {
   // InstallStepError (no vendor directory) reaches the driver, which stops.
-  run_.install.locations = install::UtworzKatalogi(run_.install.choices.katalogExe);
+  run_.install.locations = install::UtworzKatalogi(run_.install.choices.katalogExe, &run_.log);
   return true;
 }
 
 bool LandedInstallationSteps::UsunStarePliki() { return install::UsunStarePliki(run_.install); }
-void LandedInstallationSteps::ZapiszPortfele() { install::ZapiszPortfele(run_.install.locations); }
+void LandedInstallationSteps::ZapiszPortfele() {
+  install::ZapiszPortfele(run_.install.locations, &run_.log);
+}
 
 void LandedInstallationSteps::ZapiszPlikiZasobow() {
-  install::ZapiszPlikiZasobow(run_.install.choices.katalogExe, run_.install.status);
+  install::ZapiszPlikiZasobow(run_.install.choices.katalogExe, run_.install.status, &run_.log);
 }
 
 void LandedInstallationSteps::TworzWpisy() { install::TworzWpisy(run_.install); }
@@ -95,7 +98,7 @@ void LandedInstallationSteps::RejestrujRozszerzenie() {
   install::RejestrujRozszerzenie(run_.install.choices.katalogExe);
 }
 
-void LandedInstallationSteps::PrzygotujBaze() { db::PrzygotujBaze(run_.database); }
+void LandedInstallationSteps::PrzygotujBaze() { db::PrzygotujBaze(run_.database, &run_.log); }
 
 void LandedInstallationSteps::PobierzListePlikow() { net::PobierzListePlikow(Context()); }
 
@@ -152,21 +155,21 @@ void LandedInstallationSteps::StartUpdaterService() {
 }
 
 void LandedInstallationSteps::FinishEarlierSetAside() {
-  db::FinishEarlierSetAsides(DataDir(), run_.install.setAside,
-                             db::KluczBazy(run_.install.settings));
+  db::FinishEarlierSetAsides(DataDir(), run_.install.setAside, db::KluczBazy(run_.install.settings),
+                             &run_.log);
 }
 
 void LandedInstallationSteps::SetAsideEarlierVersion() {
-  install::SetAsideEarlierVersion(DataDir(), run_.install.setAside);
+  install::SetAsideEarlierVersion(DataDir(), run_.install.setAside, &run_.log);
 }
 
 void LandedInstallationSteps::PutBackMissingProgramFiles() {
-  install::PutBackProgramFiles(run_.install.setAside);
+  install::PutBackProgramFiles(run_.install.setAside, &run_.log);
 }
 
 void LandedInstallationSteps::PutBackMissingGroups() {
   db::PutBackMissingGroups(DataDir(), &run_.database, run_.install.setAside,
-                           db::KluczBazy(run_.install.settings));
+                           db::KluczBazy(run_.install.settings), &run_.log);
 }
 
 install::RestoredParts LandedInstallationSteps::RestoredEarlierParts() {

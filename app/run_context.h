@@ -28,8 +28,7 @@ struct RunContext {
   /// What went wrong on the machine during the run (a locked registry hive,
   /// a full disk): the machine's writers report here while the run lives.
   platform::RunIncidents incidents;
-  /// The install log, which names the incidents; DopiszLog writes here
-  /// while the run lives.
+  /// The install log, which names the incidents; the steps write to it.
   logs::InstallLog log{&incidents};
   /// The wizard's settings.db connection: opened by PrzygotujBaze, closed
   /// when the download has ended.
@@ -42,7 +41,6 @@ struct RunContext {
 
  private:
   platform::ScopedRunIncidents incidentsBinding_{incidents};
-  logs::ScopedInstallLog logBinding_{log};
 };
 
 }  // namespace kestrova::app

@@ -22,10 +22,10 @@ int RunWithoutWizard(const std::vector<std::string>& arguments, RunContext& run,
   platform::QueuedMainThread mainThread;
   LandedInstallationSteps steps(mainThread, run);
   StartupOutcome outcome =
-      RunStartupPass(arguments, run.install.state, steps, run.install.settings);
+      RunStartupPass(arguments, run.install.state, steps, run.install.settings, &run.log);
   if (outcome.quitRequested || !outcome.startInstallation) return 0;
 
-  UnattendedView view(steps, showNotice);
+  UnattendedView view(steps, showNotice, &run.log);
   InstallationDriver driver(steps, view, run);
   driver.Install();
   if (view.ProgramsStillRunning() || driver.Stopped()) return 1;

@@ -32,8 +32,8 @@ pf::SystemClock& Clock() {
 }
 
 // "Katalog" counts only when it is longer than four characters.
-std::optional<std::string> Directory(const std::string& key) {
-  std::string dir = CzytajUstawienie(key, "Katalog");
+std::optional<std::string> Directory(const std::string& key, logs::InstallLog* log) {
+  std::string dir = CzytajUstawienie(key, "Katalog", log);
   if (dir.size() <= 4) return std::nullopt;
   if (dir.back() != '\\') dir += '\\';
   return dir;
@@ -95,11 +95,11 @@ void RemoveBackupKeepingSetAside(const std::string& common) {
   if (!kept) pf::RemoveDir(backup);
 }
 
-void RemoveProduct(const std::string& dir, bool full) {
+void RemoveProduct(const std::string& dir, bool full, logs::InstallLog* log) {
   DeleteFiles(dir,
               {"Aktualizator.exe", "AktSRV.exe", "AktKVSRV.exe", "Kestro.exe", "Licencja.txt"});
-  const std::string user = GetUserPath();
-  const std::string common = GetAllUserPath();
+  const std::string user = GetUserPath(log);
+  const std::string common = GetAllUserPath(log);
   RemoveDataFolders(user, {"Log", "Data", "Help", "Pobrane", "Temp", "Backup"});
   RemoveDataFolders(common, {"Log", "Data", "Help", "Pobrane", "Temp", "Settings"});
   if (full) {
@@ -128,7 +128,7 @@ void DeleteRunValues() {
   }
 }
 
-void RunSteps(bool full) {
+void RunSteps(bool full, logs::InstallLog* log) {
   Zatrzymajusluge(kNazwaUslugi);
   if (full) UsunUsluge(kNazwaUslugi);
 
@@ -144,19 +144,20 @@ void RunSteps(bool full) {
   UsunKluczRejestru(RootKey::LocalMachine, kKluczDeinstalacji);
   UsunKluczRejestru(RootKey::LocalMachine, kKluczDeinstalacjiOrlavin);
 
-  if (std::optional<std::string> earlier = Directory(kKluczOrlavin)) {
+  if (std::optional<std::string> earlier = Directory(kKluczOrlavin, log)) {
     DeleteFiles(*earlier, {"Aktualizator.exe", "Kestro.exe", "Licencja.txt"});
   }
-  if (std::optional<std::string> dir = Directory(kKluczProduktu)) RemoveProduct(*dir, full);
+  if (std::optional<std::string> dir = Directory(kKluczProduktu, log))
+    RemoveProduct(*dir, full, log);
 
   DeleteRunValues();
 }
 
 }  // namespace
 
-void Deinstall(bool full) {
+void Deinstall(bool full, logs::InstallLog* log) {
   try {
-    RunSteps(full);
+    RunSteps(full, log);
   } catch (const std::exception&) {
     // What was removed stays removed; the caller goes on.
   }

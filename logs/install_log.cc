@@ -33,21 +33,13 @@ bool InstallLog::SaveTo(const std::string& windowsPath) const {
   return platform::ReplaceFileWith(platform::HostPath(windowsPath), content, error);
 }
 
-namespace {
+void InstallLog::DopiszLog(const std::string& line) {
+  LogRunIncidents();
+  Append(line);
+}
 
-// The log of the run in progress; null when no run has bound one.
-InstallLog* boundLog = nullptr;
-
-}  // namespace
-
-ScopedInstallLog::ScopedInstallLog(InstallLog& log) : previous_(boundLog) { boundLog = &log; }
-
-ScopedInstallLog::~ScopedInstallLog() { boundLog = previous_; }
-
-void DopiszLog(const std::string& line) {
-  if (!boundLog) return;
-  boundLog->LogRunIncidents();
-  boundLog->Append(line);
+void DopiszLog(InstallLog* log, const std::string& line) {
+  if (log) log->DopiszLog(line);
 }
 
 }  // namespace kestrova::logs

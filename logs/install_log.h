@@ -1,5 +1,6 @@
 // The install log: the progress and error lines of every step that runs on
-// the main thread, kept in memory and saved as install.log.
+// the main thread, kept in memory and saved as install.log. The run owns its
+// log and hands it to the routines that write to it.
 #pragma once
 
 #include <string>
@@ -16,6 +17,9 @@ class InstallLog {
   /// null: a log without them.
   explicit InstallLog(platform::RunIncidents* incidents = nullptr);
   void Append(const std::string& line);
+  /// DopiszLog: appends LINE after the lines of the run's incidents not yet
+  /// written (a locked registry hive, a full disk). Main thread only.
+  void DopiszLog(const std::string& line);
   /// Writes the lines of the run's incidents not yet written. Main thread
   /// only; the driver calls it before it saves the log.
   void LogRunIncidents();
@@ -30,28 +34,9 @@ class InstallLog {
   std::vector<std::string> lines_;
 };
 
-/// Makes LOG the install log that DopiszLog writes to while the binding
-/// lives. The run that owns a log binds it for its whole length (the setup's
-/// run, a test's fixture); the steps deep below it (registry writes, the
-/// group list sync) then write their lines without a log passed down through
-/// every call. Bindings nest: the one before comes back at the end. Main
-/// thread only.
-class ScopedInstallLog {
- public:
-  explicit ScopedInstallLog(InstallLog& log);
-  ~ScopedInstallLog();
-  ScopedInstallLog(const ScopedInstallLog&) = delete;
-  ScopedInstallLog& operator=(const ScopedInstallLog&) = delete;
-
- private:
-  InstallLog* previous_;
-};
-
-/// Appends a line to the bound install log; with none bound (a program that
-/// keeps no install log) the line goes nowhere. The lines of the run's
-/// incidents not yet written (a locked registry hive, a full disk:
-/// platform/run_incidents.h) come first. Main thread only.
-void DopiszLog(const std::string& line);
+/// DopiszLog on LOG; with none (a program that keeps no install log) the
+/// line goes nowhere.
+void DopiszLog(InstallLog* log, const std::string& line);
 
 /// The install-log lines of the two incidents.
 inline constexpr const char* kRegistryLockedLine =

@@ -78,12 +78,12 @@ std::unique_ptr<TPobieracz> StartDownloadSequence(const WizardContext& context,
     }
     auto worker = std::make_unique<TPobieracz>(SettingsFromWizard(context), mainThread,
                                                context.progress, context.db);
-    logs::DopiszLog("Thread Start");
+    logs::DopiszLog(context.installLog, "Thread Start");
     worker->SetEndHandler(std::move(endHandler));
     worker->Start();
     return worker;
   } catch (const std::exception& e) {
-    logs::DopiszLog(e.what());
+    logs::DopiszLog(context.installLog, e.what());
     return nullptr;
   }
 }

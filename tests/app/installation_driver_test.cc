@@ -266,13 +266,13 @@ TEST_F(InstallationDriverTest, WhatDidNotArriveIsNamedOnTheFinishAndInTheLog) {
 }
 
 TEST_F(InstallationDriverTest, TheUnattendedViewOffersTheStoredProxyOrTheSystemsOne) {
-  EXPECT_EQ(UnattendedView(steps, {}).Choices().katalogExe,
+  EXPECT_EQ(UnattendedView(steps, {}, &run.log).Choices().katalogExe,
             "C:\\Program Files\\Norvik\\Kestrova\\");
-  EXPECT_FALSE(UnattendedView(steps, {}).Choices().cbProxy);
+  EXPECT_FALSE(UnattendedView(steps, {}, &run.log).Choices().cbProxy);
   machine.SetProduct("PE", "1");
   machine.SetProduct("PA", "proxy.firma.pl");
   machine.SetProduct("PP", "3128");
-  install::InstallationChoices stored = UnattendedView(steps, {}).Choices();
+  install::InstallationChoices stored = UnattendedView(steps, {}, &run.log).Choices();
   EXPECT_TRUE(stored.cbProxy);
   EXPECT_EQ(stored.edtProxy, "proxy.firma.pl");
   EXPECT_EQ(stored.edtPort, "3128");
@@ -281,7 +281,7 @@ TEST_F(InstallationDriverTest, TheUnattendedViewOffersTheStoredProxyOrTheSystems
                               platform::RegistryValue::Dword(1));
   machine.registry.WriteValue(platform::RootKey::CurrentUser, kInternet, "ProxyServer",
                               platform::RegistryValue::String("system.lan:8888"));
-  install::InstallationChoices system = UnattendedView(steps, {}).Choices();
+  install::InstallationChoices system = UnattendedView(steps, {}, &run.log).Choices();
   EXPECT_EQ(system.edtProxy, "system.lan");
   EXPECT_EQ(system.edtPort, "8888");
 }

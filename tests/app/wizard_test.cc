@@ -517,7 +517,7 @@ TEST_F(WizardTest, CtrlAltTAndShowingTheLogTwice) {
                   Qt::ControlModifier | Qt::AltModifier);
   EXPECT_TRUE(wizard->State().DiagnosticMode);
   EXPECT_TRUE(wizard->InView("Button1"));
-  logs::DopiszLog("Krok próbny");
+  run.log.DopiszLog("Krok próbny");
 
   CloseNoticeWhenShown();
   wizard->Button1Click();
@@ -539,7 +539,7 @@ TEST_F(WizardTest, CtrlAltTAndShowingTheLogTwice) {
 TEST_F(WizardTest, SaveLogWritesTheLinesInTheCodePage) {
   testing_support::ScratchMachine scratch;
   Start();
-  logs::DopiszLog("Zażółć gęślą jaźń");
+  run.log.DopiszLog("Zażółć gęślą jaźń");
   std::string target = (scratch.Root() / "Kestrova_instalator.log").string();
   wizard->pickLogFile = [&] { return std::optional<std::string>(target); };
   wizard->Button3Click();

@@ -111,7 +111,6 @@ class SettingsTest : public ::testing::Test {
   platform::RunIncidents incidents_;
   platform::ScopedRunIncidents boundIncidents_{incidents_};
   logs::InstallLog log_{&incidents_};
-  logs::ScopedInstallLog boundLog_{log_};
 
   fs::path root_;
   fs::path oldRoot_;

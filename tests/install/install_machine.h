@@ -77,10 +77,10 @@ class InstallMachineTest : public ::testing::Test {
   /// The installation's steps that lay out the files and entries, as the
   /// installation driver runs them, on RUN_.
   void LayOut() {
-    run_.locations = UtworzKatalogi(run_.choices.katalogExe);
+    run_.locations = UtworzKatalogi(run_.choices.katalogExe, &log_);
     ASSERT_TRUE(UsunStarePliki(run_));
-    ZapiszPortfele(run_.locations);
-    ZapiszPlikiZasobow(run_.choices.katalogExe, run_.status);
+    ZapiszPortfele(run_.locations, &log_);
+    ZapiszPlikiZasobow(run_.choices.katalogExe, run_.status, &log_);
     TworzWpisy(run_);
     RejestrujRozszerzenie(run_.choices.katalogExe);
   }
@@ -92,7 +92,6 @@ class InstallMachineTest : public ::testing::Test {
   platform::RunIncidents incidents_;
   platform::ScopedRunIncidents boundIncidents_{incidents_};
   logs::InstallLog log_{&incidents_};
-  logs::ScopedInstallLog boundLog_{log_};
 
   fs::path Host(const std::string& windowsPath) const { return machine_.Host(windowsPath); }
   bool Exists(const std::string& windowsPath) const { return fs::exists(Host(windowsPath)); }

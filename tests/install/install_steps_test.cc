@@ -66,7 +66,7 @@ TEST_F(InstallStepsTest, FreshMachineGetsTheFolderTreeWithItsLogLinesInOrder) {
 
   // A second run finds every folder (the vendor folder and Log have no line).
   log_.SetLines({});
-  run_.locations = UtworzKatalogi(run_.choices.katalogExe);
+  run_.locations = UtworzKatalogi(run_.choices.katalogExe, &log_);
   std::vector<std::string> existing;
   for (size_t i = 1; i < created.size(); ++i) {
     existing.push_back("Katalog już istnieje : " + created[i].substr(created[i].find("C:")));
@@ -157,11 +157,11 @@ TEST_F(InstallStepsTest, PerUserPortfoliosAreWrittenOnlyWhenMissing) {
   Install();
   EXPECT_FALSE(Exists(own));  // the per-user Settings folder is not created
   fs::create_directories(Host(UserAppData() + "\\Kestrova\\Settings"));
-  ZapiszPortfele(run_.locations);
+  ZapiszPortfele(run_.locations, &log_);
   EXPECT_EQ(Bytes(own), Resource("PRZY"));
   testing_support::WriteHostFile(Host(own), "moje portfele");
   testing_support::WriteHostFile(Host(std::string(kDataDir) + "Settings\\portfele.db"), "stary");
-  ZapiszPortfele(run_.locations);
+  ZapiszPortfele(run_.locations, &log_);
   EXPECT_EQ(Bytes(own), "moje portfele");
   EXPECT_EQ(Bytes(std::string(kDataDir) + "Settings\\portfele.db"), Resource("PRZY"));
 }
@@ -283,7 +283,7 @@ TEST_F(InstallStepsTest, ShortcutsForTheTickBoxCasesReadBackThroughLnkinfo) {
 }
 
 TEST_F(InstallStepsTest, RepairModeKeepsTheSetupCopyAndTheInstalledProgram) {
-  run_.locations = UtworzKatalogi(run_.choices.katalogExe);
+  run_.locations = UtworzKatalogi(run_.choices.katalogExe, &log_);
   const std::string copy = std::string(kDataDir) + "Backup\\Kestrova_Install.exe";
   testing_support::WriteHostFile(Host(copy), "stara kopia");
   for (const char* name : {"Kestro.exe", "Aktualizator.exe", "AktKVSRV.exe", "ssleay32.dll",
@@ -317,7 +317,7 @@ TEST_F(InstallStepsTest, RepairModeKeepsTheSetupCopyAndTheInstalledProgram) {
 // full disk is never left as if it were whole. The step fails, and no copy
 // (whole or partial) stays under the copy's name.
 TEST_F(InstallStepsTest, ASetupCopyCutShortByAFullDiskIsNotKept) {
-  run_.locations = UtworzKatalogi(run_.choices.katalogExe);
+  run_.locations = UtworzKatalogi(run_.choices.katalogExe, &log_);
   const std::string copy = std::string(kDataDir) + "Backup\\Kestrova_Install.exe";
   testing_support::WriteHostFile(Host(copy), "stara kopia");
   run_.state.RepairMode = false;
@@ -340,7 +340,7 @@ TEST_F(InstallStepsTest, MissingProgramFilesValueBuildsOnCProgramFiles) {
   registry_.DeleteValue(platform::RootKey::LocalMachine,
                         "SOFTWARE\\Microsoft\\Windows\\CurrentVersion", "ProgramFilesDir");
   EXPECT_EQ(KatalogProgramow(), "C:\\Program Files");
-  run_.locations = UtworzKatalogi(run_.choices.katalogExe);
+  run_.locations = UtworzKatalogi(run_.choices.katalogExe, &log_);
   EXPECT_EQ(run_.locations.katalogDostawcy, "C:\\Program Files\\Norvik\\");
   EXPECT_TRUE(fs::is_directory(Host("C:\\Program Files\\Norvik")));
 
@@ -352,14 +352,14 @@ TEST_F(InstallStepsTest, MissingProgramFilesValueBuildsOnCProgramFiles) {
 
 TEST_F(InstallStepsTest, InstallationDirectoryBelowAMissingParentIsPassedOver) {
   run_.choices.katalogExe = "C:\\Brak\\Nizej\\Kestrova\\";
-  run_.locations = UtworzKatalogi(run_.choices.katalogExe);
+  run_.locations = UtworzKatalogi(run_.choices.katalogExe, &log_);
   EXPECT_EQ(log_.Lines().at(1), "Nie utworzyłem ! - C:\\Brak\\Nizej\\Kestrova\\");
   EXPECT_FALSE(Exists("C:\\Brak"));
   // The installation goes on: the data tree is there and the later steps run.
   EXPECT_TRUE(fs::is_directory(Host(std::string(kDataDir) + "Pobrane")));
   EXPECT_TRUE(UsunStarePliki(run_));
-  ZapiszPortfele(run_.locations);
-  ZapiszPlikiZasobow(run_.choices.katalogExe, run_.status);
+  ZapiszPortfele(run_.locations, &log_);
+  ZapiszPlikiZasobow(run_.choices.katalogExe, run_.status, &log_);
   TworzWpisy(run_);
   EXPECT_EQ(RegValue(kMachineProduct, "Katalog"), "C:\\Brak\\Nizej\\Kestrova\\");
   // The licence could not be written: logged and said once.
@@ -371,7 +371,7 @@ TEST_F(InstallStepsTest, InstallationDirectoryBelowAMissingParentIsPassedOver) {
 TEST_F(InstallStepsTest, VendorDirectoryThatCannotBeCreatedEndsTheSteps) {
   // A file where the vendor folder should be.
   testing_support::WriteHostFile(Host("C:\\Program Files\\Norvik"), "plik");
-  EXPECT_THROW(UtworzKatalogi(run_.choices.katalogExe), InstallStepError);
+  EXPECT_THROW(UtworzKatalogi(run_.choices.katalogExe, &log_), InstallStepError);
   EXPECT_TRUE(log_.Lines().empty());
 }
 

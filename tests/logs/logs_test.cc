@@ -70,13 +70,12 @@ TEST_F(LogsTest, TheRunsIncidentsReachTheInstallLogOnceEach) {
   const platform::ScopedRunIncidents boundIncidents(incidents);
   InstallLog log(&incidents);
   log.SetLines({});
-  const ScopedInstallLog bound(log);
   platform::ReportIncident(platform::Incident::RegistryLocked, "/m/registry/machine.reg");
   std::thread([] {
     platform::ReportIncident(platform::Incident::DiskFull, "zapis pliku: No space left on device");
   }).join();
-  DopiszLog("Krok");
-  DopiszLog("Krok");
+  log.DopiszLog("Krok");
+  DopiszLog(&log, "Krok");
   EXPECT_EQ(log.Lines(), (std::vector<std::string>{
                              std::string(kRegistryLockedLine) + "/m/registry/machine.reg",
                              std::string(kDiskFullLine) + "zapis pliku: No space left on device",
@@ -99,28 +98,20 @@ TEST_F(LogsTest, TheRunsIncidentsReachTheInstallLogOnceEach) {
   EXPECT_EQ(incidents.Detail(platform::Incident::DiskFull), "zapis pliku: No space left on device");
 }
 
-// Each run writes into its own log: a binding inside another (a second run,
-// a test's own) takes the lines while it lives and gives the outer one back.
-// With no run bound a line goes nowhere; a log names its own run's
-// incidents.
-TEST_F(LogsTest, LinesGoToTheLogOfTheRunThatBoundIt) {
-  DopiszLog("bez przebiegu");
+// Each run writes into the log it hands its steps: two runs' logs keep
+// their own lines and incidents, and a step given no log (a program that
+// keeps none) writes nowhere.
+TEST_F(LogsTest, LinesGoToTheLogTheyAreHanded) {
+  DopiszLog(nullptr, "bez przebiegu");
   platform::RunIncidents incidents;
   incidents.Report(platform::Incident::DiskFull, "zapis pliku");
-  InstallLog outer(&incidents);
-  {
-    const ScopedInstallLog boundOuter(outer);
-    DopiszLog("pierwszy");
-    InstallLog inner;
-    {
-      const ScopedInstallLog boundInner(inner);
-      DopiszLog("drugi");
-    }
-    EXPECT_EQ(inner.Lines(), (std::vector<std::string>{"Instalacja Kestrova PRO", "", "drugi"}));
-    DopiszLog("trzeci");
-  }
-  DopiszLog("po przebiegu");
-  EXPECT_EQ(outer.Lines(), (std::vector<std::string>{"Instalacja Kestrova PRO", "",
+  InstallLog first(&incidents);
+  InstallLog second;
+  DopiszLog(&first, "pierwszy");
+  DopiszLog(&second, "drugi");
+  DopiszLog(&first, "trzeci");
+  EXPECT_EQ(second.Lines(), (std::vector<std::string>{"Instalacja Kestrova PRO", "", "drugi"}));
+  EXPECT_EQ(first.Lines(), (std::vector<std::string>{"Instalacja Kestrova PRO", "",
                                                      std::string(kDiskFullLine) + "zapis pliku",
                                                      "pierwszy", "trzeci"}));
 }

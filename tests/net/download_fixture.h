@@ -125,12 +125,14 @@ class DownloadFixture {
   }
 
   void OpenWizardDb() {
-    db::PrzygotujBaze(wizardDb_, Host(std::string(kDataDir) + "Settings\\settings.db").string());
+    db::PrzygotujBaze(wizardDb_, Host(std::string(kDataDir) + "Settings\\settings.db").string(),
+                      &log_);
   }
 
   WizardContext Context() {
     WizardContext context;
     context.db = &wizardDb_;
+    context.installLog = &log_;
     context.databaseKey = ProgramKey();
     context.connection.host = server_ ? server_->Host() : "127.0.0.1:9";
     context.connection.cookies = &cookies_;
@@ -244,7 +246,6 @@ class DownloadFixture {
   platform::RunIncidents incidents_;
   platform::ScopedRunIncidents boundIncidents_{incidents_};
   logs::InstallLog log_{&incidents_};
-  logs::ScopedInstallLog boundLog_{log_};
   fs::path logPath_;
   bool endHandlerRan_ = false;
   int logs_ = 0;
