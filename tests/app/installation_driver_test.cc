@@ -227,6 +227,22 @@ TEST_F(InstallationDriverTest, TheChoicesAreTakenBeforeTheFirstStep) {
   EXPECT_EQ(steps.firstStepSaw->edtProxy, "proxy.firma.pl");
 }
 
+TEST_F(InstallationDriverTest, AProgramThatWillNotEndIsShownNotLoggedAndThePressCanComeAgain) {
+  machine.processes.running = {{12, "Kestro.exe"}};
+  machine.processes.refused = {12};
+  driver.Install();
+  ASSERT_FALSE(view.shown.empty());
+  EXPECT_EQ(view.shown.back().rfind("ProgramsNotEnded ", 0), 0u);
+  EXPECT_GT(view.shown.back().size(), std::string("ProgramsNotEnded ").size());
+  EXPECT_EQ(run.log.Lines(), logs::InstallLog().Lines());
+  EXPECT_TRUE(StepCalls().empty());
+  EXPECT_FALSE(driver.Stopped());
+  machine.processes.refused.clear();
+  driver.Install();
+  EXPECT_TRUE(steps.Called("StartDownload"));
+  EXPECT_EQ(driver.Result(), RunResult::kInstalled);
+}
+
 TEST_F(InstallationDriverTest, WithoutAGroupListTheTableGoesOnToTheGroupChoice) {
   view.advanced = true;
   steps.pobierzLstInw = false;
