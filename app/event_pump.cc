@@ -2,14 +2,12 @@
 
 #include <QCoreApplication>
 
-#include "net/request_settings.h"
-
 namespace kestrova::app {
 
-ScopedQtEventPump::ScopedQtEventPump() {
-  net::SetEventPump([] { QCoreApplication::processEvents(); });
+ScopedQtEventPump::ScopedQtEventPump(std::function<void()>& pump) : pump_(pump) {
+  pump_ = [] { QCoreApplication::processEvents(); };
 }
 
-ScopedQtEventPump::~ScopedQtEventPump() { net::SetEventPump({}); }
+ScopedQtEventPump::~ScopedQtEventPump() { pump_ = nullptr; }
 
 }  // namespace kestrova::app

@@ -3,15 +3,21 @@
 // handle the window's pending events, so the wizard stays painted.
 #pragma once
 
+#include <functional>
+
 namespace kestrova::app {
 
-/// Plugs Qt's event processing into the request layer while it lives.
+/// Plugs Qt's event processing into the run's event pump PUMP
+/// (RunContext::eventPump) while it lives.
 class ScopedQtEventPump {
  public:
-  ScopedQtEventPump();
+  explicit ScopedQtEventPump(std::function<void()>& pump);
   ~ScopedQtEventPump();
   ScopedQtEventPump(const ScopedQtEventPump&) = delete;
   ScopedQtEventPump& operator=(const ScopedQtEventPump&) = delete;
+
+ private:
+  std::function<void()>& pump_;
 };
 
 }  // namespace kestrova::app

@@ -58,12 +58,11 @@ int RunWizard(int argc, char** argv, const std::vector<std::string>& arguments,
   }
   pf::ScopedFacilities facilities(replacements);
   // The wizard's requests keep its window painted.
-  app::ScopedQtEventPump eventPump;
+  app::ScopedQtEventPump eventPump(run.eventPump);
 
   app::QtMainThread mainThread;
   app::LandedInstallationSteps steps(mainThread, run);
   app::TForm1 wizard(steps, run);
-  steps.Attach(&wizard.Downloads(), &wizard.State());
   wizard.onClosed = [] { QTimer::singleShot(0, [] { QCoreApplication::exit(0); }); };
   // The dialogs come after the wizard, whose creation runs the start-up pass.
   auto agreement = std::make_unique<app::TForm2>(wizard.State());

@@ -45,13 +45,16 @@ std::string JoinNames(const std::vector<std::string>& names) {
   return text;
 }
 
-// A step that cannot fail by its result (its failures are raised or its own).
-std::function<bool()> Always(std::function<void()> step) {
+// A step whose failures are raised: done when it returns.
+std::function<StepResult()> DoneUnlessRaised(std::function<void()> step) {
   return [step = std::move(step)] {
     step();
-    return true;
+    return StepResult::Done();
   };
 }
+
+// A step that answers whether it succeeded and writes its own lines.
+StepResult Succeeded(bool ok) { return ok ? StepResult::Done() : StepResult::Failed(); }
 
 }  // namespace
 
@@ -80,88 +83,115 @@ std::string MissingPartsText(const MissingParts& missing) {
   return text;
 }
 
-InstallationDriver::InstallationDriver(InstallationSteps& steps, RunState& state,
-                                       InstallationView& view, RunContext& run)
-    : steps_(steps), state_(state), view_(view), run_(run) {}
+InstallationDriver::InstallationDriver(InstallationSteps& steps, InstallationView& view,
+                                       RunContext& run)
+    : steps_(steps), view_(view), run_(run), state_(run.install.state) {}
 
 std::vector<DriverStep> InstallationDriver::Plan() {
   using F = OnFailure;
   return {
       {"AktKVSRV.exe", [this] { return EndServiceProcess(); }, F::kEndPress},
       {"ZamknijOkno TAktualizator", [this] { return CloseUpdaterWindows(); }, F::kEndPress},
-      {"Oczekiwanie na zamknięcie usługi", [this] { return WaitForService(); }, F::kEndPress},
+      {"Oczekiwanie na zamknięcie usługi", [this] { return WaitForService(); }, F::kCannotFail},
       {"Kestro.exe", [this] { return EndPrograms(); }, F::kEndPress},
-      {"FinishEarlierSetAside", Always([this] { steps_.FinishEarlierSetAside(); }),
+      {"FinishEarlierSetAside", DoneUnlessRaised([this] { steps_.FinishEarlierSetAside(); }),
        F::kStopInstallation},
       {"Deinstall", [this] { return RemoveEarlierVersion(); }, F::kStopInstallation},
-      {"Proszę czekać...", Always([this] { view_.FilesBegin(); }), F::kStopInstallation},
-      {"UtworzKatalogi", [this] { return StoreChoices() && steps_.UtworzKatalogi(); },
+      {"Proszę czekać...", DoneUnlessRaised([this] { view_.FilesBegin(); }), F::kCannotFail},
+      {"UtworzKatalogi", [this] { return Succeeded(steps_.UtworzKatalogi()); },
        F::kStopInstallation},
       {"ZapiszUstawienie", [this] { return StoreConnection(); }, F::kStopInstallation},
-      {"UsunStarePliki", [this] { return steps_.UsunStarePliki(); }, F::kStopInstallation},
-      {"ZapiszPortfele", Always([this] { steps_.ZapiszPortfele(); }), F::kStopInstallation},
-      {"ZapiszPlikiZasobow", Always([this] { steps_.ZapiszPlikiZasobow(); }), F::kStopInstallation},
-      {"TworzWpisy", Always([this] { steps_.TworzWpisy(); }), F::kStopInstallation},
-      {"RejestrujRozszerzenie", Always([this] { steps_.RejestrujRozszerzenie(); }),
+      {"UsunStarePliki", [this] { return Succeeded(steps_.UsunStarePliki()); },
        F::kStopInstallation},
-      {"PrzygotujBaze", Always([this] { steps_.PrzygotujBaze(); }), F::kToTheEnd},
-      {"PobierzListePlikow", Always([this] { steps_.PobierzListePlikow(); }), F::kToTheEnd},
-      {"SprawdzPliki", Always([this] { steps_.SprawdzPliki(false, components_); }), F::kToTheEnd},
-      {"Pobieram", Always([this] {
+      {"ZapiszPortfele", DoneUnlessRaised([this] { steps_.ZapiszPortfele(); }),
+       F::kStopInstallation},
+      {"ZapiszPlikiZasobow", DoneUnlessRaised([this] { steps_.ZapiszPlikiZasobow(); }),
+       F::kStopInstallation},
+      {"TworzWpisy", DoneUnlessRaised([this] { steps_.TworzWpisy(); }), F::kStopInstallation},
+      {"RejestrujRozszerzenie", DoneUnlessRaised([this] { steps_.RejestrujRozszerzenie(); }),
+       F::kStopInstallation},
+      {"PrzygotujBaze", DoneUnlessRaised([this] { steps_.PrzygotujBaze(); }), F::kToTheEnd},
+      {"PobierzListePlikow", DoneUnlessRaised([this] { steps_.PobierzListePlikow(); }),
+       F::kToTheEnd},
+      {"SprawdzPliki", DoneUnlessRaised([this] { steps_.SprawdzPliki(false, components_); }),
+       F::kToTheEnd},
+      {"Pobieram", DoneUnlessRaised([this] {
          for (const std::string& name : components_) {
            view_.Progress().AddRow(name, base::ExpandLineBreaks("Oczekuję..."));
          }
        }),
-       F::kToTheEnd},
-      {"PobierzLstInw", [this] { return FetchGroupList(); }, F::kToTheEnd},
-      {"ListaInwestycji", [this] { return PlaceGroupChoice(); }, F::kToTheEnd},
+       F::kCannotFail},
+      {"PobierzLstInw", [this] { return FetchGroupList(); }, F::kGoOnWithoutGroupList},
+      {"ListaInwestycji", [this] { return PlaceGroupChoice(); }, F::kCannotFail},
   };
 }
 
 void InstallationDriver::Install() {
   view_.InstallationBegins();
   components_.clear();
+  // Taken once, before any step, so the order of the steps cannot change
+  // which choices they see.
+  TakeChoices();
   for (const DriverStep& step : Plan()) {
-    bool ok = false;
-    std::string failure;
-    try {
-      ok = step.run();
-    } catch (const std::exception& error) {
-      failure = error.what();
-      // The platform's refusal to end a program is shown, not logged.
-      if (step.onFailure != OnFailure::kEndPress) logs::DopiszLog(failure);
-    }
-    if (ok) continue;
-    switch (step.onFailure) {
-      case OnFailure::kEndPress:
-        view_.ProgramsNotEnded(failure);
-        return;
-      case OnFailure::kStopInstallation:
-        stopped_ = true;
-        // Nothing new was laid out: the earlier version comes back.
-        steps_.FinishEarlierSetAside();
-        view_.InstallationStopped();
-        return;
-      case OnFailure::kToTheEnd:
-        EndOfInstallation();
-        return;
-    }
+    const StepResult result = Run(step);
+    if (!result.done && EndsTheTable(step, result)) return;
   }
   EndOfInstallation();
 }
 
-bool InstallationDriver::EndServiceProcess() {
-  EndIfRunning(kServiceExe);
+StepResult InstallationDriver::Run(const DriverStep& step) {
+  if (step.onFailure == OnFailure::kCannotFail) return step.run();
+  try {
+    return step.run();
+  } catch (const std::exception& error) {
+    return StepResult::Failed(error.what());
+  }
+}
+
+bool InstallationDriver::EndsTheTable(const DriverStep& step, const StepResult& result) {
+  // The platform's refusal to end a program is shown, not logged.
+  if (step.onFailure != OnFailure::kEndPress && result.failure) run_.log.DopiszLog(*result.failure);
+  switch (step.onFailure) {
+    case OnFailure::kCannotFail:
+      return false;
+    case OnFailure::kEndPress:
+      view_.ProgramsNotEnded(result.failure.value_or(""));
+      return true;
+    case OnFailure::kStopInstallation:
+      stopped_ = true;
+      // Nothing new was laid out: the earlier version comes back.
+      steps_.FinishEarlierSetAside();
+      view_.InstallationStopped();
+      return true;
+    case OnFailure::kToTheEnd:
+      EndOfInstallation();
+      return true;
+    case OnFailure::kGoOnWithoutGroupList:
+      // A full local disk is named as the cause (in the log too); otherwise
+      // the connection.
+      run_.log.LogRunIncidents();
+      pf::Os().user->ShowMessage(pf::MessageKind::Error, "Instalator",
+                                 base::ExpandLineBreaks(net::GroupListFailureMessage(
+                                     run_.install.settings.productSite, run_.incidents)));
+      groupListFailed_ = true;
+      view_.GroupListFailed();
+      return false;
+  }
   return true;
 }
 
-bool InstallationDriver::CloseUpdaterWindows() {
+StepResult InstallationDriver::EndServiceProcess() {
+  EndIfRunning(kServiceExe);
+  return StepResult::Done();
+}
+
+StepResult InstallationDriver::CloseUpdaterWindows() {
   install::ZamknijOkno("TAktualizator");
   install::ZamknijOkno("TAktualizatorKV");
-  return true;
+  return StepResult::Done();
 }
 
-bool InstallationDriver::WaitForService() {
+StepResult InstallationDriver::WaitForService() {
   pf::SystemClock& clock = *pf::Os().clock;
   const uint32_t t0 = clock.TickCount();
   view_.Progress().SetProgressLabel("Oczekiwanie na zamknięcie usługi");
@@ -174,34 +204,31 @@ bool InstallationDriver::WaitForService() {
     if (!install::ZnajdzProces(kServiceExe)) break;
   }
   view_.ServiceWaitEnds();
-  return true;
+  return StepResult::Done();
 }
 
-bool InstallationDriver::EndPrograms() {
+StepResult InstallationDriver::EndPrograms() {
   install::ZamknijOkno("TKESTROGL");
   EndIfRunning("Aktualizator.exe");
   EndIfRunning("Kestro.exe");
-  return true;
+  return StepResult::Done();
 }
 
-bool InstallationDriver::RemoveEarlierVersion() {
+StepResult InstallationDriver::RemoveEarlierVersion() {
   // A repair over a version above the threshold keeps the earlier version.
-  if (state_.RepairMode && !state_.FullInstall) return true;
+  if (state_.RepairMode && !state_.FullInstall) return StepResult::Done();
   // What is removed now is kept aside until its new version has arrived.
   steps_.SetAsideEarlierVersion();
   steps_.Deinstall(false);
-  return true;
+  return StepResult::Done();
 }
 
-bool InstallationDriver::StoreChoices() {
+void InstallationDriver::TakeChoices() {
   choices_ = view_.Choices();
-  choices_.repairMode = state_.RepairMode;
-  choices_.diagnosticMode = state_.DiagnosticMode;
   steps_.Choose(choices_);
-  return true;
 }
 
-bool InstallationDriver::StoreConnection() {
+StepResult InstallationDriver::StoreConnection() {
   if (state_.DiagnosticMode) install::ZapiszUstawienie("Admin", "1");
   if (choices_.cbProxy) {
     install::ZapiszUstawienie("Proxy", "1");
@@ -210,28 +237,20 @@ bool InstallationDriver::StoreConnection() {
   } else {
     install::ZapiszUstawienie("Proxy", "0");
   }
-  return true;
+  return StepResult::Done();
 }
 
-bool InstallationDriver::FetchGroupList() {
+StepResult InstallationDriver::FetchGroupList() {
   std::optional<net::OfferedGroups> offered;
   const bool arrived = steps_.PobierzLstInw(offered);
   if (offered) view_.OfferGroups(*offered);
-  if (arrived) return true;
-  // A full local disk is named as the cause (in the log too); otherwise the
-  // connection.
-  logs::LogRunIncidents();
-  pf::Os().user->ShowMessage(
-      pf::MessageKind::Error, "Instalator",
-      base::ExpandLineBreaks(net::GroupListFailureMessage(run_.install.settings.productSite)));
-  groupListFailed_ = true;
-  view_.GroupListFailed();
-  return true;
+  // PobierzLstInw wrote why in the install log.
+  return Succeeded(arrived);
 }
 
-bool InstallationDriver::PlaceGroupChoice() {
+StepResult InstallationDriver::PlaceGroupChoice() {
   if (view_.Advanced()) view_.ShowGroupChoice();
-  return true;
+  return StepResult::Done();
 }
 
 void InstallationDriver::EndOfInstallation() {
@@ -244,7 +263,7 @@ void InstallationDriver::EndOfInstallation() {
 
 void InstallationDriver::StartDownload() {
   view_.DownloadBegins();
-  steps_.StartDownload(view_.ChosenGroups(), [this] { DownloadEnded(); });
+  steps_.StartDownload(view_.ChosenGroups(), view_.Progress(), [this] { DownloadEnded(); });
   // The program files came during the start sequence: those that did not
   // get their earlier version back.
   steps_.PutBackMissingProgramFiles();
@@ -273,18 +292,18 @@ void InstallationDriver::Finish() {
                         pf::ShowState::Normal);
     programs->ShellChangeNotify();
   }
-  if (const std::string text = MissingPartsText(missing_); !text.empty()) logs::DopiszLog(text);
+  if (const std::string text = MissingPartsText(missing_); !text.empty()) run_.log.DopiszLog(text);
   state_.InstallCompleted = true;
   // An unattended run leaves its install log too.
   if (state_.RepairMode) {
-    logs::LogRunIncidents();
+    run_.log.LogRunIncidents();
     run_.log.SaveTo(steps_.DataDir() + "install.log");
   }
   view_.ShowFinish(missing_);
 }
 
 void InstallationDriver::Close(bool runProgram) {
-  logs::LogRunIncidents();
+  run_.log.LogRunIncidents();
   run_.log.SaveTo(steps_.DataDir() + "install.log");
   pf::ProgramRunner* programs = pf::Os().programs;
   if (!programs) return;
@@ -300,8 +319,8 @@ RunResult InstallationDriver::Result() const {
   if (groupListFailed_) return RunResult::kNoGroupList;
   // A registry hive held by another program or a full disk left some of
   // the installation unwritten.
-  if (!missing_.Empty() || pf::IncidentHappened(pf::Incident::RegistryLocked) ||
-      pf::IncidentHappened(pf::Incident::DiskFull)) {
+  if (!missing_.Empty() || run_.incidents.Happened(pf::Incident::RegistryLocked) ||
+      run_.incidents.Happened(pf::Incident::DiskFull)) {
     return RunResult::kIncomplete;
   }
   return RunResult::kInstalled;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,21 +23,42 @@ inline constexpr int kFinishDelayMs = 20000;
 /// program sets it.
 int FinishDelayMs();
 
-/// What a step's failure (a false result or a raised error) does.
+/// What one step of the table did. A raised error counts as a failure whose
+/// line is the error's text.
+struct StepResult {
+  bool done = true;
+  /// The words of the failure: written to install.log, or for kEndPress
+  /// shown to the person. None when the routine that failed wrote its own
+  /// lines.
+  std::optional<std::string> failure;
+
+  static StepResult Done() { return {}; }
+  static StepResult Failed(std::optional<std::string> failure = std::nullopt) {
+    return {false, std::move(failure)};
+  }
+};
+
+/// What a step's failure does.
 enum class OnFailure {
+  /// The step has no failure: it runs outside the failure handling.
+  kCannotFail,
   /// A program could not be ended: the press ends with the platform's
-  /// message, and "dalej >>>" can be pressed again.
+  /// message, shown and not written to install.log, and "dalej >>>" can be
+  /// pressed again.
   kEndPress,
   /// Laying out the files failed: the installation stops.
   kStopInstallation,
   /// Preparing the data failed: the rest of the table is passed over and
   /// the installation's end runs as after success.
   kToTheEnd,
+  /// No group list arrived: the person is told, the rest of the table runs
+  /// and the run ends as kNoGroupList.
+  kGoOnWithoutGroupList,
 };
 
 struct DriverStep {
   const char* name;
-  std::function<bool()> run;
+  std::function<StepResult()> run;
   OnFailure onFailure;
 };
 
@@ -51,15 +73,17 @@ enum class RunResult {
 
 class InstallationDriver {
  public:
-  /// RUN gives the settings and keeps the install log the driver saves.
-  InstallationDriver(InstallationSteps& steps, RunState& state, InstallationView& view,
-                     RunContext& run);
+  /// RUN gives the settings and the run flags and keeps the install log the
+  /// driver saves.
+  InstallationDriver(InstallationSteps& steps, InstallationView& view, RunContext& run);
 
   /// The steps of one installation in their order, without running them.
+  /// They work with the choices the press took (TakeChoices).
   std::vector<DriverStep> Plan();
 
-  /// Runs the plan ("dalej >>>" on the connection page); without the
-  /// advanced pages the download starts at its end.
+  /// Takes the pages' choices, then runs the plan ("dalej >>>" on the
+  /// connection page); without the advanced pages the download starts at
+  /// its end.
   void Install();
   /// The download start ("dalej >>>" on the data page).
   void StartDownload();
@@ -80,21 +104,26 @@ class InstallationDriver {
   RunResult Result() const;
 
  private:
-  bool EndServiceProcess();
-  bool CloseUpdaterWindows();
-  bool WaitForService();
-  bool EndPrograms();
-  bool RemoveEarlierVersion();
-  bool StoreChoices();
-  bool StoreConnection();
-  bool FetchGroupList();
-  bool PlaceGroupChoice();
+  StepResult EndServiceProcess();
+  StepResult CloseUpdaterWindows();
+  StepResult WaitForService();
+  StepResult EndPrograms();
+  StepResult RemoveEarlierVersion();
+  StepResult StoreConnection();
+  StepResult FetchGroupList();
+  StepResult PlaceGroupChoice();
+  /// The choices the installation runs with, as the pages hold them now.
+  void TakeChoices();
+  /// Runs STEP; a raised error becomes its failure.
+  static StepResult Run(const DriverStep& step);
+  /// What the failure of STEP does; false when the table goes on.
+  bool EndsTheTable(const DriverStep& step, const StepResult& result);
   void EndOfInstallation();
 
   InstallationSteps& steps_;
-  RunState& state_;
   InstallationView& view_;
   RunContext& run_;
+  RunState& state_;
   install::InstallationChoices choices_;
   std::vector<std::string> components_;
   bool stopped_ = false;

@@ -13,6 +13,7 @@
 
 #include "install/installation_choices.h"
 #include "install/set_aside.h"
+#include "net/download_progress.h"
 #include "net/group_choices.h"
 
 namespace kestrova::app {
@@ -63,10 +64,10 @@ class InstallationSteps {
   virtual bool PobierzLstInw(std::optional<net::OfferedGroups>& offered) = 0;
 
   /// The download start sequence: stores the user's CHOICES, adds the group
-  /// rows, fetches the components and starts the downloader; ON_END runs on
-  /// the main thread when the download is over (at once when no data is
-  /// downloaded).
-  virtual void StartDownload(const net::GroupChoices& choices,
+  /// rows, fetches the components and starts the downloader, which shows
+  /// its progress on PROGRESS from here on; ON_END runs on the main thread
+  /// when the download is over (at once when no data is downloaded).
+  virtual void StartDownload(const net::GroupChoices& choices, net::DownloadProgress& progress,
                              const std::function<void()>& onEnd) = 0;
   virtual void CopyLinkedDates() = 0;
   /// The service part of the end of the download: closes the wizard's

@@ -30,20 +30,17 @@ LandedInstallationSteps::LandedInstallationSteps(platform::MainThread& mainThrea
 // end handler leads to the finish page, the only way out of the download.
 LandedInstallationSteps::~LandedInstallationSteps() = default;
 
-void LandedInstallationSteps::Attach(net::DownloadProgress* progress, const RunState* state) {
-  progress_ = progress;
-  state_ = state;
-}
-
 net::WizardContext LandedInstallationSteps::Context() {
   const install::InstallationChoices& choices = run_.install.choices;
   const install::InstallationSettings& settings = run_.install.settings;
   net::WizardContext context;
   context.db = &run_.database;
+  context.installLog = &run_.log;
   context.databaseKey = db::KluczBazy(settings);
   context.connection.host = settings.dataServerHost;
   context.connection.caFile = settings.dataServerCaFile;
   context.connection.cookies = &run_.cookies;
+  context.connection.eventPump = run_.eventPump;
   // The fields of the connection page count only while its proxy box is ticked.
   if (choices.cbProxy) {
     context.connection.proxyHost = choices.edtProxy;
@@ -53,8 +50,7 @@ net::WizardContext LandedInstallationSteps::Context() {
   context.progress = progress_;
   context.dataDir = DataDir();
   context.installDir = choices.katalogExe;
-  context.repairMode = choices.repairMode;
-  context.diagnosticMode = choices.diagnosticMode;
+  context.diagnosticMode = run_.install.state.DiagnosticMode;
   return context;
 }
 
@@ -62,7 +58,7 @@ void LandedInstallationSteps::Choose(const install::InstallationChoices& choices
   run_.install.choices = choices;
 }
 
-void LandedInstallationSteps::Deinstall(bool full) { install::Deinstall(full); }
+void LandedInstallationSteps::Deinstall(bool full) { install::Deinstall(full, &run_.log); }
 
 int LandedInstallationSteps::StanUslugi(const std::string& displayName) {
   return install::StanUslugi(displayName);
@@ -78,29 +74,31 @@ std::string LandedInstallationSteps::DataDir() {
   // The set-aside steps run before the folders are made: they get the data
   // directory as UtworzKatalogi will work it out.
   const std::string& set = run_.install.locations.katalogDanych;
-  return set.empty() ? install::KatalogDanych() : set;
+  return set.empty() ? install::KatalogDanych(&run_.log) : set;
 }
 
 bool LandedInstallationSteps::UtworzKatalogi() {
   // InstallStepError (no vendor directory) reaches the driver, which stops.
-  run_.install.locations = install::UtworzKatalogi(run_.install.choices.katalogExe);
+  run_.install.locations = install::UtworzKatalogi(run_.install.choices.katalogExe, &run_.log);
   return true;
 }
 
 bool LandedInstallationSteps::UsunStarePliki() { return install::UsunStarePliki(run_.install); }
-void LandedInstallationSteps::ZapiszPortfele() { install::ZapiszPortfele(run_.install.locations); }
-
-void LandedInstallationSteps::ZapiszPlikiZasobow() {
-  install::ZapiszPlikiZasobow(run_.install.choices.katalogExe, run_.install.status);
+void LandedInstallationSteps::ZapiszPortfele() {
+  install::ZapiszPortfele(run_.install.locations, &run_.log);
 }
 
-void LandedInstallationSteps::TworzWpisy() { install::TworzWpisy(run_.install); }
+void LandedInstallationSteps::ZapiszPlikiZasobow() {
+  install::ZapiszPlikiZasobow(run_.install.choices.katalogExe, run_.install.status, &run_.log);
+}
+
+void LandedInstallationSteps::TworzWpisy() { install::TworzWpisy(run_.install, &run_.log); }
 
 void LandedInstallationSteps::RejestrujRozszerzenie() {
   install::RejestrujRozszerzenie(run_.install.choices.katalogExe);
 }
 
-void LandedInstallationSteps::PrzygotujBaze() { db::PrzygotujBaze(run_.database); }
+void LandedInstallationSteps::PrzygotujBaze() { db::PrzygotujBaze(run_.database, &run_.log); }
 
 void LandedInstallationSteps::PobierzListePlikow() { net::PobierzListePlikow(Context()); }
 
@@ -113,8 +111,10 @@ bool LandedInstallationSteps::PobierzLstInw(std::optional<net::OfferedGroups>& o
 }
 
 void LandedInstallationSteps::StartDownload(const net::GroupChoices& choices,
+                                            net::DownloadProgress& progress,
                                             const std::function<void()>& onEnd) {
-  const bool fullInstall = state_ ? state_->FullInstall : true;
+  if (!run_.install.state.RepairMode) progress_ = &progress;
+  const bool fullInstall = run_.install.state.FullInstall;
   downloadStarted_ = fullInstall;
   chosen_ = choices;
   worker_ = net::StartDownloadSequence(Context(), choices, fullInstall, mainThread_, onEnd);
@@ -128,7 +128,7 @@ void LandedInstallationSteps::StartDownload(const net::GroupChoices& choices,
 
 MissingParts LandedInstallationSteps::NotArrived() {
   MissingParts missing;
-  if (downloadStarted_ && progress_) {
+  if (downloadStarted_) {
     const std::map<std::string, std::string> none;
     const auto& outcomes = worker_ ? worker_->Outcomes() : none;
     for (const std::string& name : net::TickedGroups(chosen_)) {
@@ -155,21 +155,21 @@ void LandedInstallationSteps::StartUpdaterService() {
 }
 
 void LandedInstallationSteps::FinishEarlierSetAside() {
-  db::FinishEarlierSetAsides(DataDir(), run_.install.setAside,
-                             db::KluczBazy(run_.install.settings));
+  db::FinishEarlierSetAsides(DataDir(), run_.install.setAside, db::KluczBazy(run_.install.settings),
+                             &run_.log);
 }
 
 void LandedInstallationSteps::SetAsideEarlierVersion() {
-  install::SetAsideEarlierVersion(DataDir(), run_.install.setAside);
+  install::SetAsideEarlierVersion(DataDir(), run_.install.setAside, &run_.log);
 }
 
 void LandedInstallationSteps::PutBackMissingProgramFiles() {
-  install::PutBackProgramFiles(run_.install.setAside);
+  install::PutBackProgramFiles(run_.install.setAside, &run_.log);
 }
 
 void LandedInstallationSteps::PutBackMissingGroups() {
   db::PutBackMissingGroups(DataDir(), &run_.database, run_.install.setAside,
-                           db::KluczBazy(run_.install.settings));
+                           db::KluczBazy(run_.install.settings), &run_.log);
 }
 
 install::RestoredParts LandedInstallationSteps::RestoredEarlierParts() {

@@ -1,14 +1,13 @@
 // The real installation steps behind the wizard: the routines of the
 // install, db and net folders on the machine the program works on, with the
-// run's record (its settings, choices, locations, settings.db connection and
-// cookies) and the downloader worker.
+// run's record (its settings, run flags, choices, locations, settings.db
+// connection and cookies) and the downloader worker.
 #pragma once
 
 #include <memory>
 
 #include "app/installation_steps.h"
 #include "app/run_context.h"
-#include "app/run_state.h"
 
 namespace kestrova::net {
 class DownloadProgress;
@@ -29,9 +28,6 @@ class LandedInstallationSteps : public InstallationSteps {
   LandedInstallationSteps(platform::MainThread& mainThread, RunContext& run);
   ~LandedInstallationSteps() override;
 
-  /// Where the data routines show their progress, and the run flags they read.
-  void Attach(net::DownloadProgress* progress, const RunState* state);
-
   void Choose(const install::InstallationChoices& choices) override;
   void Deinstall(bool full) override;
   int StanUslugi(const std::string& displayName) override;
@@ -48,7 +44,8 @@ class LandedInstallationSteps : public InstallationSteps {
   void PobierzListePlikow() override;
   void SprawdzPliki(bool fetchNow, std::vector<std::string>& components) override;
   bool PobierzLstInw(std::optional<net::OfferedGroups>& offered) override;
-  void StartDownload(const net::GroupChoices& choices, const std::function<void()>& onEnd) override;
+  void StartDownload(const net::GroupChoices& choices, net::DownloadProgress& progress,
+                     const std::function<void()>& onEnd) override;
   void CopyLinkedDates() override;
   void StartUpdaterService() override;
   MissingParts NotArrived() override;
@@ -64,8 +61,9 @@ class LandedInstallationSteps : public InstallationSteps {
 
   platform::MainThread& mainThread_;
   RunContext& run_;
+  /// Where the download shows its progress: handed over when it starts,
+  /// and kept from a repair, which shows none.
   net::DownloadProgress* progress_ = nullptr;
-  const RunState* state_ = nullptr;
   std::unique_ptr<net::TPobieracz> worker_;
   bool downloadStarted_ = false;
   /// The user's choices the download was started with.

@@ -1,6 +1,8 @@
-// The run flags of one setup process and the setup's own version. The
-// wizard owns them; only the main thread touches them.
+// The setup's own version and the run flags (kept in the run's record,
+// install::InstallRun::state).
 #pragma once
+
+#include "install/run_state.h"
 
 namespace kestrova::app {
 
@@ -10,17 +12,6 @@ inline constexpr int SetupVersion = 82;
 /// and downloads no data.
 inline constexpr int kRepairThreshold = 69;
 
-struct RunState {
-  /// Started with "/Repair": the installation runs without user input.
-  bool RepairMode = false;
-  /// Cleared only in repair mode over an installed version above 69.
-  bool FullInstall = true;
-  /// The wizard reached its finish page.
-  bool InstallCompleted = false;
-  /// Set by the agreement dialog.
-  bool AgreementAccepted = false;
-  /// Ctrl+Alt+T: the log buttons, the "Admin" value, the detailed download log.
-  bool DiagnosticMode = false;
-};
+using RunState = install::RunState;
 
 }  // namespace kestrova::app

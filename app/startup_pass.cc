@@ -19,8 +19,8 @@ constexpr const char* kServiceDisplayName = "Aktualizator Kestrova PRO";
 constexpr const char* kServiceName = "kVUpd_SVC";
 constexpr const char* kServiceRegistration = "cmd.exe /c AktKVSRV /install /silent";
 
-void ServiceMode(InstallationSteps& steps) {
-  std::string katalog = install::CzytajUstawienie(install::kKluczProduktu, "Katalog");
+void ServiceMode(InstallationSteps& steps, logs::InstallLog* log) {
+  std::string katalog = install::CzytajUstawienie(install::kKluczProduktu, "Katalog", log);
   pf::ProgramRunner* programs = pf::Os().programs;
   // An empty Katalog leaves the current directory as it is.
   if (!katalog.empty() && programs) programs->SetCurrentDirectory(katalog);
@@ -43,8 +43,8 @@ RunMode RunModeFor(const std::vector<std::string>& arguments) {
   return RunMode::Wizard;
 }
 
-int InstalledVersion() {
-  std::string text = install::CzytajUstawienie(install::kKluczProduktu, "Wersja");
+int InstalledVersion(logs::InstallLog* log) {
+  std::string text = install::CzytajUstawienie(install::kKluczProduktu, "Wersja", log);
   int value = 0;
   auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (error != std::errc() || end != text.data() + text.size()) return 0;
@@ -58,7 +58,8 @@ std::string OlderVersionMessage(const std::string& site) {
 
 StartupOutcome RunStartupPass(const std::vector<std::string>& arguments, RunState& state,
                               InstallationSteps& steps,
-                              const install::InstallationSettings& settings) {
+                              const install::InstallationSettings& settings,
+                              logs::InstallLog* log) {
   state = RunState{};
   StartupOutcome outcome;
   switch (RunModeFor(arguments)) {
@@ -70,12 +71,12 @@ StartupOutcome RunStartupPass(const std::vector<std::string>& arguments, RunStat
       outcome.quitRequested = true;
       break;
     case RunMode::Service:
-      ServiceMode(steps);
+      ServiceMode(steps, log);
       outcome.quitRequested = true;
       break;
     case RunMode::Repair:
       state.RepairMode = true;
-      if (InstalledVersion() > kRepairThreshold) state.FullInstall = false;
+      if (InstalledVersion(log) > kRepairThreshold) state.FullInstall = false;
       outcome.hideTaskbar = true;
       break;
     case RunMode::Wizard:
@@ -83,7 +84,7 @@ StartupOutcome RunStartupPass(const std::vector<std::string>& arguments, RunStat
   }
   // The quit request lets the rest of the pass run: the refusal below is
   // also shown in the uninstall and service modes.
-  int installed = InstalledVersion();
+  int installed = InstalledVersion(log);
   if (installed > SetupVersion) {
     if (pf::Os().user) {
       pf::Os().user->ShowMessage(pf::MessageKind::Error, "Instalator",

@@ -9,6 +9,7 @@
 #include "app/installation_steps.h"
 #include "app/run_state.h"
 #include "install/installation_settings.h"
+#include "logs/install_log.h"
 
 namespace kestrova::app {
 
@@ -20,7 +21,7 @@ RunMode RunModeFor(const std::vector<std::string>& arguments);
 
 /// The installed version: the product value "Wersja" as a decimal number;
 /// missing, empty or not a number counts as 0.
-int InstalledVersion();
+int InstalledVersion(logs::InstallLog* log);
 
 /// What the pass leaves for the window to do.
 struct StartupOutcome {
@@ -40,7 +41,7 @@ struct StartupOutcome {
 /// interaction.
 StartupOutcome RunStartupPass(const std::vector<std::string>& arguments, RunState& state,
                               InstallationSteps& steps,
-                              const install::InstallationSettings& settings);
+                              const install::InstallationSettings& settings, logs::InstallLog* log);
 
 /// The text of the older-version box for the distributor's site SITE.
 std::string OlderVersionMessage(const std::string& site);

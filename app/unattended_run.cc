@@ -21,13 +21,12 @@ int RunWithoutWizard(const std::vector<std::string>& arguments, RunContext& run,
   // them while it waits for the end of the download.
   platform::QueuedMainThread mainThread;
   LandedInstallationSteps steps(mainThread, run);
-  RunState state;
-  StartupOutcome outcome = RunStartupPass(arguments, state, steps, run.install.settings);
+  StartupOutcome outcome =
+      RunStartupPass(arguments, run.install.state, steps, run.install.settings, &run.log);
   if (outcome.quitRequested || !outcome.startInstallation) return 0;
 
-  UnattendedView view(steps, showNotice);
-  steps.Attach(&view.Progress(), &state);
-  InstallationDriver driver(steps, state, view, run);
+  UnattendedView view(steps, showNotice, &run.log);
+  InstallationDriver driver(steps, view, run);
   driver.Install();
   if (view.ProgramsStillRunning() || driver.Stopped()) return 1;
   mainThread.RunUntil([&] { return driver.DownloadOver(); });

@@ -7,11 +7,11 @@
 
 namespace kestrova::app {
 
-void OfferStoredConnection(install::InstallationChoices& choices) {
-  if (install::CzytajUstawienie(install::kKluczProduktu, "PE") != "1") return;
+void OfferStoredConnection(install::InstallationChoices& choices, logs::InstallLog* log) {
+  if (install::CzytajUstawienie(install::kKluczProduktu, "PE", log) != "1") return;
   choices.cbProxy = true;
-  choices.edtProxy = install::CzytajUstawienie(install::kKluczProduktu, "PA");
-  choices.edtPort = install::CzytajUstawienie(install::kKluczProduktu, "PP");
+  choices.edtProxy = install::CzytajUstawienie(install::kKluczProduktu, "PA", log);
+  choices.edtPort = install::CzytajUstawienie(install::kKluczProduktu, "PP", log);
   const net::SystemProxy system = net::ProxySystemu();
   if (system.enabled) {
     choices.edtProxy = system.host;
@@ -19,10 +19,11 @@ void OfferStoredConnection(install::InstallationChoices& choices) {
   }
 }
 
-UnattendedView::UnattendedView(InstallationSteps& steps, std::function<void()> showNotice)
+UnattendedView::UnattendedView(InstallationSteps& steps, std::function<void()> showNotice,
+                               logs::InstallLog* log)
     : showNotice_(std::move(showNotice)) {
   choices_.katalogExe = steps.ProgramFilesDir() + "\\Norvik\\Kestrova\\";
-  OfferStoredConnection(choices_);
+  OfferStoredConnection(choices_, log);
 }
 
 void UnattendedView::OfferGroups(const net::OfferedGroups& offered) {

@@ -8,6 +8,7 @@
 
 #include "app/installation_steps.h"
 #include "app/installation_view.h"
+#include "logs/install_log.h"
 #include "net/download_progress.h"
 #include "net/group_choices.h"
 
@@ -16,12 +17,13 @@ namespace kestrova::app {
 /// The connection the wizard offers when its pages are passed: an earlier
 /// installation's stored proxy ("PE" = "1": "PA" and "PP"), replaced by the
 /// system's proxy when that is enabled; no proxy otherwise.
-void OfferStoredConnection(install::InstallationChoices& choices);
+void OfferStoredConnection(install::InstallationChoices& choices, logs::InstallLog* log);
 
 class UnattendedView : public InstallationView {
  public:
   /// SHOW_NOTICE shows the update notice at the finish (may be empty).
-  UnattendedView(InstallationSteps& steps, std::function<void()> showNotice);
+  /// LOG gets the line of a stored connection value that cannot be read.
+  UnattendedView(InstallationSteps& steps, std::function<void()> showNotice, logs::InstallLog* log);
 
   install::InstallationChoices Choices() const override { return choices_; }
   bool Advanced() const override { return false; }

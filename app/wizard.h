@@ -193,8 +193,8 @@ class TForm1 : public QWidget, public InstallationView {
 
   InstallationSteps& steps_;
   RunContext& run_;
-  RunState state_;
-  InstallationDriver driver_{steps_, state_, *this, run_};
+  RunState& state_ = run_.install.state;
+  InstallationDriver driver_{steps_, *this, run_};
   TForm2* agreement_ = nullptr;
   TfrmUpdate* notice_ = nullptr;
   QWidget* surface_ = nullptr;

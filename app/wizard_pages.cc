@@ -25,7 +25,8 @@
 namespace kestrova::app {
 
 StartupOutcome TForm1::FormCreate(const std::vector<std::string>& arguments) {
-  StartupOutcome outcome = RunStartupPass(arguments, state_, steps_, run_.install.settings);
+  StartupOutcome outcome =
+      RunStartupPass(arguments, state_, steps_, run_.install.settings, &run_.log);
   downloads_->SetSilent(state_.RepairMode);
   if (outcome.startInstallation) {
     InstallButonClick();
@@ -90,9 +91,9 @@ void TForm1::Dalej1Click() {
     }
     // A proxy stored by an earlier installation is offered again, also when
     // the connection page is passed without being shown.
-    if (install::CzytajUstawienie(install::kKluczProduktu, "PE") == "1") {
-      edtProxy_->setText(Text(install::CzytajUstawienie(install::kKluczProduktu, "PA")));
-      edtPort_->setText(Text(install::CzytajUstawienie(install::kKluczProduktu, "PP")));
+    if (install::CzytajUstawienie(install::kKluczProduktu, "PE", &run_.log) == "1") {
+      edtProxy_->setText(Text(install::CzytajUstawienie(install::kKluczProduktu, "PA", &run_.log)));
+      edtPort_->setText(Text(install::CzytajUstawienie(install::kKluczProduktu, "PP", &run_.log)));
       cbProxy_->setChecked(true);
       edtProxy_->setEnabled(true);
       edtPort_->setEnabled(true);

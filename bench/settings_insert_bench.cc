@@ -86,7 +86,7 @@ void BM_WykonajSQLIndeks(benchmark::State& state) {
     fs::remove_all(dir);
     fs::create_directories(dir);
     kestrova::db::TDISQLite3Database db;
-    if (!kestrova::db::PrzygotujBaze(db, (dir / "settings.db").string())) {
+    if (!kestrova::db::PrzygotujBaze(db, (dir / "settings.db").string(), nullptr)) {
       state.SkipWithError("settings.db could not be prepared");
       break;
     }

@@ -114,19 +114,20 @@ bool ListsGroups(const std::string& dataDir, const std::string& key) {
 // Restores GROUPS' rows from FOLDER's earlier settings.db into the settings
 // database at DATA_DIR (through CURRENT when given).
 void RestoreRows(const std::string& folder, const std::string& dataDir, TDISQLite3Database* current,
-                 const std::string& key, const std::vector<std::string>& groups) {
+                 const std::string& key, const std::vector<std::string>& groups,
+                 logs::InstallLog* log) {
   const std::string old = install::SetAsideSettings(folder);
   if (old.empty() || groups.empty()) return;
   TDISQLite3Database own;
   if (!current || !current->Connected()) {
     if (!OtworzUstawienia(own, dataDir, key, nullptr)) {
-      logs::DopiszLog("Nie przywróciłem ! - " + SettingsFile(dataDir));
+      logs::DopiszLog(log, "Nie przywróciłem ! - " + SettingsFile(dataDir));
       return;
     }
     current = &own;
   }
   if (!RestoreGroupRows(*current, platform::HostPath(old).string(), key, groups)) {
-    logs::DopiszLog("Nie przywróciłem ! - " + old);
+    logs::DopiszLog(log, "Nie przywróciłem ! - " + old);
   }
 }
 
@@ -153,7 +154,8 @@ bool RestoreGroupRows(TDISQLite3Database& current, const std::string& oldHostFil
 }
 
 void PutBackMissingGroups(const std::string& dataDir, TDISQLite3Database* current,
-                          install::SetAsideRun& run, const std::string& key) {
+                          install::SetAsideRun& run, const std::string& key,
+                          logs::InstallLog* log) {
   std::string& folder = run.folder;
   if (folder.empty()) return;
   std::vector<std::string> missing;
@@ -169,11 +171,11 @@ void PutBackMissingGroups(const std::string& dataDir, TDISQLite3Database* curren
   }
   if (!missing.empty() && !install::SetAsideSettings(folder).empty() &&
       !platform::FileExists(SettingsFile(dataDir))) {
-    install::PutBackSettings(folder, dataDir);
+    install::PutBackSettings(folder, dataDir, log);
   }
-  RestoreRows(folder, dataDir, current, key, missing);
+  RestoreRows(folder, dataDir, current, key, missing, log);
   for (const std::string& group : missing) {
-    if (install::PutBackGroupFile(folder, dataDir, group)) {
+    if (install::PutBackGroupFile(folder, dataDir, group, log)) {
       run.restored.groups.push_back(group);
     }
   }
@@ -182,21 +184,21 @@ void PutBackMissingGroups(const std::string& dataDir, TDISQLite3Database* curren
 }
 
 void FinishEarlierSetAsides(const std::string& dataDir, install::SetAsideRun& run,
-                            const std::string& key) {
+                            const std::string& key, logs::InstallLog* log) {
   for (const std::string& folder : install::LeftoverSetAsideFolders(dataDir)) {
-    logs::DopiszLog("Kończę przerwaną instalację : " + folder);
+    logs::DopiszLog(log, "Kończę przerwaną instalację : " + folder);
     for (const std::string& name : install::SetAsideProgramFiles(folder)) {
-      install::PutBackProgramFile(folder, name);
+      install::PutBackProgramFile(folder, name, log);
     }
     const std::vector<std::string> groups = install::SetAsideGroups(folder);
     if (!install::SetAsideSettings(folder).empty()) {
       if (ListsGroups(dataDir, key)) {
-        RestoreRows(folder, dataDir, nullptr, key, groups);
+        RestoreRows(folder, dataDir, nullptr, key, groups, log);
       } else {
-        install::PutBackSettings(folder, dataDir);
+        install::PutBackSettings(folder, dataDir, log);
       }
     }
-    for (const std::string& group : groups) install::PutBackGroupFile(folder, dataDir, group);
+    for (const std::string& group : groups) install::PutBackGroupFile(folder, dataDir, group, log);
     install::DropSettings(folder);
     if (install::RemoveSetAsideFolderIfDone(folder) && run.folder == folder) run.folder.clear();
   }

@@ -12,6 +12,10 @@
 #include "db/sqlite_connection.h"
 #include "install/set_aside.h"
 
+namespace kestrova::logs {
+class InstallLog;
+}
+
 namespace kestrova::db {
 
 /// Copies GROUPS' rows of the earlier settings.db at OLD_HOST_FILE into the
@@ -29,17 +33,19 @@ bool RestoreGroupRows(TDISQLite3Database& current, const std::string& oldHostFil
 /// parts); the other set-aside copies and the earlier settings.db are
 /// dropped and the folder is removed when nothing waits in it any more.
 /// CURRENT is the wizard's connection when it is still open, else null (a
-/// connection of its own is opened); KEY is the database key.
+/// connection of its own is opened); KEY is the database key; the lines go
+/// to LOG.
 void PutBackMissingGroups(const std::string& dataDir, TDISQLite3Database* current,
-                          install::SetAsideRun& run, const std::string& key);
+                          install::SetAsideRun& run, const std::string& key, logs::InstallLog* log);
 
 /// Finishes what earlier runs set aside and left in DATA_DIR's Backup (a run
 /// that ended before it could, or this run when its installation stopped):
 /// every program file and data.db still there is put back, the groups' rows
 /// with them, and the folders are removed. A settings.db that lists no group
 /// is not a renewed one: the earlier settings.db then takes its place. A
-/// finished folder that was RUN's is no longer RUN's; KEY is the database key.
+/// finished folder that was RUN's is no longer RUN's; KEY is the database
+/// key; the lines go to LOG.
 void FinishEarlierSetAsides(const std::string& dataDir, install::SetAsideRun& run,
-                            const std::string& key);
+                            const std::string& key, logs::InstallLog* log);
 
 }  // namespace kestrova::db

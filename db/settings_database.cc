@@ -45,8 +45,8 @@ void ShowError(const std::string& text) {
 
 }  // namespace
 
-bool PrzygotujBaze(TDISQLite3Database& db, const std::string& hostFile, std::string* error,
-                   SchemaCheck* check) {
+bool PrzygotujBaze(TDISQLite3Database& db, const std::string& hostFile, logs::InstallLog* log,
+                   std::string* error, SchemaCheck* check) {
   try {
     db.Close();
     db.SetPassword("");
@@ -80,7 +80,7 @@ bool PrzygotujBaze(TDISQLite3Database& db, const std::string& hostFile, std::str
 
   try {
     for (const char* pragma : kPragmas) db.Execute(pragma);
-    const SchemaCheck checked = SprawdzTabele(db);
+    const SchemaCheck checked = SprawdzTabele(db, log);
     if (check) *check = checked;
     return true;
   } catch (const std::exception& e) {

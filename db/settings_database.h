@@ -9,6 +9,10 @@
 #include "db/settings_schema.h"
 #include "db/sqlite_connection.h"
 
+namespace kestrova::logs {
+class InstallLog;
+}
+
 namespace kestrova::db {
 
 /// Reads a text value of the current user's key
@@ -29,7 +33,8 @@ inline constexpr const char* kDatabaseErrorCaption = "Instalator";
 /// file's Windows path, and the schema check is skipped. ERROR, when given,
 /// receives the reason of a false result; CHECK, when given, what the
 /// schema check came to (a failed statement does not make the result false).
-bool PrzygotujBaze(TDISQLite3Database& db, const std::string& hostFile,
+/// The check's lines go to the install log LOG (may be null).
+bool PrzygotujBaze(TDISQLite3Database& db, const std::string& hostFile, logs::InstallLog* log,
                    std::string* error = nullptr, SchemaCheck* check = nullptr);
 
 /// OtworzUstawienia on HOST_FILE: opens DB (creating a missing file), and

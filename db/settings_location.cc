@@ -17,7 +17,7 @@ std::string DownloaderSettingsPath(const std::string& dataDir) {
   return dataDir + "Settings\\settings.db";
 }
 
-bool PrzygotujBaze(TDISQLite3Database& db) {
+bool PrzygotujBaze(TDISQLite3Database& db, logs::InstallLog* log) {
   std::string path;
   try {
     path = InterfaceSettingsPath();
@@ -25,7 +25,7 @@ bool PrzygotujBaze(TDISQLite3Database& db) {
     return false;
   }
   if (path.empty()) return false;
-  return PrzygotujBaze(db, platform::HostPath(path).string());
+  return PrzygotujBaze(db, platform::HostPath(path).string(), log);
 }
 
 RegistryTextReader EncryptWishReader(logs::WorkerLog* log) {

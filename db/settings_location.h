@@ -9,8 +9,9 @@
 #include "db/sqlite_connection.h"
 
 namespace kestrova::logs {
+class InstallLog;
 class WorkerLog;
-}
+}  // namespace kestrova::logs
 
 namespace kestrova::db {
 
@@ -23,8 +24,8 @@ std::string InterfaceSettingsPath();
 std::string DownloaderSettingsPath(const std::string& dataDir);
 
 /// PrzygotujBaze on DB (the wizard's connection) and the interface thread's
-/// path.
-bool PrzygotujBaze(TDISQLite3Database& db);
+/// path; the lines go to LOG.
+bool PrzygotujBaze(TDISQLite3Database& db, logs::InstallLog* log);
 
 /// The "Encrypt" wish read with the downloader's CzytajRejestr: the text
 /// value of the current user's "SOFTWARE\Microsoft\Windows\CurrentVersion";

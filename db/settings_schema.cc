@@ -400,23 +400,23 @@ bool LockedOut(TDISQLite3Database& db) {
 
 // A table's creation; a failure is logged with the engine's message, so
 // that a file that cannot be written shows in the log.
-bool CreateTableStep(TDISQLite3Database& db, const SchemaStep& step) {
+bool CreateTableStep(TDISQLite3Database& db, const SchemaStep& step, logs::InstallLog* log) {
   try {
     if (!WykonajSQL(db, step.sql)) {
       throw DatabaseError(db.Connected() ? db.LastError() : "Database not open");
     }
     return true;
   } catch (const std::exception& e) {
-    logs::DopiszLog("Nie utworzyłem tabeli " + step.name + " : " + e.what());
+    logs::DopiszLog(log, "Nie utworzyłem tabeli " + step.name + " : " + e.what());
     return false;
   }
 }
 
 // One step of the check; false when its statement failed.
-bool RunStep(TDISQLite3Database& db, const SchemaStep& step) {
+bool RunStep(TDISQLite3Database& db, const SchemaStep& step, logs::InstallLog* log) {
   switch (step.kind) {
     case SchemaStep::Kind::Table:
-      return CreateTableStep(db, step);
+      return CreateTableStep(db, step, log);
     case SchemaStep::Kind::Index:
       return WykonajSQL(db, step.sql);  // a failing index is passed over without a line
     case SchemaStep::Kind::Upgrade:
@@ -427,18 +427,18 @@ bool RunStep(TDISQLite3Database& db, const SchemaStep& step) {
 
 }  // namespace
 
-SchemaCheck SprawdzTabele(TDISQLite3Database& db) {
-  logs::DopiszLog("Sprawdzam tabele");
+SchemaCheck SprawdzTabele(TDISQLite3Database& db, logs::InstallLog* log) {
+  logs::DopiszLog(log, "Sprawdzam tabele");
   SchemaCheck check;
   for (const SchemaStep& step : SettingsSchemaSteps()) {
-    if (RunStep(db, step)) continue;
+    if (RunStep(db, step, log)) continue;
     ++check.failedStatements;
     if (LockedOut(db)) {
       check.locked = true;
       break;
     }
   }
-  logs::DopiszLog("Sprawdzilem tabele podstawowe");
+  logs::DopiszLog(log, "Sprawdzilem tabele podstawowe");
   return check;
 }
 

@@ -7,6 +7,10 @@
 
 #include "db/sqlite_connection.h"
 
+namespace kestrova::logs {
+class InstallLog;
+}
+
 namespace kestrova::db {
 
 /// One step of the schema check.
@@ -42,6 +46,6 @@ struct SchemaCheck {
 /// podstawowe" after; a table whose creation fails is logged as "Nie
 /// utworzyłem tabeli NAME : MESSAGE" and the next step runs, unless the
 /// failure was the file being locked: then the check ends there.
-SchemaCheck SprawdzTabele(TDISQLite3Database& db);
+SchemaCheck SprawdzTabele(TDISQLite3Database& db, logs::InstallLog* log);
 
 }  // namespace kestrova::db

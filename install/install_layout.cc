@@ -19,11 +19,11 @@ constexpr const char* kRegistryReadFailed =
     "Bląd odczytu danych z rejestru, upewnij sie że masz prawa administratora.";
 
 // A special folder as the shell resolves it; empty when it cannot be.
-std::string SpecialFolder(pf::RootKey root, const std::string& name) {
+std::string SpecialFolder(pf::RootKey root, const std::string& name, logs::InstallLog* log) {
   try {
     return pf::ShellFolder(root, name).value_or(std::string());
   } catch (const pf::RegistryError&) {
-    logs::DopiszLog(kRegistryReadFailed);
+    logs::DopiszLog(log, kRegistryReadFailed);
     return {};
   }
 }
@@ -44,32 +44,38 @@ std::string KatalogProgramow() {
   return dir.empty() ? kDefaultProgramFiles : dir;
 }
 
-std::string GetUserPath() { return SpecialFolder(pf::RootKey::CurrentUser, "AppData"); }
+std::string GetUserPath(logs::InstallLog* log) {
+  return SpecialFolder(pf::RootKey::CurrentUser, "AppData", log);
+}
 
-std::string GetAllUserPath() { return SpecialFolder(pf::RootKey::LocalMachine, "Common AppData"); }
+std::string GetAllUserPath(logs::InstallLog* log) {
+  return SpecialFolder(pf::RootKey::LocalMachine, "Common AppData", log);
+}
 
-std::string GetDesktopPath() { return SpecialFolder(pf::RootKey::CurrentUser, "Desktop"); }
+std::string GetDesktopPath(logs::InstallLog* log) {
+  return SpecialFolder(pf::RootKey::CurrentUser, "Desktop", log);
+}
 
-void UtworzKatalog(const std::string& path) {
+void UtworzKatalog(const std::string& path, logs::InstallLog* log) {
   if (pf::DirectoryExists(path)) {
-    logs::DopiszLog("Katalog już istnieje : " + path);
+    logs::DopiszLog(log, "Katalog już istnieje : " + path);
   } else if (pf::CreateDir(path)) {
-    logs::DopiszLog("Tworzenie katalogu ------> " + path);
+    logs::DopiszLog(log, "Tworzenie katalogu ------> " + path);
   } else {
-    logs::DopiszLog("Nie utworzyłem ! - " + path);
+    logs::DopiszLog(log, "Nie utworzyłem ! - " + path);
   }
 }
 
-std::string KatalogDanych() {
+std::string KatalogDanych(logs::InstallLog* log) {
   if (std::optional<std::string> dir = DataDirectory()) return *dir;
-  logs::DopiszLog(kRegistryReadFailed);
+  logs::DopiszLog(log, kRegistryReadFailed);
   return "\\Kestrova\\";
 }
 
-InstallLocations UtworzKatalogi(const std::string& katalogExe) {
+InstallLocations UtworzKatalogi(const std::string& katalogExe, logs::InstallLog* log) {
   InstallLocations at;
   at.katalogDostawcy = KatalogProgramow() + "\\" + "Norvik" + "\\";
-  at.katalogDanych = KatalogDanych();
+  at.katalogDanych = KatalogDanych(log);
   at.temp = at.katalogDanych + "Temp\\";
   at.data = at.katalogDanych + "Data\\";
   at.backup = at.katalogDanych + "Backup\\";
@@ -79,17 +85,18 @@ InstallLocations UtworzKatalogi(const std::string& katalogExe) {
     if (!pf::CreateDir(at.katalogDostawcy)) {
       throw InstallStepError("Nie można utworzyć katalogu " + at.katalogDostawcy);
     }
-    logs::DopiszLog("Tworzenie katalogu ------> " + at.katalogDostawcy);
+    logs::DopiszLog(log, "Tworzenie katalogu ------> " + at.katalogDostawcy);
   }
-  UtworzKatalog(katalogExe);
-  UtworzKatalog(at.katalogDanych);
-  const std::string log = at.katalogDanych + "Log\\";
-  if (!pf::DirectoryExists(log)) pf::CreateDir(log);  // no line; a failure is passed over
-  UtworzKatalog(at.backup);
-  UtworzKatalog(at.katalogDanych + "Settings\\");
-  UtworzKatalog(at.temp);
-  UtworzKatalog(at.data);
-  UtworzKatalog(at.pobrane);
+  UtworzKatalog(katalogExe, log);
+  UtworzKatalog(at.katalogDanych, log);
+  const std::string logFolder = at.katalogDanych + "Log\\";
+  // no line; a failure is passed over
+  if (!pf::DirectoryExists(logFolder)) pf::CreateDir(logFolder);
+  UtworzKatalog(at.backup, log);
+  UtworzKatalog(at.katalogDanych + "Settings\\", log);
+  UtworzKatalog(at.temp, log);
+  UtworzKatalog(at.data, log);
+  UtworzKatalog(at.pobrane, log);
   return at;
 }
 

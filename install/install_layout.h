@@ -9,6 +9,10 @@
 #include <stdexcept>
 #include <string>
 
+namespace kestrova::logs {
+class InstallLog;
+}
+
 namespace kestrova::install {
 
 /// A failure that ends the installation steps (the vendor directory cannot
@@ -34,29 +38,30 @@ struct InstallLocations {
 std::string KatalogProgramow();
 
 /// The current user's roaming application-data folder, without a trailing
-/// "\"; empty (and one install-log line) when it cannot be resolved.
-std::string GetUserPath();
+/// "\"; empty (and one line in the install log LOG, which may be null)
+/// when it cannot be resolved.
+std::string GetUserPath(logs::InstallLog* log);
 /// The machine-wide application-data folder; as GetUserPath.
-std::string GetAllUserPath();
+std::string GetAllUserPath(logs::InstallLog* log);
 /// The current user's desktop; as GetUserPath.
-std::string GetDesktopPath();
+std::string GetDesktopPath(logs::InstallLog* log);
 
 /// The data directory (DataDirectory) as the setup uses it. Known before any
 /// folder is created; the earlier version's data live there too. When it
 /// cannot be told, the install log says the registry could not be read and
 /// the setup goes on with "\Kestrova\".
-std::string KatalogDanych();
+std::string KatalogDanych(logs::InstallLog* log);
 
 /// Works out the locations and creates the vendor directory, the
 /// installation directory KATALOG_EXE, the data directory and its folders;
 /// returns the locations. Raises InstallStepError when the vendor directory
 /// cannot be created; any other folder that cannot be created has its
-/// "Nie utworzyłem ! - " line and is passed over.
-InstallLocations UtworzKatalogi(const std::string& katalogExe);
+/// "Nie utworzyłem ! - " line and is passed over. The lines go to LOG.
+InstallLocations UtworzKatalogi(const std::string& katalogExe, logs::InstallLog* log);
 
 /// Creates the folder PATH (one level: its parent must exist) and writes
 /// its install-log line: "Katalog już istnieje : ", "Tworzenie katalogu
 /// ------> " or "Nie utworzyłem ! - " + PATH. Never raises.
-void UtworzKatalog(const std::string& path);
+void UtworzKatalog(const std::string& path, logs::InstallLog* log);
 
 }  // namespace kestrova::install

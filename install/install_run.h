@@ -1,4 +1,5 @@
-// One installation run's record: the settings it runs with, the choices the
+// One installation run's record: the settings it runs with, its run flags
+// (repair mode among them), the choices the
 // wizard's pages (or a repair) made, the locations `UtworzKatalogi` set, the
 // status list and what the run set aside and put back. The program owns one
 // and passes it to the steps that read or fill it, so the order in which
@@ -8,12 +9,16 @@
 #include "install/install_layout.h"
 #include "install/installation_choices.h"
 #include "install/installation_settings.h"
+#include "install/run_state.h"
 #include "install/set_aside.h"
 
 namespace kestrova::install {
 
 struct InstallRun {
   InstallationSettings settings;
+  /// How the run was started and how far it got: the one place that says
+  /// whether it is a repair.
+  RunState state;
   InstallationChoices choices;
   /// Empty until UtworzKatalogi has run.
   InstallLocations locations;

@@ -1,6 +1,6 @@
 // The choices an installation runs with: what the wizard's pages hold when
 // "dalej >>>" starts the installation (installation directory, shortcut
-// ticks, connection settings) and the two run flags the steps read. The
+// ticks, connection settings). The
 // installation steps read this record and nothing of a window, so they run
 // without one; the wizard fills it before it calls them.
 //
@@ -27,10 +27,6 @@ struct InstallationChoices {
   bool cbProxy = false;
   std::string edtProxy;
   std::string edtPort;
-  /// Started with "/Repair": the installation runs without user input.
-  bool repairMode = false;
-  /// Ctrl+Alt+T was pressed in the wizard.
-  bool diagnosticMode = false;
 };
 
 /// The status list `Memo1`: lines in the order written.

@@ -10,7 +10,7 @@
 
 namespace kestrova::install {
 
-void TworzWpisy(InstallRun& run) {
+void TworzWpisy(InstallRun& run, logs::InstallLog* log) {
   const InstallationChoices& choices = run.choices;
   run.status.Append("Tworzenie wpisów w rejestrze");
   ZapiszWpisDeinstalacji(run);
@@ -43,7 +43,7 @@ void TworzWpisy(InstallRun& run) {
   // from now on (the updater started at logon among them).
   std::string failure;
   if (!WriteInstalledSettings(run.settings, choices.katalogExe, failure) || !failure.empty()) {
-    logs::DopiszLog("Błąd zapisu ustawień instalacji : " + choices.katalogExe + kSettingsFileName +
+    logs::DopiszLog(log, "Błąd zapisu ustawień instalacji : " + choices.katalogExe + kSettingsFileName +
                     " : " + failure);
   }
 

@@ -4,6 +4,10 @@
 // wizard's ticks ask for. Main thread only.
 #pragma once
 
+namespace kestrova::logs {
+class InstallLog;
+}
+
 namespace kestrova::install {
 
 struct InstallRun;
@@ -13,6 +17,6 @@ inline constexpr int kSetupVersion = 82;
 
 /// Writes the entries in their fixed order; never fails towards the caller
 /// (a write that cannot be made is missing afterwards).
-void TworzWpisy(InstallRun& run);
+void TworzWpisy(InstallRun& run, logs::InstallLog* log);
 
 }  // namespace kestrova::install

@@ -39,11 +39,12 @@ void WriteProductValue(RootKey root, const std::string& name, const std::string&
 
 }  // namespace
 
-std::string CzytajUstawienie(const std::string& key, const std::string& name) {
+std::string CzytajUstawienie(const std::string& key, const std::string& name,
+                             logs::InstallLog* log) {
   try {
     return ReadText(RootKey::LocalMachine, key, name);
   } catch (const RegistryError&) {
-    logs::DopiszLog("Bląd odczytu danych z rejestru");
+    logs::DopiszLog(log, "Bląd odczytu danych z rejestru");
     return {};
   }
 }

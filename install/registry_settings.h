@@ -6,8 +6,9 @@
 #include <string>
 
 namespace kestrova::logs {
+class InstallLog;
 class WorkerLog;
-}
+}  // namespace kestrova::logs
 
 namespace kestrova::install {
 
@@ -17,8 +18,9 @@ inline constexpr const char* kKluczProduktu = "SOFTWARE\\Norvik\\Kestrova\\";
 /// The string value NAME of KEY in the machine-wide hive; empty when the key
 /// or the value is missing. When the hive cannot be read (or the value is
 /// not a string) writes "Bląd odczytu danych z rejestru" to the install log
-/// and gives an empty text.
-std::string CzytajUstawienie(const std::string& key, const std::string& name);
+/// LOG (may be null) and gives an empty text.
+std::string CzytajUstawienie(const std::string& key, const std::string& name,
+                             logs::InstallLog* log);
 
 /// Writes the string value NAME of the machine-wide product key, creating
 /// the key. A write that cannot be made is not reported; a raised error

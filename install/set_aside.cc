@@ -31,8 +31,8 @@ std::string Folder(std::string path) {
 
 // The product key's "Katalog", counted only when longer than four
 // characters, as the removal of the earlier version reads it.
-std::optional<std::string> RecordedInstallDir() {
-  std::string dir = CzytajUstawienie(kKluczProduktu, "Katalog");
+std::optional<std::string> RecordedInstallDir(logs::InstallLog* log) {
+  std::string dir = CzytajUstawienie(kKluczProduktu, "Katalog", log);
   if (dir.size() <= 4) return std::nullopt;
   return Folder(dir);
 }
@@ -82,28 +82,29 @@ std::string NewFolder(const std::string& backup) {
 
 // Sets FROM aside as TO; a file that cannot be moved (another volume, no
 // rights) is named in the install log, and the removal takes it as before.
-void SetAside(const std::string& from, const std::string& to) {
-  if (!Move(from, to)) logs::DopiszLog("Nie odłożyłem ! - " + from);
+void SetAside(const std::string& from, const std::string& to, logs::InstallLog* log) {
+  if (!Move(from, to)) logs::DopiszLog(log, "Nie odłożyłem ! - " + from);
 }
 
 // One line of the install log for a part put back.
-void LogPutBack(const std::string& what) {
-  logs::DopiszLog("Przywrócono poprzednią wersję : " + what);
+void LogPutBack(const std::string& what, logs::InstallLog* log) {
+  logs::DopiszLog(log, "Przywrócono poprzednią wersję : " + what);
 }
 
 }  // namespace
 
-std::string SetAsideEarlierVersion(const std::string& dataDirArg, SetAsideRun& run) {
+std::string SetAsideEarlierVersion(const std::string& dataDirArg, SetAsideRun& run,
+                                   logs::InstallLog* log) {
   run.folder.clear();
   const std::string dataDir = Folder(dataDirArg);
-  const std::optional<std::string> installDir = RecordedInstallDir();
+  const std::optional<std::string> installDir = RecordedInstallDir(log);
   if (!installDir || dataDir.size() <= 1) return "";
   const std::string backup = dataDir + "Backup\\";
   if (!pf::DirectoryExists(dataDir)) pf::CreateDir(dataDir.substr(0, dataDir.size() - 1));
   if (!pf::DirectoryExists(backup)) pf::CreateDir(backup.substr(0, backup.size() - 1));
   const std::string folder = NewFolder(backup);
   if (folder.empty()) {
-    logs::DopiszLog("Nie utworzyłem ! - " + backup + kSetAsidePrefix);
+    logs::DopiszLog(log, "Nie utworzyłem ! - " + backup + kSetAsidePrefix);
     return "";
   }
   // The installation directory is recorded before anything is moved, so
@@ -111,26 +112,26 @@ std::string SetAsideEarlierVersion(const std::string& dataDirArg, SetAsideRun& r
   std::error_code error;
   if (!pf::ReplaceFileWith(pf::HostPath(folder + kSetAsideDirFile), *installDir, error)) {
     pf::RemoveDir(folder.substr(0, folder.size() - 1));
-    logs::DopiszLog("Nie utworzyłem ! - " + folder + kSetAsideDirFile);
+    logs::DopiszLog(log, "Nie utworzyłem ! - " + folder + kSetAsideDirFile);
     return "";
   }
   for (const char* name : kSetAsideProgramFiles) {
-    if (pf::FileExists(*installDir + name)) SetAside(*installDir + name, folder + name);
+    if (pf::FileExists(*installDir + name)) SetAside(*installDir + name, folder + name, log);
   }
   const std::string settings = dataDir + "Settings\\";
   if (pf::FileExists(settings + kSettingsJournal)) {
-    SetAside(settings + kSettingsJournal, folder + kSettingsJournal);
+    SetAside(settings + kSettingsJournal, folder + kSettingsJournal, log);
   }
   if (pf::FileExists(settings + kSettingsFile)) {
-    SetAside(settings + kSettingsFile, folder + kSettingsFile);
+    SetAside(settings + kSettingsFile, folder + kSettingsFile, log);
   }
   const std::string data = dataDir + "Data\\";
   for (const std::string& group : Subfolders(data)) {
     const std::string file = data + group + "\\" + kQuoteFile;
     if (!pf::FileExists(file)) continue;
-    SetAside(file, folder + "Data\\" + group + "\\" + kQuoteFile);
+    SetAside(file, folder + "Data\\" + group + "\\" + kQuoteFile, log);
   }
-  logs::DopiszLog("Odkładam poprzednią wersję do : " + folder);
+  logs::DopiszLog(log, "Odkładam poprzednią wersję do : " + folder);
   run.folder = folder;
   return folder;
 }
@@ -170,34 +171,34 @@ std::string SetAsideSettings(const std::string& folder) {
   return pf::FileExists(folder + kSettingsFile) ? folder + kSettingsFile : "";
 }
 
-bool PutBackProgramFile(const std::string& folder, const std::string& name) {
+bool PutBackProgramFile(const std::string& folder, const std::string& name, logs::InstallLog* log) {
   const std::string installDir = SetAsideInstallDir(folder);
   if (installDir.empty()) return false;
   const std::string target = installDir + name;
   // A new copy that arrived in part is replaced by the whole earlier one.
   if (!Move(folder + name, target)) {
-    logs::DopiszLog("Nie przywróciłem ! - " + target);
+    logs::DopiszLog(log, "Nie przywróciłem ! - " + target);
     return false;
   }
-  LogPutBack(target);
+  LogPutBack(target, log);
   return true;
 }
 
 bool PutBackGroupFile(const std::string& folder, const std::string& dataDir,
-                      const std::string& group) {
+                      const std::string& group, logs::InstallLog* log) {
   const std::string data = Folder(dataDir) + "Data\\";
   if (!pf::DirectoryExists(data)) pf::CreateDir(data.substr(0, data.size() - 1));
   const std::string target = data + group + "\\" + kQuoteFile;
   if (!Move(folder + "Data\\" + group + "\\" + kQuoteFile, target)) {
-    logs::DopiszLog("Nie przywróciłem ! - " + target);
+    logs::DopiszLog(log, "Nie przywróciłem ! - " + target);
     return false;
   }
   pf::RemoveDir(folder + "Data\\" + group);
-  LogPutBack(target);
+  LogPutBack(target, log);
   return true;
 }
 
-bool PutBackSettings(const std::string& folder, const std::string& dataDir) {
+bool PutBackSettings(const std::string& folder, const std::string& dataDir, logs::InstallLog* log) {
   const std::string settings = Folder(dataDir) + "Settings\\";
   if (!pf::DirectoryExists(settings)) pf::CreateDir(settings.substr(0, settings.size() - 1));
   // The journal goes first: a database never stands beside a journal that
@@ -207,10 +208,10 @@ bool PutBackSettings(const std::string& folder, const std::string& dataDir) {
     Move(folder + kSettingsJournal, settings + kSettingsJournal);
   }
   if (!Move(folder + kSettingsFile, settings + kSettingsFile)) {
-    logs::DopiszLog("Nie przywróciłem ! - " + settings + kSettingsFile);
+    logs::DopiszLog(log, "Nie przywróciłem ! - " + settings + kSettingsFile);
     return false;
   }
-  LogPutBack(settings + kSettingsFile);
+  LogPutBack(settings + kSettingsFile, log);
   return true;
 }
 
@@ -228,14 +229,14 @@ void DropSettings(const std::string& folder) {
   pf::DeleteFileW(folder + kSettingsJournal);
 }
 
-void PutBackProgramFiles(SetAsideRun& run) {
+void PutBackProgramFiles(SetAsideRun& run, logs::InstallLog* log) {
   const std::string folder = run.folder;
   if (folder.empty()) return;
   const std::string installDir = SetAsideInstallDir(folder);
   for (const std::string& name : SetAsideProgramFiles(folder)) {
     if (!installDir.empty() && pf::FileExists(installDir + name)) {
       DropProgramFile(folder, name);
-    } else if (PutBackProgramFile(folder, name)) {
+    } else if (PutBackProgramFile(folder, name, log)) {
       run.restored.programFiles.push_back(name);
     }
   }

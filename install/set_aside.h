@@ -12,6 +12,10 @@
 #include <string>
 #include <vector>
 
+namespace kestrova::logs {
+class InstallLog;
+}
+
 namespace kestrova::install {
 
 /// The names of the set-aside folders in Backup start with this.
@@ -48,7 +52,8 @@ struct SetAsideRun {
 /// there). Without a recorded installation nothing is removed later, so
 /// nothing is set aside. Returns the folder (also kept as RUN's folder),
 /// empty when nothing was set aside. Never raises.
-std::string SetAsideEarlierVersion(const std::string& dataDir, SetAsideRun& run);
+std::string SetAsideEarlierVersion(const std::string& dataDir, SetAsideRun& run,
+                                   logs::InstallLog* log);
 
 /// The set-aside folders earlier runs left in DATA_DIR's Backup, oldest first.
 std::vector<std::string> LeftoverSetAsideFolders(const std::string& dataDir);
@@ -66,19 +71,19 @@ std::vector<std::string> SetAsideGroups(const std::string& folder);
 std::string SetAsideSettings(const std::string& folder);
 
 /// Puts the program file NAME of FOLDER back into the recorded installation
-/// directory, replacing whatever is there; one install-log line. False when
-/// it could not be moved.
-bool PutBackProgramFile(const std::string& folder, const std::string& name);
+/// directory, replacing whatever is there; one line in LOG. False when it
+/// could not be moved.
+bool PutBackProgramFile(const std::string& folder, const std::string& name, logs::InstallLog* log);
 
 /// Puts GROUP's data.db of FOLDER back into DATA_DIR + "Data\<group>\",
 /// replacing whatever is there; one install-log line. False when it could
 /// not be moved.
 bool PutBackGroupFile(const std::string& folder, const std::string& dataDir,
-                      const std::string& group);
+                      const std::string& group, logs::InstallLog* log);
 
 /// Puts the earlier settings.db of FOLDER back into DATA_DIR + "Settings\",
 /// replacing whatever is there; one install-log line.
-bool PutBackSettings(const std::string& folder, const std::string& dataDir);
+bool PutBackSettings(const std::string& folder, const std::string& dataDir, logs::InstallLog* log);
 
 /// Drops a set-aside copy whose new version is in place.
 void DropProgramFile(const std::string& folder, const std::string& name);
@@ -88,7 +93,7 @@ void DropSettings(const std::string& folder);
 /// After the program files step: every program file RUN set aside whose new
 /// copy is not in the installation directory is put back (and listed in
 /// RUN's restored parts); the others are dropped.
-void PutBackProgramFiles(SetAsideRun& run);
+void PutBackProgramFiles(SetAsideRun& run, logs::InstallLog* log);
 
 /// Removes FOLDER when no program file, settings.db or data.db waits in it
 /// any more; true when it is gone. A folder that still holds something stays

@@ -67,8 +67,8 @@ bool SaveResource(const char* name, const std::string& path) {
 
 // The licence could not be written: the setup goes on without it, and says
 // how to complete the installation.
-void ReportLicenceNotWritten(const std::string& path) {
-  logs::DopiszLog("Nie zapisałem ! - " + path);
+void ReportLicenceNotWritten(const std::string& path, logs::InstallLog* log) {
+  logs::DopiszLog(log, "Nie zapisałem ! - " + path);
   if (pf::UserInteraction* user = pf::Os().user) {
     user->ShowMessage(pf::MessageKind::Information, "Setup",
                       "Usunięcie starej wersji programu nie było możliwe.\r"
@@ -82,7 +82,7 @@ void ReportLicenceNotWritten(const std::string& path) {
 bool UsunStarePliki(InstallRun& run) {
   const InstallationChoices& choices = run.choices;
   const std::string copy = run.locations.backup + kKopiaInstalatora;
-  if (!choices.repairMode) {
+  if (!run.state.RepairMode) {
     if (pf::FileExists(copy)) {
       run.status.Append("Usuwanie starej wersji instalacyjnej");
       pf::DeleteFileW(copy);
@@ -92,7 +92,7 @@ bool UsunStarePliki(InstallRun& run) {
   }
   try {
     for (const OldFile& old : kOldFiles) {
-      if (old.keptInRepairMode && choices.repairMode) continue;
+      if (old.keptInRepairMode && run.state.RepairMode) continue;
       const std::string path = choices.katalogExe + old.name;
       if (!pf::FileExists(path)) continue;
       if (old.statusLine) run.status.Append(old.statusLine);
@@ -104,17 +104,18 @@ bool UsunStarePliki(InstallRun& run) {
   return true;
 }
 
-void ZapiszPortfele(const InstallLocations& at) {
+void ZapiszPortfele(const InstallLocations& at, logs::InstallLog* log) {
   SaveResource("PRZY", at.katalogDanych + "Settings\\portfele.db");
   // The user's own portfolios are never replaced; a missing per-user
   // Settings folder is not created.
-  const std::string own = GetUserPath() + "\\Kestrova\\Settings\\portfele.db";
+  const std::string own = GetUserPath(log) + "\\Kestrova\\Settings\\portfele.db";
   if (!pf::FileExists(own)) SaveResource("PRZY", own);
 }
 
-void ZapiszPlikiZasobow(const std::string& dir, StatusList& status) {
+void ZapiszPlikiZasobow(const std::string& dir, StatusList& status, logs::InstallLog* log) {
   status.Append("Kopiowanie treści licencji ---> licencja.txt");
-  if (!SaveResource("LICE", dir + "Licencja.txt")) ReportLicenceNotWritten(dir + "Licencja.txt");
+  if (!SaveResource("LICE", dir + "Licencja.txt"))
+    ReportLicenceNotWritten(dir + "Licencja.txt", log);
   status.Append("Kopiowanie Narzedzi Deinstalatora ---> Uninstall.exe");
   status.Append("Kopiowanie Narzedzi Autoaktualizatora ---> Aktualizator.exe");
   if (std::optional<std::string_view> archive = pf::FindResource("SRVC")) {

@@ -7,6 +7,10 @@
 
 #include <string>
 
+namespace kestrova::logs {
+class InstallLog;
+}
+
 namespace kestrova::install {
 
 struct InstallLocations;
@@ -26,12 +30,12 @@ bool UsunStarePliki(InstallRun& run);
 /// Writes "PRZY" as Settings\portfele.db of AT's data directory (replacing
 /// it) and, only when none is there, of the per-user data directory.
 /// Errors are ignored.
-void ZapiszPortfele(const InstallLocations& at);
+void ZapiszPortfele(const InstallLocations& at, logs::InstallLog* log);
 
 /// Writes "LICE" as KATALOG_EXE's "Licencja.txt" and unpacks "SRVC" into
 /// KATALOG_EXE, with their lines in STATUS.
 /// A licence that cannot be written is logged and shown in an information
 /// box; an archive that cannot be unpacked is ignored.
-void ZapiszPlikiZasobow(const std::string& katalogExe, StatusList& status);
+void ZapiszPlikiZasobow(const std::string& katalogExe, StatusList& status, logs::InstallLog* log);
 
 }  // namespace kestrova::install

@@ -33,8 +33,8 @@ pf::SystemClock& Clock() {
 }
 
 // "Katalog" counts only when it is longer than four characters.
-std::optional<std::string> Directory(const std::string& key) {
-  std::string dir = CzytajUstawienie(key, "Katalog");
+std::optional<std::string> Directory(const std::string& key, logs::InstallLog* log) {
+  std::string dir = CzytajUstawienie(key, "Katalog", log);
   if (dir.size() <= 4) return std::nullopt;
   if (dir.back() != '\\') dir += '\\';
   return dir;
@@ -96,13 +96,13 @@ void RemoveBackupKeepingSetAside(const std::string& common) {
   if (!kept) pf::RemoveDir(backup);
 }
 
-void RemoveProduct(const std::string& dir, bool full) {
+void RemoveProduct(const std::string& dir, bool full, logs::InstallLog* log) {
   DeleteFiles(dir,
               {"Aktualizator.exe", "AktSRV.exe", "AktKVSRV.exe", "Kestro.exe", "Licencja.txt"});
   // The settings the setup wrote beside the programs go with them.
   DeleteFiles(dir, {kSettingsFileName, kCaCopyName});
-  const std::string user = GetUserPath();
-  const std::string common = GetAllUserPath();
+  const std::string user = GetUserPath(log);
+  const std::string common = GetAllUserPath(log);
   RemoveDataFolders(user, {"Log", "Data", "Help", "Pobrane", "Temp", "Backup"});
   RemoveDataFolders(common, {"Log", "Data", "Help", "Pobrane", "Temp", "Settings"});
   if (full) {
@@ -131,7 +131,7 @@ void DeleteRunValues() {
   }
 }
 
-void RunSteps(bool full) {
+void RunSteps(bool full, logs::InstallLog* log) {
   Zatrzymajusluge(kNazwaUslugi);
   if (full) UsunUsluge(kNazwaUslugi);
 
@@ -147,19 +147,20 @@ void RunSteps(bool full) {
   UsunKluczRejestru(RootKey::LocalMachine, kKluczDeinstalacji);
   UsunKluczRejestru(RootKey::LocalMachine, kKluczDeinstalacjiOrlavin);
 
-  if (std::optional<std::string> earlier = Directory(kKluczOrlavin)) {
+  if (std::optional<std::string> earlier = Directory(kKluczOrlavin, log)) {
     DeleteFiles(*earlier, {"Aktualizator.exe", "Kestro.exe", "Licencja.txt"});
   }
-  if (std::optional<std::string> dir = Directory(kKluczProduktu)) RemoveProduct(*dir, full);
+  if (std::optional<std::string> dir = Directory(kKluczProduktu, log))
+    RemoveProduct(*dir, full, log);
 
   DeleteRunValues();
 }
 
 }  // namespace
 
-void Deinstall(bool full) {
+void Deinstall(bool full, logs::InstallLog* log) {
   try {
-    RunSteps(full);
+    RunSteps(full, log);
   } catch (const std::exception&) {
     // What was removed stays removed; the caller goes on.
   }

@@ -5,6 +5,10 @@
 // directly in the data roots stay. Main thread only.
 #pragma once
 
+namespace kestrova::logs {
+class InstallLog;
+}
+
 namespace kestrova::install {
 
 /// The key of the earlier product, whose "Katalog" names its directory.
@@ -14,7 +18,8 @@ inline constexpr const char* kKluczOrlavin = "SOFTWARE\\Halvard\\Orlavin\\";
 /// registration), then deletes the document types, the uninstall entries,
 /// the program files, the data folders, the shortcuts and the Run values, in
 /// that order. Every failing removal is skipped; an error raised in a step
-/// ends it silently with what was removed so far removed.
-void Deinstall(bool full);
+/// ends it silently with what was removed so far removed. LOG (may be null)
+/// gets the line of a registry value that cannot be read.
+void Deinstall(bool full, logs::InstallLog* log);
 
 }  // namespace kestrova::install

@@ -8,38 +8,23 @@
 #include "platform/user_locale.h"
 
 namespace kestrova::logs {
-namespace {
 
-// LogDepth is shared by all lines of the process. The downloader writes the
-// lines, but a test or the main thread may read or reset it meanwhile, so it
-// is read and changed under its lock.
-std::mutex g_depthMutex;
-uint16_t g_logDepth = 0;
-
-// The indented line of MESSAGE, moving the depth past its section marks.
-std::string Indented(const std::string& message) {
-  std::lock_guard lock(g_depthMutex);
+std::string DownloadLog::Indented(const std::string& message) {
+  std::lock_guard lock(depthMutex_);
   if (message.find("</P>") != std::string::npos) {
     // A closing line without an open section leaves the depth at 0 rather
     // than wrapping the counter round to 65535.
-    if (g_logDepth > 0) --g_logDepth;
+    if (depth_ > 0) --depth_;
   }
-  std::string line(static_cast<size_t>(g_logDepth) + 1, '\t');
+  std::string line(static_cast<size_t>(depth_) + 1, '\t');
   line += message;
-  if (message.find("<P>") != std::string::npos) ++g_logDepth;
+  if (message.find("<P>") != std::string::npos) ++depth_;
   return line;
 }
 
-}  // namespace
-
-uint16_t DownloadLog::Depth() {
-  std::lock_guard lock(g_depthMutex);
-  return g_logDepth;
-}
-
-void DownloadLog::ResetDepth() {
-  std::lock_guard lock(g_depthMutex);
-  g_logDepth = 0;
+uint16_t DownloadLog::Depth() const {
+  std::lock_guard lock(depthMutex_);
+  return depth_;
 }
 
 DownloadLog::DownloadLog(std::string windowsPath, platform::MainThread& mainThread)

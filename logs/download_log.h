@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 #include "platform/main_thread.h"
@@ -24,17 +25,20 @@ class DownloadLog {
   /// line that cannot be written is dropped without a message.
   void Write(const std::string& message);
 
-  /// LogDepth: the open sections, one counter for every line of the process.
-  static uint16_t Depth();
-  /// Starts LogDepth again at 0 (a test that leaves sections open).
-  static void ResetDepth();
+  /// LogDepth: the sections this log has open. The worker that owns the
+  /// log writes its lines; another thread may read the depth meanwhile.
+  uint16_t Depth() const;
   const std::string& Path() const { return path_; }
 
  private:
+  /// The indented line of MESSAGE, moving the depth past its section marks.
+  std::string Indented(const std::string& message);
   void AppendToFile(const std::string& line);
 
   std::string path_;
   platform::MainThread& mainThread_;
+  mutable std::mutex depthMutex_;
+  uint16_t depth_ = 0;
 };
 
 }  // namespace kestrova::logs

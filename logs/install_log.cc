@@ -2,12 +2,23 @@
 
 #include "platform/machine.h"
 #include "platform/replace_file.h"
-#include "platform/run_incidents.h"
 #include "platform/text_encoding.h"
 
 namespace kestrova::logs {
 
-InstallLog::InstallLog() : lines_{"Instalacja Kestrova PRO", ""} {}
+InstallLog::InstallLog(platform::RunIncidents* incidents)
+    : incidents_(incidents), lines_{"Instalacja Kestrova PRO", ""} {}
+
+void InstallLog::LogRunIncidents() {
+  if (!incidents_) return;
+  std::string detail;
+  if (incidents_->TakeUnlogged(platform::Incident::RegistryLocked, detail)) {
+    Append(kRegistryLockedLine + detail);
+  }
+  if (incidents_->TakeUnlogged(platform::Incident::DiskFull, detail)) {
+    Append(kDiskFullLine + detail);
+  }
+}
 
 void InstallLog::Append(const std::string& line) { lines_.push_back(line); }
 
@@ -22,31 +33,13 @@ bool InstallLog::SaveTo(const std::string& windowsPath) const {
   return platform::ReplaceFileWith(platform::HostPath(windowsPath), content, error);
 }
 
-namespace {
-
-// The log of the run in progress; null when no run has bound one.
-InstallLog* boundLog = nullptr;
-
-}  // namespace
-
-ScopedInstallLog::ScopedInstallLog(InstallLog& log) : previous_(boundLog) { boundLog = &log; }
-
-ScopedInstallLog::~ScopedInstallLog() { boundLog = previous_; }
-
-void LogRunIncidents() {
-  if (!boundLog) return;
-  std::string detail;
-  if (platform::TakeUnloggedIncident(platform::Incident::RegistryLocked, detail)) {
-    boundLog->Append(kRegistryLockedLine + detail);
-  }
-  if (platform::TakeUnloggedIncident(platform::Incident::DiskFull, detail)) {
-    boundLog->Append(kDiskFullLine + detail);
-  }
+void InstallLog::DopiszLog(const std::string& line) {
+  LogRunIncidents();
+  Append(line);
 }
 
-void DopiszLog(const std::string& line) {
-  LogRunIncidents();
-  if (boundLog) boundLog->Append(line);
+void DopiszLog(InstallLog* log, const std::string& line) {
+  if (log) log->DopiszLog(line);
 }
 
 }  // namespace kestrova::logs

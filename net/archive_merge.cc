@@ -28,9 +28,9 @@ const char kMappingClose[] =
 /// The name earlier versions built the new data.db under, beside the old one.
 const char kLegacyNewFileSuffix[] = ".new";
 
-logs::WorkerLog& LogOf(const ArchiveMergeContext& context) {
-  static logs::WorkerLog silent(nullptr, false, false);
-  return context.log != nullptr ? *context.log : silent;
+// The worker's log, or one that writes nothing when the merge has none.
+logs::WorkerLog LogOf(const ArchiveMergeContext& context) {
+  return context.log != nullptr ? *context.log : logs::WorkerLog(nullptr, false, false);
 }
 
 long long ElapsedMs(std::chrono::steady_clock::time_point since) {
@@ -181,7 +181,7 @@ namespace {
 /// hold is still taken (so no other build's file goes with it).
 bool BuildGroup(const ArchiveMergeContext& context, db::ArchiveIndex& image,
                 const std::string& group, std::span<const uint8_t> archive, bool cleanGroupFolder) {
-  logs::WorkerLog& log = LogOf(context);
+  logs::WorkerLog log = LogOf(context);
   log.Section("<P>AktualizujNew");
   const auto started = std::chrono::steady_clock::now();
   bool result = false;
@@ -217,7 +217,7 @@ bool AktualizujNew(const ArchiveMergeContext& context, db::ArchiveIndex& image,
 
 bool CzytajIndexArchiwum(const ArchiveMergeContext& context, const std::string& group,
                          db::ArchiveIndex& image) {
-  logs::WorkerLog& log = LogOf(context);
+  logs::WorkerLog log = LogOf(context);
   if (!IsSafeGroupName(group)) return false;
   const platform::NativePath file = platform::HostPath(ArchiveFilePath(context.dataDir, group));
   // Reading never changes the file: it is opened for reading only, never

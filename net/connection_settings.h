@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,6 +40,11 @@ struct ConnectionSettings {
   /// null sends and keeps no cookies.
   CookieStore* cookies = nullptr;
   std::chrono::milliseconds readTimeout = kReadTimeout;
+  /// The run's event pump of the main thread: the wizard's requests call it
+  /// while they wait, so that the window keeps handling its messages (the
+  /// app plugs Qt's event processing in). The downloader's requests never
+  /// call it. Empty: nothing is pumped.
+  std::function<void()> eventPump;
 
   /// The proxy when UseProxy is set and a proxy host is filled in; a request
   /// without one goes direct, whatever the environment (http_proxy and the

@@ -46,7 +46,6 @@ PobieraczSettings SettingsFromWizard(const WizardContext& context) {
   settings.connection = context.connection;
   settings.dataDir = context.dataDir;
   settings.databaseKey = context.databaseKey;
-  settings.silent = context.repairMode;
   settings.tempDir = base::KatalogTymczasowy();
   settings.autoUpdate = true;
   settings.logFileName = LogFileNameNow();
@@ -62,7 +61,7 @@ std::unique_ptr<TPobieracz> StartDownloadSequence(const WizardContext& context,
   try {
     StoreChosenGroups(context, choices);
     // The bar and its label show the program files' bytes as they come.
-    if (!context.repairMode && context.progress) context.progress->ShowProgress(true);
+    if (context.progress) context.progress->ShowProgress(true);
     FetchMissingProgramFiles(context);
     if (!fullInstall) {
       CopyLinkedDates(*context.db);
@@ -71,12 +70,12 @@ std::unique_ptr<TPobieracz> StartDownloadSequence(const WizardContext& context,
     }
     auto worker = std::make_unique<TPobieracz>(SettingsFromWizard(context), mainThread,
                                                context.progress, context.db);
-    logs::DopiszLog("Thread Start");
+    logs::DopiszLog(context.installLog, "Thread Start");
     worker->SetEndHandler(std::move(endHandler));
     worker->Start();
     return worker;
   } catch (const std::exception& e) {
-    logs::DopiszLog(e.what());
+    logs::DopiszLog(context.installLog, e.what());
     return nullptr;
   }
 }

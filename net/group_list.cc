@@ -43,7 +43,7 @@ void MarkGroupsForChecking(const WizardContext& context) {
     const std::string name = groups.FieldAsString("Name");
     if (IsSafeGroupName(name) &&
         !platform::IsDirectory(platform::HostPath(context.dataDir + "Data\\" + name))) {
-      logs::DopiszLog("Brak katalogu, wymuszam sprawdzenie : Data\\" + name);
+      logs::DopiszLog(context.installLog, "Brak katalogu, wymuszam sprawdzenie : Data\\" + name);
     }
     db::WykonajSQL(db, "Update LstGrp SET NP=1, NZ=1 Where Name=?1", {name});
   }
@@ -56,8 +56,8 @@ bool FetchGroupList(const WizardContext& context, std::string& kept) {
     MultipartForm form;
     form.Add("c", "c");
     std::string reply;
-    NET_PobierzForm(context.connection.host, kGroupListPath, form, false, reply,
-                    context.connection);
+    NET_PobierzForm(context.connection.host, kGroupListPath, form, false, reply, context.connection,
+                    context.installLog);
     kept = std::string(KeptReply(reply));
     if (SprawdzMD5(kept, 0)) return true;
   }
@@ -66,26 +66,27 @@ bool FetchGroupList(const WizardContext& context, std::string& kept) {
 }
 
 // Step 9b: one received group merged into LstGrp.
-void MergeGroup(db::TDISQLite3Database& db, const std::vector<std::string>& row) {
+void MergeGroup(db::TDISQLite3Database& db, const std::vector<std::string>& row,
+                logs::InstallLog* log) {
   const std::string& name = row[1];
-  logs::DopiszLog("Przerabiam : " + name);
+  logs::DopiszLog(log, "Przerabiam : " + name);
   db::TSQLiteTable stored(db, "Select * From LstGrp Where Name=?1", {name});
   if (stored.RowCount() == 0) {
-    logs::DopiszLog("Nowa Inwestycja : " + name);
+    logs::DopiszLog(log, "Nowa Inwestycja : " + name);
     db::WykonajSQL(db, "Insert Into LstGrp (Name, NI, NP, NZ, OnSRV) Values (?1, 1, 1, 1, 1)",
                    {name});
   } else {
-    logs::DopiszLog("Znalazlem w bazie : " + stored.FieldAsString("Name"));
+    logs::DopiszLog(log, "Znalazlem w bazie : " + stored.FieldAsString("Name"));
     if (stored.FieldAsString("ChngDT") != row[2] || stored.FieldAsString("ChngTI") != row[3]) {
-      logs::DopiszLog("Rózne daty PRN " + name);
+      logs::DopiszLog(log, "Rózne daty PRN " + name);
       db::WykonajSQL(db, "Update LstGrp SET NP=1, OnSRV=1 Where Name=?1", {name});
     }
     if (stored.FieldAsString("DateZP") != row[4] || stored.FieldAsString("TimeZP") != row[5]) {
-      logs::DopiszLog("Rózne daty ZIP " + name);
+      logs::DopiszLog(log, "Rózne daty ZIP " + name);
       db::WykonajSQL(db, "Update LstGrp SET NZ=1, OnSRV=1 Where Name=?1", {name});
     }
   }
-  logs::DopiszLog("Po petli");
+  logs::DopiszLog(log, "Po petli");
   std::string sql = "Update LstGrp SET ";
   db::SqlParams params;
   for (std::size_t i = 0; i < kGroupFields; ++i) {
@@ -100,13 +101,13 @@ void MergeGroup(db::TDISQLite3Database& db, const std::vector<std::string>& row)
 // Step 9: the groups of the list's ROWS merged into LstGrp.
 // The whole merge is one transaction: one flush for the list, however many
 // groups the server sends; what was merged before a failure is kept.
-void MergeGroups(db::TDISQLite3Database& db, const ReplyRows& rows) {
-  logs::DopiszLog("Przepisalem STR do tablicy");
+void MergeGroups(db::TDISQLite3Database& db, const ReplyRows& rows, logs::InstallLog* log) {
+  logs::DopiszLog(log, "Przepisalem STR do tablicy");
   db::CommitOnExit transaction(db);
   db::WykonajSQL(db, "Update LstGrp SET OnSrv=0");
   for (const auto& row : rows) {
     if (row.size() < kGroupFields) continue;
-    MergeGroup(db, row);
+    MergeGroup(db, row, log);
   }
 }
 
@@ -124,31 +125,34 @@ void FillGroupList(const WizardContext& context, std::optional<OfferedGroups>* o
 }  // namespace
 
 bool PobierzLstInw(const WizardContext& context, std::optional<OfferedGroups>* offered) {
-  logs::DopiszLog("PobierzLstInw");
+  logs::DopiszLog(context.installLog, "PobierzLstInw");
   bool arrived = false;
   try {
     MarkGroupsForChecking(context);
-    logs::DopiszLog("sprawdzona baza");
+    logs::DopiszLog(context.installLog, "sprawdzona baza");
     std::string reply;
     arrived = FetchGroupList(context, reply);
     if (!arrived) return false;
     install::ZapiszUstawienie("LastUpdate_Data", TodayText());
     install::ZapiszUstawienie("LastUpdate_Time", NowTimeText());
-    logs::DopiszLog("MD5 - OK (PobierzLstInw) ");
+    logs::DopiszLog(context.installLog, "MD5 - OK (PobierzLstInw) ");
 
     const std::string rows = AfterFirstCr(AfterFirstCr(reply));
     if (rows.rfind("MSG", 0) == 0) return true;  // a server message: nothing changes
-    if (ReplyRows groups; ParseGroupList(rows, groups)) MergeGroups(*context.db, groups);
+    if (ReplyRows groups; ParseGroupList(rows, groups))
+      MergeGroups(*context.db, groups, context.installLog);
     FillGroupList(context, offered);
     return true;
   } catch (const std::exception& e) {
-    logs::DopiszLog(std::string("Błąd podczas pobierania listy inwestycji : ") + e.what());
+    logs::DopiszLog(context.installLog,
+                    std::string("Błąd podczas pobierania listy inwestycji : ") + e.what());
     return arrived;
   }
 }
 
-std::string GroupListFailureMessage(const std::string& productSite) {
-  if (platform::IncidentHappened(platform::Incident::DiskFull)) return kDiskFullMessage;
+std::string GroupListFailureMessage(const std::string& productSite,
+                                    const platform::RunIncidents& incidents) {
+  if (incidents.Happened(platform::Incident::DiskFull)) return kDiskFullMessage;
   return "Wystąpiły problemy w połączeniu internetowym.\rOdwiedź stronę " + productSite +
          ", pobierz najnowszą wersję programu i spróbuj ponownie.";
 }

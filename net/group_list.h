@@ -9,6 +9,7 @@
 
 #include "net/group_choices.h"
 #include "net/wizard_context.h"
+#include "platform/run_incidents.h"
 
 namespace kestrova::net {
 
@@ -23,10 +24,11 @@ inline constexpr const char* kGroupListPath = "/Mody/PRO/LstInwUTF.php";
 bool PobierzLstInw(const WizardContext& context, std::optional<OfferedGroups>* offered);
 
 /// The error box's text after PobierzLstInw failed, before ExpandLineBreaks:
-/// when a write of this run found the local disk full, the cause is named as
-/// the disk; otherwise the connection message that sends the user to
-/// PRODUCT_SITE.
-std::string GroupListFailureMessage(const std::string& productSite);
+/// when a write of this run found the local disk full (INCIDENTS, the
+/// run's), the cause is named as the disk; otherwise the connection message
+/// that sends the user to PRODUCT_SITE.
+std::string GroupListFailureMessage(const std::string& productSite,
+                                    const platform::RunIncidents& incidents);
 
 /// The text of the full-disk box.
 inline constexpr const char* kDiskFullMessage =

@@ -209,7 +209,7 @@ LoopEnd RunTransfer(CURLM* multi, const RequestSettings& settings, Transfer& t) 
       end.timedOut = true;
       return end;
     }
-    if (settings.pumpEvents) PumpEvents();
+    if (settings.pumpEvents && settings.connection.eventPump) settings.connection.eventPump();
     curl_multi_poll(multi, nullptr, 0, WaitMs(settings, t), nullptr);
   }
   int queued = 0;

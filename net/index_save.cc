@@ -135,8 +135,8 @@ IndexSummary SummaryOf(const db::ArchiveIndexEntry& entry, int lastValueDecimals
 
 void ZapiszIndexNew(db::TDISQLite3Database& db, const ArchiveMergeContext& context,
                     const db::ArchiveIndex& image, const std::string& group) {
-  static logs::WorkerLog silent(nullptr, false, false);
-  logs::WorkerLog& log = context.log != nullptr ? *context.log : silent;
+  logs::WorkerLog log =
+      context.log != nullptr ? *context.log : logs::WorkerLog(nullptr, false, false);
   const std::string directory = GroupDirectory(context.dataDir, group) + "\\";
   log.Section("<P>ZapiszIndexNew");
   try {

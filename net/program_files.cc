@@ -45,14 +45,15 @@ std::string Stem(const std::string& zip) {
 
 // Step 4 of PobierzListePlikow: one FileVer row replaced, its statements in
 // the install log.
-void StoreFileRow(db::TDISQLite3Database& db, const std::vector<std::string>& row) {
-  logs::DopiszLog("Delete From FileVer Where Nazwa='" + row[0] + "'");
+void StoreFileRow(db::TDISQLite3Database& db, const std::vector<std::string>& row,
+                  logs::InstallLog* log) {
+  logs::DopiszLog(log, "Delete From FileVer Where Nazwa='" + row[0] + "'");
   db::WykonajSQL(db, "Delete From FileVer Where Nazwa=?1", {row[0]});
   const std::string date = TodayText();
   const std::string time = NowTimeText();
-  logs::DopiszLog("Insert Into FileVer (Wersja, ZIP, MD, Nazwa, Data, Godz) Values ('" + row[3] +
-                  "', '" + row[2] + "', '" + row[1] + "', '" + row[0] + "', '" + date + "', '" +
-                  time + "')");
+  logs::DopiszLog(log, "Insert Into FileVer (Wersja, ZIP, MD, Nazwa, Data, Godz) Values ('" +
+                           row[3] + "', '" + row[2] + "', '" + row[1] + "', '" + row[0] + "', '" +
+                           date + "', '" + time + "')");
   db::WykonajSQL(db,
                  "Insert Into FileVer (Wersja, ZIP, MD, Nazwa, Data, Godz) "
                  "Values (?1, ?2, ?3, ?4, ?5, ?6)",
@@ -69,14 +70,14 @@ void RecordDownload(db::TDISQLite3Database& db, const std::string& zip) {
 // repair mode.
 TransferProgress WizardProgress(const WizardContext& context) {
   TransferProgress handlers;
-  if (context.repairMode || !context.progress) return handlers;
+  if (!context.progress) return handlers;
   DownloadProgress* progress = context.progress;
   handlers.workBegin = [progress](int64_t total) {
     if (total > 0) progress->SetProgressMax(static_cast<int32_t>(total));
   };
-  handlers.work = [progress](int64_t received) {
+  handlers.work = [progress, pump = context.connection.eventPump](int64_t received) {
     progress->SetProgressPosition(static_cast<int32_t>(received));
-    PumpEvents();
+    if (pump) pump();
   };
   return handlers;
 }
@@ -122,7 +123,7 @@ void CheckFile(const WizardContext& context, db::TSQLiteTable& row, bool fetchNo
   }
   if (md == "0") return;
   if (!IsSafeEntryName(nazwa) || !IsSafeGroupName(zip)) {
-    logs::DopiszLog("Niedozwolona nazwa pliku : " + nazwa + " " + zip);
+    logs::DopiszLog(context.installLog, "Niedozwolona nazwa pliku : " + nazwa + " " + zip);
     return;
   }
   const std::string target = TargetDirectory(context, nazwa);
@@ -170,7 +171,8 @@ bool PobierzListePlikow(const WizardContext& context) {
     MultipartForm form;
     form.Add("Beta", "0").Add("c", "c");
     std::string reply;
-    NET_PobierzForm(context.connection.host, kFileListPath, form, false, reply, context.connection);
+    NET_PobierzForm(context.connection.host, kFileListPath, form, false, reply, context.connection,
+                    context.installLog);
     kept = std::string(KeptReply(reply));
     arrived = SprawdzMD5(platform::Utf8ToCp1250(kept), 0);
   }
@@ -187,12 +189,12 @@ bool PobierzListePlikow(const WizardContext& context) {
       db::CommitOnExit transaction(*context.db);
       for (const auto& row : files) {
         if (row.size() < 4) continue;
-        StoreFileRow(*context.db, row);
+        StoreFileRow(*context.db, row, context.installLog);
       }
     }
     return true;
   } catch (const std::exception& e) {
-    logs::DopiszLog(std::string("PobierzListePlikow : ") + e.what());
+    logs::DopiszLog(context.installLog, std::string("PobierzListePlikow : ") + e.what());
     return false;
   }
 }
@@ -221,7 +223,7 @@ bool RozpakujZPobranych(const WizardContext& context, const std::string& target,
 bool PobierzZip(const WizardContext& context, const std::string& target, const std::string& zip,
                 const std::string& expected) {
   DownloadProgress* progress = context.progress;
-  const bool showing = !context.repairMode && progress;
+  const bool showing = progress != nullptr;
   bool result = false;
   try {
     if (showing) {
@@ -257,7 +259,7 @@ bool PobierzZip(const WizardContext& context, const std::string& target, const s
     RemoveWorkCopy(context, zip);
     RecordDownload(*context.db, zip);
   } catch (const std::exception& e) {
-    logs::DopiszLog("PobierzZip " + zip + " : " + e.what());
+    logs::DopiszLog(context.installLog, "PobierzZip " + zip + " : " + e.what());
   }
   return result;
 }

@@ -1,8 +1,8 @@
 // The settings every request to the data server is made with: the
 // connection (address and its extra certificate authorities, proxy, cookie
-// store, read timeout) and what belongs to the one request (the event pump
-// of the main thread, the transfer progress handlers), and what the
-// downloader's requests carry besides the connection.
+// store, read timeout, the main thread's event pump) and what belongs to the
+// one request (whether it pumps, the transfer progress handlers), and what
+// the downloader's requests carry besides the connection.
 #pragma once
 
 #include <cstdint>
@@ -27,16 +27,11 @@ struct TransferProgress {
 /// How one request is made.
 struct RequestSettings {
   ConnectionSettings connection;
-  /// Set for requests on the main thread: they keep the window painted.
+  /// Set for requests on the main thread: they keep the window painted
+  /// with the connection's event pump.
   bool pumpEvents = false;
   TransferProgress progress;
 };
-
-/// The hook a main-thread request calls while it waits, so that the wizard
-/// keeps handling its messages (the app plugs Qt's event processing in).
-/// An empty function removes it.
-void SetEventPump(std::function<void()> pump);
-void PumpEvents();
 
 /// The downloader's requests: the connection, and what is the worker's own,
 /// the log its failure lines go to and its progress handlers.

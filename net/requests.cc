@@ -65,10 +65,12 @@ std::string TextRequest(const std::string& url, const MultipartForm& form, bool 
 }  // namespace
 
 void NET_PobierzForm(const std::string& host, const std::string& path, const MultipartForm& form,
-                     bool zipped, std::string& reply, const ConnectionSettings& connection) {
+                     bool zipped, std::string& reply, const ConnectionSettings& connection,
+                     logs::InstallLog* log) {
   const auto& locale = platform::TheUserLocale();
   std::tm now = platform::LocalNow();
-  logs::DopiszLog("SystemTime: " + locale.FormatShortDate(now) + " " + locale.FormatLongTime(now));
+  logs::DopiszLog(log,
+                  "SystemTime: " + locale.FormatShortDate(now) + " " + locale.FormatLongTime(now));
   reply = "0";
   RequestSettings settings = BaseSettings(connection);
   settings.pumpEvents = true;

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "logs/install_log.h"
 #include "net/multipart_form.h"
 #include "net/request_settings.h"
 
@@ -16,10 +17,11 @@ namespace kestrova::net {
 /// Text request of the wizard. REPLY reads "0" until the request has ended,
 /// then the reply text (UTF-8; with ZIPPED the first entry of the archive
 /// that arrived), or "ERR : " + the failure's message. Writes the
-/// "SystemTime: " line to the install log first and keeps the window
+/// "SystemTime: " line to the install log LOG first and keeps the window
 /// painted through the event pump while it waits.
 void NET_PobierzForm(const std::string& host, const std::string& path, const MultipartForm& form,
-                     bool zipped, std::string& reply, const ConnectionSettings& connection);
+                     bool zipped, std::string& reply, const ConnectionSettings& connection,
+                     logs::InstallLog* log);
 
 /// Text request of the downloader; as NET_PobierzForm without the install
 /// log line and the event pump. A failure also writes the failure line

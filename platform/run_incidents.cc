@@ -1,67 +1,84 @@
 #include "platform/run_incidents.h"
 
 #include <cerrno>
-#include <mutex>
 
 namespace kestrova::platform {
 namespace {
 
-struct Incidents {
+int Slot(Incident incident) { return incident == Incident::RegistryLocked ? 0 : 1; }
+
+// The record reports go to: the bound run's, else the process's own. Reports
+// come from both threads and from the static life of the program, so the
+// binding is read and changed under its lock, which a report holds.
+struct Binding {
   std::mutex mutex;
-  bool happened[2] = {false, false};
-  bool logged[2] = {false, false};
-  std::string detail[2];
+  RunIncidents own;
+  RunIncidents* bound = &own;
 };
 
-// Reported from both threads and from the static life of the program.
-Incidents& State() {
-  static Incidents state;
-  return state;
+Binding& TheBinding() {
+  static Binding* binding = new Binding();  // never destroyed: reports may come at exit
+  return *binding;
 }
-
-int Slot(Incident incident) { return incident == Incident::RegistryLocked ? 0 : 1; }
 
 }  // namespace
 
-void ReportIncident(Incident incident, const std::string& detail) {
-  Incidents& state = State();
-  std::lock_guard lock(state.mutex);
+void RunIncidents::Report(Incident incident, const std::string& detail) {
+  std::lock_guard lock(mutex_);
   const int slot = Slot(incident);
-  if (state.happened[slot]) return;
-  state.happened[slot] = true;
-  state.detail[slot] = detail;
+  if (happened_[slot]) return;
+  happened_[slot] = true;
+  detail_[slot] = detail;
 }
 
-bool IncidentHappened(Incident incident) {
-  Incidents& state = State();
-  std::lock_guard lock(state.mutex);
-  return state.happened[Slot(incident)];
+bool RunIncidents::Happened(Incident incident) const {
+  std::lock_guard lock(mutex_);
+  return happened_[Slot(incident)];
 }
 
-std::string IncidentDetail(Incident incident) {
-  Incidents& state = State();
-  std::lock_guard lock(state.mutex);
-  return state.detail[Slot(incident)];
+std::string RunIncidents::Detail(Incident incident) const {
+  std::lock_guard lock(mutex_);
+  return detail_[Slot(incident)];
 }
 
-bool TakeUnloggedIncident(Incident incident, std::string& detail) {
-  Incidents& state = State();
-  std::lock_guard lock(state.mutex);
+bool RunIncidents::TakeUnlogged(Incident incident, std::string& detail) {
+  std::lock_guard lock(mutex_);
   const int slot = Slot(incident);
-  if (!state.happened[slot] || state.logged[slot]) return false;
-  state.logged[slot] = true;
-  detail = state.detail[slot];
+  if (!happened_[slot] || logged_[slot]) return false;
+  logged_[slot] = true;
+  detail = detail_[slot];
   return true;
 }
 
-void ClearIncidents() {
-  Incidents& state = State();
-  std::lock_guard lock(state.mutex);
-  for (int slot = 0; slot < 2; ++slot) {
-    state.happened[slot] = false;
-    state.logged[slot] = false;
-    state.detail[slot].clear();
-  }
+ScopedRunIncidents::ScopedRunIncidents(RunIncidents& incidents) {
+  Binding& binding = TheBinding();
+  std::lock_guard lock(binding.mutex);
+  previous_ = binding.bound;
+  binding.bound = &incidents;
+}
+
+ScopedRunIncidents::~ScopedRunIncidents() {
+  Binding& binding = TheBinding();
+  std::lock_guard lock(binding.mutex);
+  binding.bound = previous_;
+}
+
+void ReportIncident(Incident incident, const std::string& detail) {
+  Binding& binding = TheBinding();
+  std::lock_guard lock(binding.mutex);
+  binding.bound->Report(incident, detail);
+}
+
+bool IncidentHappened(Incident incident) {
+  Binding& binding = TheBinding();
+  std::lock_guard lock(binding.mutex);
+  return binding.bound->Happened(incident);
+}
+
+std::string IncidentDetail(Incident incident) {
+  Binding& binding = TheBinding();
+  std::lock_guard lock(binding.mutex);
+  return binding.bound->Detail(incident);
 }
 
 bool IsDiskFullError(int error) { return error == ENOSPC || error == EDQUOT || error == EFBIG; }

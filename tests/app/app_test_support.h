@@ -119,7 +119,8 @@ class RecordingSteps : public app::InstallationSteps {
     if (groupList) groupList(offered);
     return pobierzLstInw;
   }
-  void StartDownload(const net::GroupChoices& choices, const std::function<void()>& end) override {
+  void StartDownload(const net::GroupChoices& choices, net::DownloadProgress&,
+                     const std::function<void()>& end) override {
     calls.push_back("StartDownload");
     chosen = choices;
     onEnd = end;

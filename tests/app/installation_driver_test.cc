@@ -71,8 +71,14 @@ class ThrowingSteps : public RecordingSteps {
     RecordingSteps::ZapiszPortfele();
     if (throwIn == "ZapiszPortfele") throw std::runtime_error("dysk pełny");
   }
+  void FinishEarlierSetAside() override {
+    RecordingSteps::FinishEarlierSetAside();
+    if (!firstStepSaw) firstStepSaw = installChoices;
+  }
   MissingParts NotArrived() override { return missing; }
   MissingParts missing;
+  /// The choices as the first step of the table found them.
+  std::optional<install::InstallationChoices> firstStepSaw;
 };
 
 class InstallationDriverTest : public ::testing::Test {
@@ -93,9 +99,9 @@ class InstallationDriverTest : public ::testing::Test {
   FakeMachine machine;
   ThrowingSteps steps;
   RecordingView view;
-  RunState state;
   RunContext run;
-  InstallationDriver driver{steps, state, view, run};
+  RunState& state = run.install.state;
+  InstallationDriver driver{steps, view, run};
 };
 
 TEST_F(InstallationDriverTest, ThePlanIsTheInstallationInItsOrderWithWhatEachFailureDoes) {
@@ -106,11 +112,11 @@ TEST_F(InstallationDriverTest, ThePlanIsTheInstallationInItsOrderWithWhatEachFai
   const Expected expected[] = {
       {"AktKVSRV.exe", OnFailure::kEndPress},
       {"ZamknijOkno TAktualizator", OnFailure::kEndPress},
-      {"Oczekiwanie na zamknięcie usługi", OnFailure::kEndPress},
+      {"Oczekiwanie na zamknięcie usługi", OnFailure::kCannotFail},
       {"Kestro.exe", OnFailure::kEndPress},
       {"FinishEarlierSetAside", OnFailure::kStopInstallation},
       {"Deinstall", OnFailure::kStopInstallation},
-      {"Proszę czekać...", OnFailure::kStopInstallation},
+      {"Proszę czekać...", OnFailure::kCannotFail},
       {"UtworzKatalogi", OnFailure::kStopInstallation},
       {"ZapiszUstawienie", OnFailure::kStopInstallation},
       {"UsunStarePliki", OnFailure::kStopInstallation},
@@ -121,9 +127,9 @@ TEST_F(InstallationDriverTest, ThePlanIsTheInstallationInItsOrderWithWhatEachFai
       {"PrzygotujBaze", OnFailure::kToTheEnd},
       {"PobierzListePlikow", OnFailure::kToTheEnd},
       {"SprawdzPliki", OnFailure::kToTheEnd},
-      {"Pobieram", OnFailure::kToTheEnd},
-      {"PobierzLstInw", OnFailure::kToTheEnd},
-      {"ListaInwestycji", OnFailure::kToTheEnd},
+      {"Pobieram", OnFailure::kCannotFail},
+      {"PobierzLstInw", OnFailure::kGoOnWithoutGroupList},
+      {"ListaInwestycji", OnFailure::kCannotFail},
   };
   const std::vector<DriverStep> plan = driver.Plan();
   ASSERT_EQ(plan.size(), std::size(expected));
@@ -195,8 +201,7 @@ TEST_F(InstallationDriverTest, EachKindOfFailureEndsWhereItsPolicySays) {
     localSteps.endAtOnce = true;
     c.fail(localSteps);
     RecordingView localView;
-    RunState localState;
-    InstallationDriver localDriver(localSteps, localState, localView, run);
+    InstallationDriver localDriver(localSteps, localView, run);
     localDriver.Install();
     EXPECT_EQ(localSteps.calls.back(), c.lastStep);
     EXPECT_EQ(localDriver.Stopped(), c.stopped);
@@ -210,6 +215,48 @@ TEST_F(InstallationDriverTest, EachKindOfFailureEndsWhereItsPolicySays) {
   const auto& lines = run.log.Lines();
   EXPECT_NE(std::find(lines.begin(), lines.end(), "dysk pełny"), lines.end());
   EXPECT_NE(std::find(lines.begin(), lines.end(), "baza zablokowana"), lines.end());
+}
+
+TEST_F(InstallationDriverTest, TheChoicesAreTakenBeforeTheFirstStep) {
+  view.choices.cbProxy = true;
+  view.choices.edtProxy = "proxy.firma.pl";
+  state.DiagnosticMode = true;
+  driver.Install();
+  ASSERT_TRUE(steps.firstStepSaw);
+  EXPECT_EQ(steps.firstStepSaw->katalogExe, "C:\\Program Files\\Norvik\\Kestrova\\");
+  EXPECT_EQ(steps.firstStepSaw->edtProxy, "proxy.firma.pl");
+}
+
+TEST_F(InstallationDriverTest, AProgramThatWillNotEndIsShownNotLoggedAndThePressCanComeAgain) {
+  machine.processes.running = {{12, "Kestro.exe"}};
+  machine.processes.refused = {12};
+  driver.Install();
+  ASSERT_FALSE(view.shown.empty());
+  EXPECT_EQ(view.shown.back().rfind("ProgramsNotEnded ", 0), 0u);
+  EXPECT_GT(view.shown.back().size(), std::string("ProgramsNotEnded ").size());
+  EXPECT_EQ(run.log.Lines(), logs::InstallLog().Lines());
+  EXPECT_TRUE(StepCalls().empty());
+  EXPECT_FALSE(driver.Stopped());
+  machine.processes.refused.clear();
+  driver.Install();
+  EXPECT_TRUE(steps.Called("StartDownload"));
+  EXPECT_EQ(driver.Result(), RunResult::kInstalled);
+}
+
+TEST_F(InstallationDriverTest, WithoutAGroupListTheTableGoesOnToTheGroupChoice) {
+  view.advanced = true;
+  steps.pobierzLstInw = false;
+  driver.Install();
+  // The person is told, the group page still comes, and nothing more is
+  // written than PobierzLstInw wrote itself.
+  const std::vector<std::string> tail(view.shown.end() - 3, view.shown.end());
+  EXPECT_EQ(tail,
+            (std::vector<std::string>{"GroupListFailed", "ShowGroupChoice", "InstallationEnds"}));
+  ASSERT_EQ(machine.user.shown.size(), 1u);
+  EXPECT_EQ(run.log.Lines(), logs::InstallLog().Lines());
+  EXPECT_TRUE(driver.GroupListFailed());
+  EXPECT_FALSE(steps.Called("StartDownload"));
+  EXPECT_EQ(driver.Result(), RunResult::kNoGroupList);
 }
 
 TEST_F(InstallationDriverTest, WhatDidNotArriveIsNamedOnTheFinishAndInTheLog) {
@@ -235,13 +282,13 @@ TEST_F(InstallationDriverTest, WhatDidNotArriveIsNamedOnTheFinishAndInTheLog) {
 }
 
 TEST_F(InstallationDriverTest, TheUnattendedViewOffersTheStoredProxyOrTheSystemsOne) {
-  EXPECT_EQ(UnattendedView(steps, {}).Choices().katalogExe,
+  EXPECT_EQ(UnattendedView(steps, {}, &run.log).Choices().katalogExe,
             "C:\\Program Files\\Norvik\\Kestrova\\");
-  EXPECT_FALSE(UnattendedView(steps, {}).Choices().cbProxy);
+  EXPECT_FALSE(UnattendedView(steps, {}, &run.log).Choices().cbProxy);
   machine.SetProduct("PE", "1");
   machine.SetProduct("PA", "proxy.firma.pl");
   machine.SetProduct("PP", "3128");
-  install::InstallationChoices stored = UnattendedView(steps, {}).Choices();
+  install::InstallationChoices stored = UnattendedView(steps, {}, &run.log).Choices();
   EXPECT_TRUE(stored.cbProxy);
   EXPECT_EQ(stored.edtProxy, "proxy.firma.pl");
   EXPECT_EQ(stored.edtPort, "3128");
@@ -250,7 +297,7 @@ TEST_F(InstallationDriverTest, TheUnattendedViewOffersTheStoredProxyOrTheSystems
                               platform::RegistryValue::Dword(1));
   machine.registry.WriteValue(platform::RootKey::CurrentUser, kInternet, "ProxyServer",
                               platform::RegistryValue::String("system.lan:8888"));
-  install::InstallationChoices system = UnattendedView(steps, {}).Choices();
+  install::InstallationChoices system = UnattendedView(steps, {}, &run.log).Choices();
   EXPECT_EQ(system.edtProxy, "system.lan");
   EXPECT_EQ(system.edtPort, "8888");
 }

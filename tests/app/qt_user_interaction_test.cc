@@ -63,7 +63,6 @@ TEST(QtUserInteractionTest, BoxTextTurnsCarriageReturnsIntoLineBreaks) {
 }  // namespace kestrova::app
 
 #include "app/event_pump.h"
-#include "net/request_settings.h"
 
 namespace kestrova::app {
 namespace {
@@ -72,17 +71,15 @@ TEST(QtEventPumpTest, AWaitingRequestLetsTheWindowHandleItsEvents) {
   testing_support::TestApplication();
   bool handled = false;
   QTimer::singleShot(0, [&] { handled = true; });
+  std::function<void()> runPump;
   {
-    ScopedQtEventPump pump;
-    net::PumpEvents();
+    ScopedQtEventPump pump(runPump);
+    ASSERT_TRUE(runPump);
+    runPump();
     EXPECT_TRUE(handled);
   }
-  // Without the pump the request layer runs nothing.
-  handled = false;
-  QTimer::singleShot(0, [&] { handled = true; });
-  net::PumpEvents();
-  EXPECT_FALSE(handled);
-  QCoreApplication::processEvents();
+  // At its end the run has no pump again: the request layer runs nothing.
+  EXPECT_FALSE(runPump);
 }
 
 }  // namespace

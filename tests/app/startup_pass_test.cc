@@ -33,11 +33,11 @@ TEST(RunModeTest, OnlyTheFirstArgumentCountsAndIsComparedExactly) {
 
 TEST(InstalledVersionTest, MissingEmptyOrNotANumberCountsAsZero) {
   FakeMachine machine;
-  EXPECT_EQ(InstalledVersion(), 0);
+  EXPECT_EQ(InstalledVersion(nullptr), 0);
   for (auto [text, version] : std::vector<std::pair<std::string, int>>{
            {"82", 82}, {"", 0}, {"abc", 0}, {"82a", 0}, {"70", 70}}) {
     machine.SetProduct("Wersja", text);
-    EXPECT_EQ(InstalledVersion(), version) << text;
+    EXPECT_EQ(InstalledVersion(nullptr), version) << text;
   }
 }
 
@@ -75,7 +75,7 @@ TEST(StartupPassTest, RunModesAndTheOlderVersionRefusal) {
     RunState state;
     state.DiagnosticMode = true;  // the pass starts from the initial values
     StartupOutcome outcome =
-        RunStartupPass(c.arguments, state, steps, install::InstallationSettings{});
+        RunStartupPass(c.arguments, state, steps, install::InstallationSettings{}, nullptr);
     EXPECT_EQ(outcome.quitRequested, c.quit);
     EXPECT_EQ(outcome.startInstallation, c.start);
     EXPECT_EQ(state.RepairMode, c.repair);
@@ -93,7 +93,7 @@ TEST(StartupPassTest, UninstallAsksWithTakAndNie) {
   RecordingSteps steps;
   RunState state;
   machine.user.answer = false;
-  RunStartupPass({"UNINSTALL"}, state, steps, install::InstallationSettings{});
+  RunStartupPass({"UNINSTALL"}, state, steps, install::InstallationSettings{}, nullptr);
   ASSERT_EQ(machine.user.shown.size(), 1u);
   const auto& question = machine.user.shown[0];
   EXPECT_EQ(question.what, "question");
@@ -111,7 +111,7 @@ TEST(StartupPassTest, OlderVersionBoxNamesTheDistributorSite) {
   RunState state;
   install::InstallationSettings settings;
   settings.distributorSite = "www.dystrybutor.example.pl";
-  RunStartupPass({}, state, steps, settings);
+  RunStartupPass({}, state, steps, settings, nullptr);
   ASSERT_EQ(machine.user.shown.size(), 1u);
   EXPECT_EQ(machine.user.shown[0].text,
             "Próbujesz zainstalować starszą wersję programu.\rPobierz najnowszą wersję ze strony " +
@@ -148,7 +148,7 @@ TEST(StartupPassTest, ServiceModeStartsARegisteredServiceOrRegistersIt) {
     steps.serviceState = c.serviceState;
     RunState state;
     StartupOutcome outcome =
-        RunStartupPass({"SERVICE"}, state, steps, install::InstallationSettings{});
+        RunStartupPass({"SERVICE"}, state, steps, install::InstallationSettings{}, nullptr);
     EXPECT_TRUE(outcome.quitRequested);
     EXPECT_FALSE(outcome.startInstallation);
     EXPECT_EQ(steps.calls, c.calls);

@@ -517,7 +517,7 @@ TEST_F(WizardTest, CtrlAltTAndShowingTheLogTwice) {
                   Qt::ControlModifier | Qt::AltModifier);
   EXPECT_TRUE(wizard->State().DiagnosticMode);
   EXPECT_TRUE(wizard->InView("Button1"));
-  logs::DopiszLog("Krok próbny");
+  run.log.DopiszLog("Krok próbny");
 
   CloseNoticeWhenShown();
   wizard->Button1Click();
@@ -539,7 +539,7 @@ TEST_F(WizardTest, CtrlAltTAndShowingTheLogTwice) {
 TEST_F(WizardTest, SaveLogWritesTheLinesInTheCodePage) {
   testing_support::ScratchMachine scratch;
   Start();
-  logs::DopiszLog("Zażółć gęślą jaźń");
+  run.log.DopiszLog("Zażółć gęślą jaźń");
   std::string target = (scratch.Root() / "Kestrova_instalator.log").string();
   wizard->pickLogFile = [&] { return std::optional<std::string>(target); };
   wizard->Button3Click();
@@ -552,7 +552,6 @@ TEST_F(WizardTest, SaveLogWritesTheLinesInTheCodePage) {
 // full, the box names the disk, not the connection, and the install log
 // says so too.
 TEST_F(WizardTest, AFailedGroupListOnAFullDiskNamesTheDisk) {
-  platform::ClearIncidents();
   steps.pobierzLstInw = false;
   steps.groupList = [](std::optional<net::OfferedGroups>&) {
     platform::ReportIncident(platform::Incident::DiskFull, "baza danych: database or disk is full");
@@ -565,7 +564,7 @@ TEST_F(WizardTest, AFailedGroupListOnAFullDiskNamesTheDisk) {
                       std::string(logs::kDiskFullLine) + "baza danych: database or disk is full"),
             lines.end());
   EXPECT_EQ(InView(), kPage6);  // the installation went on to the download
-  platform::ClearIncidents();
+  EXPECT_TRUE(run.incidents.Happened(platform::Incident::DiskFull));
 }
 
 TEST_F(WizardTest, FailedGroupListMarksTheFinishPage) {
@@ -719,7 +718,7 @@ TEST_F(WizardTest, DiagnosticModeWritesAdminAndTheProxyChoice) {
   EXPECT_EQ(machine.Product("Proxy"), "1");
   EXPECT_EQ(machine.Product("PA"), "127.0.0.1");
   EXPECT_EQ(machine.Product("PP"), "3128");
-  EXPECT_TRUE(steps.installChoices.diagnosticMode);
+  EXPECT_TRUE(run.install.state.DiagnosticMode);
 }
 
 // The earlier version is set aside right before its removal and what did not

@@ -44,7 +44,7 @@ void MakeSettings(const testing_support::ScratchMachine& machine, const std::str
                   const std::vector<Row>& rows) {
   fs::create_directories(machine.Host(file).parent_path());
   TDISQLite3Database db;
-  ASSERT_TRUE(PrzygotujBaze(db, machine.Host(file).string()));
+  ASSERT_TRUE(PrzygotujBaze(db, machine.Host(file).string(), nullptr));
   for (const Row& row : rows) {
     WykonajSQL(db, "INSERT INTO LstGrp (Name, G3, WL) VALUES (?1, ?2, '1')", {row.name, row.g3});
     int lp = 1;
@@ -116,8 +116,8 @@ TEST(SetAsideGroupsTest, AnInterruptedRunsFolderIsFinishedBeforeTheNextRun) {
         ReadHostFile(machine.Host(std::string(kFolder) + "settings.db"));
 
     install::SetAsideRun run;
-    FinishEarlierSetAsides(kDataDir, run,
-                           KluczBazy(install::InstallationSettings::OfThisProgram()));
+    FinishEarlierSetAsides(kDataDir, run, KluczBazy(install::InstallationSettings::OfThisProgram()),
+                           nullptr);
 
     EXPECT_EQ(ReadHostFile(machine.Host(std::string(kInstallDir) + "Kestro.exe")),
               "earlier viewer");

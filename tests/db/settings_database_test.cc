@@ -58,7 +58,7 @@ class SettingsDatabaseTest : public SettingsTest {
 
 TEST_F(SettingsDatabaseTest, PrzygotujBazeCreatesAPlainFileWithTheSchema) {
   TDISQLite3Database db;
-  ASSERT_TRUE(PrzygotujBaze(db, hostFile_));
+  ASSERT_TRUE(PrzygotujBaze(db, hostFile_, &log_));
   EXPECT_TRUE(db.Connected());
   EXPECT_TRUE(user_.shown.empty());
   EXPECT_EQ(LogLines().front(), "Sprawdzam tabele");
@@ -76,7 +76,7 @@ TEST_F(SettingsDatabaseTest, PrzygotujBazeOnAnEncryptedFileShowsTheErrorAndSkips
   MakeSettings(KluczBazy(install::InstallationSettings::OfThisProgram()));
   TDISQLite3Database db;
   std::string error;
-  EXPECT_FALSE(PrzygotujBaze(db, hostFile_, &error));
+  EXPECT_FALSE(PrzygotujBaze(db, hostFile_, &log_, &error));
   EXPECT_EQ(error, "file is encrypted or is not a database");
   ASSERT_EQ(user_.shown.size(), 1u);
   EXPECT_EQ(user_.shown[0].what, "error");
@@ -187,7 +187,7 @@ TEST_F(SettingsDatabaseTest, ABrokenHiveReadsAsNoWishAndIsLoggedInDetail) {
 
 TEST_F(SettingsDatabaseTest, PolishTextCrossesBetweenTheTwoConnectionsByteForByte) {
   TDISQLite3Database wizard, worker;
-  ASSERT_TRUE(PrzygotujBaze(wizard, hostFile_));
+  ASSERT_TRUE(PrzygotujBaze(wizard, hostFile_, &log_));
   ASSERT_TRUE(OtworzUstawienia(worker, dataDir_,
                                KluczBazy(install::InstallationSettings::OfThisProgram()), nullptr));
   const std::string name = "Akcje zagraniczne – Łódź, Gdańsk i Kraków (żółte)";
@@ -205,7 +205,7 @@ TEST_F(SettingsDatabaseTest, PolishTextCrossesBetweenTheTwoConnectionsByteForByt
 
 TEST_F(SettingsDatabaseTest, AWriterAndAReaderOnTwoThreadsDoNotMeetALockedFile) {
   TDISQLite3Database wizard, worker;
-  ASSERT_TRUE(PrzygotujBaze(wizard, hostFile_));
+  ASSERT_TRUE(PrzygotujBaze(wizard, hostFile_, &log_));
   ASSERT_TRUE(OtworzUstawienia(worker, dataDir_,
                                KluczBazy(install::InstallationSettings::OfThisProgram()), nullptr));
   EXPECT_EQ(wizard.BusyTimeout(), kInterfaceBusyTimeoutMs);
@@ -252,7 +252,7 @@ TEST_F(SettingsDatabaseTest, NeitherThePassPhraseNorTheKeyIsLogged) {
   ASSERT_TRUE(OtworzUstawienia(worker, dataDir_,
                                KluczBazy(install::InstallationSettings::OfThisProgram()), nullptr));
   worker.Close();
-  EXPECT_FALSE(PrzygotujBaze(wizard, hostFile_));
+  EXPECT_FALSE(PrzygotujBaze(wizard, hostFile_, &log_));
   const std::string key = KluczBazy(install::InstallationSettings::OfThisProgram());
   const std::string phrase = install::InstallationSettings::OfThisProgram().hasloBazy;
   for (const auto& line : LogLines()) {
@@ -277,7 +277,7 @@ TEST_F(SettingsDatabaseTest, TheWizardsConnectionOpensAtTheCommonDataFolder) {
   const fs::path host = platform::HostPath(InterfaceSettingsPath());
   fs::create_directories(host.parent_path());
   TDISQLite3Database wizard;
-  ASSERT_TRUE(PrzygotujBaze(wizard));
+  ASSERT_TRUE(PrzygotujBaze(wizard, &log_));
   EXPECT_TRUE(wizard.Connected());
   EXPECT_EQ(fs::path(wizard.DatabaseName()), host);
   wizard.Close();  // as KoniecPobierania does

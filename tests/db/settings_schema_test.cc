@@ -375,7 +375,7 @@ TEST_F(SettingsSchemaTest, TheStatementsAreExactlyTheSettingsFormat) {
 
 TEST_F(SettingsSchemaTest, ANewDatabaseHoldsEveryTableAndIndexAsWritten) {
   Open("new.db");
-  const SchemaCheck check = SprawdzTabele(db_);
+  const SchemaCheck check = SprawdzTabele(db_, &log_);
   EXPECT_TRUE(check.Complete());
   EXPECT_EQ(LogLines(),
             (std::vector<std::string>{"Sprawdzam tabele", "Sprawdzilem tabele podstawowe"}));
@@ -407,11 +407,11 @@ TEST_F(SettingsSchemaTest, ANewDatabaseHoldsEveryTableAndIndexAsWritten) {
 
 TEST_F(SettingsSchemaTest, ASecondRunChangesNothing) {
   Open("twice.db");
-  SprawdzTabele(db_);
+  SprawdzTabele(db_, &log_);
   db_.Close();
   const std::string before = ReadHostFile(File("twice.db"));
   db_.Open();
-  SprawdzTabele(db_);
+  SprawdzTabele(db_, &log_);
   db_.Close();
   EXPECT_EQ(ReadHostFile(File("twice.db")), before);
   EXPECT_EQ(LogLines().size(), 4u);
@@ -428,7 +428,7 @@ TEST_F(SettingsSchemaTest, OlderTablesGainTheListedColumnsInOrderWithTheirDefaul
       "CREATE TABLE API_PORTFEL ([NRId] INTEGER PRIMARY KEY,[Portfel] varchar(50),"
       "[ID] varchar(15));"
       "INSERT INTO API_PORTFEL(Portfel, ID) VALUES('p', '7');");
-  SprawdzTabele(db_);
+  SprawdzTabele(db_, &log_);
 
   // A column present in another letter case (md5) is not added again.
   EXPECT_EQ(Columns("Pliki"),
@@ -469,7 +469,7 @@ TEST_F(SettingsSchemaTest, DodajKolumneOnAMissingTableDoesNothing) {
 TEST_F(SettingsSchemaTest, ATableThatCannotBeCreatedIsLoggedAndTheCheckGoesOn) {
   Open("ro.db");
   db_.Execute("CREATE TABLE Nad (x); PRAGMA query_only = 1;");
-  const SchemaCheck check = SprawdzTabele(db_);
+  const SchemaCheck check = SprawdzTabele(db_, &log_);
   EXPECT_FALSE(check.Complete());
   EXPECT_FALSE(check.locked);
   EXPECT_EQ(check.failedStatements, 18 + 9);  // every other table and every index
@@ -498,7 +498,7 @@ TEST_F(SettingsSchemaTest, ALockedFileEndsTheCheckAtTheFirstLock) {
     holder.Open();
     holder.Execute("BEGIN IMMEDIATE;");
 
-    const SchemaCheck check = SprawdzTabele(db_);
+    const SchemaCheck check = SprawdzTabele(db_, &log_);
     EXPECT_TRUE(check.locked);
     EXPECT_EQ(check.failedStatements, 1);
     EXPECT_FALSE(check.Complete());

@@ -18,6 +18,7 @@
 #include "logs/install_log.h"
 #include "platform/facilities.h"
 #include "platform/machine.h"
+#include "platform/run_incidents.h"
 #include "platform/user_interaction.h"
 #include "support/fakes/memory_registry.h"
 #include "support/fakes/recording_user_interaction.h"
@@ -106,8 +107,10 @@ class SettingsTest : public ::testing::Test {
   const std::vector<std::string>& LogLines() const { return log_.Lines(); }
 
   /// The install log of the test's run, bound while the test runs.
-  logs::InstallLog log_;
-  logs::ScopedInstallLog boundLog_{log_};
+  /// The run's incidents, which its install log names.
+  platform::RunIncidents incidents_;
+  platform::ScopedRunIncidents boundIncidents_{incidents_};
+  logs::InstallLog log_{&incidents_};
 
   fs::path root_;
   fs::path oldRoot_;

@@ -70,15 +70,15 @@ TEST_F(StatementsTest, FailuresAreSwallowedAndChangeNothing) {
 // A statement that finds no room for its pages fails quietly, as every
 // statement does, but the run learns that the disk was full.
 TEST_F(StatementsTest, AFullDatabaseFileIsReportedAsAFullDisk) {
-  platform::ClearIncidents();
+  platform::RunIncidents run;
+  const platform::ScopedRunIncidents bound(run);
   ASSERT_TRUE(WykonajSQL(db_, "PRAGMA max_page_count = 4;"));
   bool failed = false;
   for (int i = 0; i < 50 && !failed; ++i) {
     failed = !WykonajSQL(db_, "INSERT INTO t(a) VALUES(?1);", {std::string(4000, 'x')});
   }
   EXPECT_TRUE(failed);
-  EXPECT_TRUE(platform::IncidentHappened(platform::Incident::DiskFull));
-  platform::ClearIncidents();
+  EXPECT_TRUE(run.Happened(platform::Incident::DiskFull));
 }
 
 TEST_F(StatementsTest, AStatementRunAgainFollowsTheSchemaAndHoldsNoLock) {

@@ -27,6 +27,7 @@
 #include "platform/machine.h"
 #include "platform/machine_services.h"
 #include "platform/machine_setup.h"
+#include "platform/run_incidents.h"
 #include "platform/shell_links.h"
 #include "platform/user_interaction.h"
 #include "platform/windows.h"
@@ -76,19 +77,21 @@ class InstallMachineTest : public ::testing::Test {
   /// The installation's steps that lay out the files and entries, as the
   /// installation driver runs them, on RUN_.
   void LayOut() {
-    run_.locations = UtworzKatalogi(run_.choices.katalogExe);
+    run_.locations = UtworzKatalogi(run_.choices.katalogExe, &log_);
     ASSERT_TRUE(UsunStarePliki(run_));
-    ZapiszPortfele(run_.locations);
-    ZapiszPlikiZasobow(run_.choices.katalogExe, run_.status);
-    TworzWpisy(run_);
+    ZapiszPortfele(run_.locations, &log_);
+    ZapiszPlikiZasobow(run_.choices.katalogExe, run_.status, &log_);
+    TworzWpisy(run_, &log_);
     RejestrujRozszerzenie(run_.choices.katalogExe);
   }
 
   /// The run's record the steps get, and its install log (bound while the
   /// test runs).
   InstallRun run_;
-  logs::InstallLog log_;
-  logs::ScopedInstallLog boundLog_{log_};
+  /// The run's incidents, which its install log names.
+  platform::RunIncidents incidents_;
+  platform::ScopedRunIncidents boundIncidents_{incidents_};
+  logs::InstallLog log_{&incidents_};
 
   fs::path Host(const std::string& windowsPath) const { return machine_.Host(windowsPath); }
   bool Exists(const std::string& windowsPath) const { return fs::exists(Host(windowsPath)); }

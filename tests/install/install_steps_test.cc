@@ -92,7 +92,7 @@ TEST_F(InstallStepsTest, FreshMachineGetsTheFolderTreeWithItsLogLinesInOrder) {
 
   // A second run finds every folder (the vendor folder and Log have no line).
   log_.SetLines({});
-  run_.locations = UtworzKatalogi(run_.choices.katalogExe);
+  run_.locations = UtworzKatalogi(run_.choices.katalogExe, &log_);
   std::vector<std::string> existing;
   for (size_t i = 1; i < created.size(); ++i) {
     existing.push_back("Katalog już istnieje : " + created[i].substr(created[i].find("C:")));
@@ -187,11 +187,11 @@ TEST_F(InstallStepsTest, PerUserPortfoliosAreWrittenOnlyWhenMissing) {
   Install();
   EXPECT_FALSE(Exists(own));  // the per-user Settings folder is not created
   fs::create_directories(Host(UserAppData() + "\\Kestrova\\Settings"));
-  ZapiszPortfele(run_.locations);
+  ZapiszPortfele(run_.locations, &log_);
   EXPECT_EQ(Bytes(own), Resource("PRZY"));
   testing_support::WriteHostFile(Host(own), "moje portfele");
   testing_support::WriteHostFile(Host(std::string(kDataDir) + "Settings\\portfele.db"), "stary");
-  ZapiszPortfele(run_.locations);
+  ZapiszPortfele(run_.locations, &log_);
   EXPECT_EQ(Bytes(own), "moje portfele");
   EXPECT_EQ(Bytes(std::string(kDataDir) + "Settings\\portfele.db"), Resource("PRZY"));
 }
@@ -253,7 +253,7 @@ TEST_F(InstallStepsTest, RegistryValuesReadBackThroughTheRegTool) {
 
   // Without the proxy the address and port of the earlier run stay.
   run_.choices.cbProxy = false;
-  TworzWpisy(run_);
+  TworzWpisy(run_, &log_);
   EXPECT_EQ(RegValue(kMachineProduct, "PE"), "0");
   EXPECT_EQ(RegValue(kMachineProduct, "PA"), "127.0.0.1");
   EXPECT_EQ(RegValue(kMachineProduct, "PP"), "8888");
@@ -313,14 +313,14 @@ TEST_F(InstallStepsTest, ShortcutsForTheTickBoxCasesReadBackThroughLnkinfo) {
 }
 
 TEST_F(InstallStepsTest, RepairModeKeepsTheSetupCopyAndTheInstalledProgram) {
-  run_.locations = UtworzKatalogi(run_.choices.katalogExe);
+  run_.locations = UtworzKatalogi(run_.choices.katalogExe, &log_);
   const std::string copy = std::string(kDataDir) + "Backup\\Kestrova_Install.exe";
   testing_support::WriteHostFile(Host(copy), "stara kopia");
   for (const char* name : {"Kestro.exe", "Aktualizator.exe", "AktKVSRV.exe", "ssleay32.dll",
                            "libeay32.dll", "Uninstall.exe", "Licencja.txt", "Inny.dat"}) {
     testing_support::WriteHostFile(Host(std::string(kInstallDir) + name), name);
   }
-  run_.choices.repairMode = true;
+  run_.state.RepairMode = true;
   EXPECT_TRUE(UsunStarePliki(run_));
   EXPECT_EQ(Bytes(copy), "stara kopia");
   EXPECT_EQ(Bytes(std::string(kInstallDir) + "Kestro.exe"), "Kestro.exe");
@@ -336,7 +336,7 @@ TEST_F(InstallStepsTest, RepairModeKeepsTheSetupCopyAndTheInstalledProgram) {
                                       "Usuwanie starej bibloteki", "Usuwanie starej bibloteki"}));
 
   // Outside repair mode both go: the copy is refreshed, Kestro.exe deleted.
-  run_.choices.repairMode = false;
+  run_.state.RepairMode = false;
   testing_support::WriteHostFile(Host(std::string(kInstallDir) + "Kestro.exe"), "x");
   EXPECT_TRUE(UsunStarePliki(run_));
   EXPECT_NE(Bytes(copy), "stara kopia");
@@ -347,10 +347,10 @@ TEST_F(InstallStepsTest, RepairModeKeepsTheSetupCopyAndTheInstalledProgram) {
 // full disk is never left as if it were whole. The step fails, and no copy
 // (whole or partial) stays under the copy's name.
 TEST_F(InstallStepsTest, ASetupCopyCutShortByAFullDiskIsNotKept) {
-  run_.locations = UtworzKatalogi(run_.choices.katalogExe);
+  run_.locations = UtworzKatalogi(run_.choices.katalogExe, &log_);
   const std::string copy = std::string(kDataDir) + "Backup\\Kestrova_Install.exe";
   testing_support::WriteHostFile(Host(copy), "stara kopia");
-  run_.choices.repairMode = false;
+  run_.state.RepairMode = false;
   ASSERT_GT(fs::file_size(*platform::RunningExecutable()), 64u * 1024);
   {
     testing_support::FileSizeLimit full(64 * 1024);
@@ -360,7 +360,6 @@ TEST_F(InstallStepsTest, ASetupCopyCutShortByAFullDiskIsNotKept) {
   for (const auto& entry : fs::directory_iterator(Host(std::string(kDataDir) + "Backup"))) {
     ADD_FAILURE() << "left in Backup: " << entry.path().filename();
   }
-  platform::ClearIncidents();
 }
 
 TEST_F(InstallStepsTest, MissingProgramFilesValueBuildsOnCProgramFiles) {
@@ -371,7 +370,7 @@ TEST_F(InstallStepsTest, MissingProgramFilesValueBuildsOnCProgramFiles) {
   registry_.DeleteValue(platform::RootKey::LocalMachine,
                         "SOFTWARE\\Microsoft\\Windows\\CurrentVersion", "ProgramFilesDir");
   EXPECT_EQ(KatalogProgramow(), "C:\\Program Files");
-  run_.locations = UtworzKatalogi(run_.choices.katalogExe);
+  run_.locations = UtworzKatalogi(run_.choices.katalogExe, &log_);
   EXPECT_EQ(run_.locations.katalogDostawcy, "C:\\Program Files\\Norvik\\");
   EXPECT_TRUE(fs::is_directory(Host("C:\\Program Files\\Norvik")));
 
@@ -383,15 +382,15 @@ TEST_F(InstallStepsTest, MissingProgramFilesValueBuildsOnCProgramFiles) {
 
 TEST_F(InstallStepsTest, InstallationDirectoryBelowAMissingParentIsPassedOver) {
   run_.choices.katalogExe = "C:\\Brak\\Nizej\\Kestrova\\";
-  run_.locations = UtworzKatalogi(run_.choices.katalogExe);
+  run_.locations = UtworzKatalogi(run_.choices.katalogExe, &log_);
   EXPECT_EQ(log_.Lines().at(1), "Nie utworzyłem ! - C:\\Brak\\Nizej\\Kestrova\\");
   EXPECT_FALSE(Exists("C:\\Brak"));
   // The installation goes on: the data tree is there and the later steps run.
   EXPECT_TRUE(fs::is_directory(Host(std::string(kDataDir) + "Pobrane")));
   EXPECT_TRUE(UsunStarePliki(run_));
-  ZapiszPortfele(run_.locations);
-  ZapiszPlikiZasobow(run_.choices.katalogExe, run_.status);
-  TworzWpisy(run_);
+  ZapiszPortfele(run_.locations, &log_);
+  ZapiszPlikiZasobow(run_.choices.katalogExe, run_.status, &log_);
+  TworzWpisy(run_, &log_);
   EXPECT_EQ(RegValue(kMachineProduct, "Katalog"), "C:\\Brak\\Nizej\\Kestrova\\");
   // The licence and the installation's settings could not be written:
   // both logged, the licence said once.
@@ -410,7 +409,7 @@ TEST_F(InstallStepsTest, InstallationDirectoryBelowAMissingParentIsPassedOver) {
 TEST_F(InstallStepsTest, VendorDirectoryThatCannotBeCreatedEndsTheSteps) {
   // A file where the vendor folder should be.
   testing_support::WriteHostFile(Host("C:\\Program Files\\Norvik"), "plik");
-  EXPECT_THROW(UtworzKatalogi(run_.choices.katalogExe), InstallStepError);
+  EXPECT_THROW(UtworzKatalogi(run_.choices.katalogExe, &log_), InstallStepError);
   EXPECT_TRUE(log_.Lines().empty());
 }
 

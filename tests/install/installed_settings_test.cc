@@ -143,7 +143,7 @@ TEST_F(InstalledSettingsTest, WhatCannotBeWrittenIsLogged) {
   log_.SetLines({});
   run_.settings.productSite = "http://p/";
   fs::remove(caFile_);
-  TworzWpisy(run_);
+  TworzWpisy(run_, &log_);
   EXPECT_EQ(Installed().dataServerCaFile, caFile_.string());
   EXPECT_FALSE(Exists(std::string(kInstallDir) + kCaCopyName));
   ASSERT_EQ(SettingsFailures().size(), 1u);

@@ -17,6 +17,7 @@
 #include "platform/host_clock.h"
 #include "platform/machine.h"
 #include "platform/main_thread.h"
+#include "platform/run_incidents.h"
 #include "platform/system_clock.h"
 #include "platform/text_encoding.h"
 #include "support/fakes/fake_clock.h"
@@ -39,8 +40,10 @@ class RegistrySettingsTest : public ::testing::Test {
   RegistrySettingsTest() { log_.SetLines({}); }
   const std::vector<std::string>& LogLines() { return log_.Lines(); }
 
-  logs::InstallLog log_;
-  logs::ScopedInstallLog boundLog_{log_};
+  /// The run's incidents, which its install log names.
+  platform::RunIncidents incidents_;
+  platform::ScopedRunIncidents boundIncidents_{incidents_};
+  logs::InstallLog log_{&incidents_};
   MemoryRegistry registry_;
   platform::FakeClock clock_;
   platform::ScopedFacilities scoped_{{.registry = &registry_, .clock = &clock_}};
@@ -48,23 +51,23 @@ class RegistrySettingsTest : public ::testing::Test {
 
 TEST_F(RegistrySettingsTest, ReadGivesTheMachineValueOrEmpty) {
   // On a machine without the product the version reads empty, silently.
-  EXPECT_EQ(CzytajUstawienie(kProduct, "Wersja"), "");
+  EXPECT_EQ(CzytajUstawienie(kProduct, "Wersja", &log_), "");
   registry_.Set(RootKey::CurrentUser, kProduct, "Wersja", "99");  // another hive
-  EXPECT_EQ(CzytajUstawienie(kProduct, "Wersja"), "");
+  EXPECT_EQ(CzytajUstawienie(kProduct, "Wersja", &log_), "");
   registry_.Set(RootKey::LocalMachine, kProduct, "Wersja", "82");
-  EXPECT_EQ(CzytajUstawienie(kProduct, "Wersja"), "82");
-  EXPECT_EQ(CzytajUstawienie(kProduct, "Katalog"), "");
+  EXPECT_EQ(CzytajUstawienie(kProduct, "Wersja", &log_), "82");
+  EXPECT_EQ(CzytajUstawienie(kProduct, "Katalog", &log_), "");
   EXPECT_TRUE(LogLines().empty());
 }
 
 TEST_F(RegistrySettingsTest, ReadFailureWritesOneInstallLogLine) {
   registry_.WriteValue(RootKey::LocalMachine, kProduct, "Wersja", RegistryValue::Dword(82));
-  EXPECT_EQ(CzytajUstawienie(kProduct, "Wersja"), "");  // not a string
+  EXPECT_EQ(CzytajUstawienie(kProduct, "Wersja", &log_), "");  // not a string
   ASSERT_EQ(LogLines().size(), 1u);
   EXPECT_EQ(LogLines()[0], kReadError);
 
   registry_.SetBroken(RootKey::LocalMachine, true);
-  EXPECT_EQ(CzytajUstawienie(kProduct, "Katalog"), "");
+  EXPECT_EQ(CzytajUstawienie(kProduct, "Katalog", &log_), "");
   ASSERT_EQ(LogLines().size(), 2u);
   EXPECT_EQ(LogLines()[1], kReadError);
   EXPECT_EQ(clock_.beeps, 0);
@@ -79,7 +82,7 @@ TEST_F(RegistrySettingsTest, WritesGoToTheirHivesAndReplace) {
             RegistryValue::String("C:\\Program Files\\Norvik\\Kestrova\\"));
   EXPECT_EQ(registry_.ReadValue(RootKey::CurrentUser, kProduct, "Katalog"),
             RegistryValue::String("C:\\ProgramData\\Kestrova\\"));
-  EXPECT_EQ(CzytajUstawienie(kProduct, "PE"), "0");
+  EXPECT_EQ(CzytajUstawienie(kProduct, "PE", &log_), "0");
   EXPECT_EQ(clock_.beeps, 0);
 }
 

@@ -53,8 +53,8 @@ class ServiceCycleTest : public InstallMachineTest {
 };
 
 TEST_F(ServiceCycleTest, RegisteredByItsCommandStartedStoppedAndDeleted) {
-  run_.locations = UtworzKatalogi(run_.choices.katalogExe);
-  ZapiszPlikiZasobow(run_.choices.katalogExe, run_.status);  // unpacks AktKVSRV.exe
+  run_.locations = UtworzKatalogi(run_.choices.katalogExe, nullptr);
+  ZapiszPlikiZasobow(run_.choices.katalogExe, run_.status, nullptr);  // unpacks AktKVSRV.exe
   ASSERT_TRUE(Exists(std::string(kInstallDir) + "AktKVSRV.exe"));
   EXPECT_EQ(StanUslugi(kNazwaWyswietlanaUslugi), 0);
   EXPECT_FALSE(Zatrzymajusluge(kNazwaUslugi));  // nothing to stop

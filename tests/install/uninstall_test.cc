@@ -110,7 +110,7 @@ TEST_F(UninstallTest, FullRemovalTakesWhatItNamesAndKeepsTheRest) {
   ASSERT_TRUE(Exists("C:\\Users\\Public\\Desktop\\Kestrova.lnk"));
   ASSERT_TRUE(Exists(std::string(kInstallDir) + "instalator.conf"));
 
-  Deinstall(true);
+  Deinstall(true, &log_);
 
   // Registry: document types, both uninstall entries, the Run values, the service.
   for (const char* key :
@@ -170,7 +170,7 @@ TEST_F(UninstallTest, FullRemovalTakesWhatItNamesAndKeepsTheRest) {
 
   // A second run finds nothing and ends quietly.
   log_.SetLines({});
-  Deinstall(true);
+  Deinstall(true, &log_);
   EXPECT_TRUE(log_.Lines().empty());
   EXPECT_TRUE(user_.shown.empty());
   EXPECT_TRUE(Exists(std::string(kInstallDir) + "Inny.dat"));
@@ -188,7 +188,7 @@ TEST_F(UninstallTest, AnUnresolvablePerUserFolderDeletesNothingAtTheDriveRoot) {
       "C:\\Kestrova\\Backup\\kopia.zip", "C:\\Kestrova\\Settings\\settings.db",
       "C:\\Kestrova\\kolory.dat",        "C:\\Kestrova\\Aktualizator.md5"};
   for (const std::string& file : bystanders) Write(file, "cudze");
-  Deinstall(true);
+  Deinstall(true, &log_);
   for (const std::string& file : bystanders) EXPECT_EQ(Bytes(file), "cudze") << file;
   EXPECT_FALSE(Exists(std::string(kDataDir) + "Data"));
   EXPECT_FALSE(Exists(std::string(kInstallDir) + "Kestro.exe"));
@@ -196,7 +196,7 @@ TEST_F(UninstallTest, AnUnresolvablePerUserFolderDeletesNothingAtTheDriveRoot) {
 
 TEST_F(UninstallTest, BeforeANewInstallationTheServiceRegistrationStays) {
   Install();
-  Deinstall(false);
+  Deinstall(false, &log_);
   EXPECT_TRUE(RegKeyExists(kServiceKey));
   EXPECT_EQ(StanUslugi(kNazwaWyswietlanaUslugi), 1);
   EXPECT_FALSE(Exists(std::string(kInstallDir) + "Kestro.exe"));
@@ -209,7 +209,7 @@ TEST_F(UninstallTest, AKatalogOfFourCharactersCountsAsAbsent) {
   registry_.WriteValue(platform::RootKey::LocalMachine, kKluczProduktu, "Katalog",
                        platform::RegistryValue::String("C:\\K"));
   Write("C:\\K\\Kestro.exe", "k");
-  Deinstall(true);
+  Deinstall(true, &log_);
   // Program files, data folders and shortcuts stay...
   EXPECT_TRUE(Exists("C:\\K\\Kestro.exe"));
   EXPECT_TRUE(Exists(std::string(kInstallDir) + "Kestro.exe"));
@@ -226,12 +226,12 @@ TEST_F(UninstallTest, ARunningServiceProcessIsEndedOnlyWhenItOutlivesTheWait) {
   Install();
   fakeProcesses_.running = {{4242, "AktKVSRV.exe"}};
   // Not full: the process is ended whatever the service does.
-  Deinstall(false);
+  Deinstall(false, &log_);
   EXPECT_EQ(fakeProcesses_.terminated, std::vector<uint32_t>{4242});
 
   // Full, the registration gone within the wait: the process is not touched.
   fakeProcesses_.terminated.clear();
-  Deinstall(true);
+  Deinstall(true, &log_);
   EXPECT_TRUE(fakeProcesses_.terminated.empty());
 }
 
@@ -239,7 +239,7 @@ TEST_F(UninstallTest, ARefusedTerminationEndsTheRemovalSilently) {
   Install();
   fakeProcesses_.running = {{4242, "AktKVSRV.exe"}};
   fakeProcesses_.refused = {4242};
-  Deinstall(false);
+  Deinstall(false, &log_);
   // Ended before the document types.
   EXPECT_TRUE(RegKeyExists("HKCR\\.kvi"));
   EXPECT_TRUE(Exists(std::string(kInstallDir) + "Kestro.exe"));
@@ -260,7 +260,7 @@ TEST(UninstallServiceWaitTest, AServiceStillListedAfterTheWaitHasItsProcessEnded
       kNazwaWyswietlanaUslugi, "C:\\AktKVSRV.exe", {platform::ServiceState::Running, 0, 0}, true};
   processes.running = {{77, "AktKVSRV.exe"}};
   const uint32_t start = clock.ticks;
-  Deinstall(true);
+  Deinstall(true, nullptr);
   EXPECT_EQ(processes.terminated, std::vector<uint32_t>{77});
   // The stop wait (bounded) and then 5000 ms for the service to disappear.
   EXPECT_GE(clock.ticks - start, kLimitZatrzymaniaMs + 5000);
@@ -300,7 +300,7 @@ TEST_F(SetAsideTest, TheEarlierVersionSurvivesTheRemovalAndWhatDidNotArriveComes
   const ino_t kestro = Inode(std::string(kInstallDir) + "Kestro.exe");
   const std::string service = Bytes(std::string(kInstallDir) + "AktKVSRV.exe");
 
-  const std::string folder = SetAsideEarlierVersion(kDataDir, run_.setAside);
+  const std::string folder = SetAsideEarlierVersion(kDataDir, run_.setAside, &log_);
   ASSERT_EQ(folder.rfind(std::string(kDataDir) + "Backup\\SetAside_", 0), 0u) << folder;
   EXPECT_EQ(run_.setAside.folder, folder);
   EXPECT_EQ(Inode(folder + "Kestro.exe"), kestro);  // renamed, not copied
@@ -310,7 +310,7 @@ TEST_F(SetAsideTest, TheEarlierVersionSurvivesTheRemovalAndWhatDidNotArriveComes
   EXPECT_EQ(SetAsideProgramFiles(folder),
             (std::vector<std::string>{"Kestro.exe", "Aktualizator.exe", "AktKVSRV.exe"}));
 
-  Deinstall(false);
+  Deinstall(false, &log_);
   // The removal took the rest of Backup and every data folder, not the set-aside folder.
   EXPECT_FALSE(Exists(std::string(kDataDir) + "Backup\\Kestrova_Install.exe"));
   EXPECT_FALSE(Exists(std::string(kDataDir) + "Data"));
@@ -318,9 +318,9 @@ TEST_F(SetAsideTest, TheEarlierVersionSurvivesTheRemovalAndWhatDidNotArriveComes
   EXPECT_EQ(Only(LeftoverSetAsideFolders(kDataDir)), folder);
 
   // Only the updater service program arrives (the setup carries it).
-  run_.locations = UtworzKatalogi(run_.choices.katalogExe);
-  ZapiszPlikiZasobow(run_.choices.katalogExe, run_.status);
-  PutBackProgramFiles(run_.setAside);
+  run_.locations = UtworzKatalogi(run_.choices.katalogExe, &log_);
+  ZapiszPlikiZasobow(run_.choices.katalogExe, run_.status, &log_);
+  PutBackProgramFiles(run_.setAside, &log_);
   EXPECT_EQ(Bytes(std::string(kInstallDir) + "Kestro.exe"), "Kestro.exe");
   EXPECT_EQ(Bytes(std::string(kInstallDir) + "Aktualizator.exe"), "Aktualizator.exe");
   EXPECT_EQ(run_.setAside.restored.programFiles,
@@ -334,7 +334,7 @@ TEST_F(SetAsideTest, TheEarlierVersionSurvivesTheRemovalAndWhatDidNotArriveComes
 
   // The groups wait for the download; the folder goes once they are done.
   EXPECT_FALSE(RemoveSetAsideFolderIfDone(folder));
-  ASSERT_TRUE(PutBackGroupFile(folder, kDataDir, "Fundusze"));
+  ASSERT_TRUE(PutBackGroupFile(folder, kDataDir, "Fundusze", &log_));
   EXPECT_EQ(Bytes(std::string(kDataDir) + "Data\\Fundusze\\data.db"), "fundusze");
   DropGroupFile(folder, "Akcje");
   DropSettings(folder);
@@ -349,15 +349,15 @@ TEST_F(SetAsideTest, TheEarlierVersionSurvivesTheRemovalAndWhatDidNotArriveComes
 
 TEST_F(SetAsideTest, NothingIsSetAsideWithoutARecordedInstallation) {
   Write(std::string(kDataDir) + "Data\\Akcje\\data.db", "q");
-  EXPECT_EQ(SetAsideEarlierVersion(kDataDir, run_.setAside), "");
+  EXPECT_EQ(SetAsideEarlierVersion(kDataDir, run_.setAside, &log_), "");
   EXPECT_EQ(Bytes(std::string(kDataDir) + "Data\\Akcje\\data.db"), "q");
   EXPECT_TRUE(LeftoverSetAsideFolders(kDataDir).empty());
 }
 
 TEST_F(SetAsideTest, TheUninstallEntryRemovesSetAsideFoldersToo) {
   Install();
-  ASSERT_FALSE(SetAsideEarlierVersion(kDataDir, run_.setAside).empty());
-  Deinstall(true);
+  ASSERT_FALSE(SetAsideEarlierVersion(kDataDir, run_.setAside, &log_).empty());
+  Deinstall(true, &log_);
   EXPECT_FALSE(Exists(std::string(kDataDir) + "Backup"));
 }
 

@@ -142,7 +142,7 @@ fs::path KestroMachine::QuoteFile(const std::string& group) const {
 
 void KestroMachine::WriteSettings(const std::vector<TestGroup>& groups) {
   db::TDISQLite3Database settings;
-  if (!db::PrzygotujBaze(settings, SettingsFile().string())) {
+  if (!db::PrzygotujBaze(settings, SettingsFile().string(), nullptr)) {
     throw std::runtime_error("cannot make " + SettingsFile().string());
   }
   int lp = 0;

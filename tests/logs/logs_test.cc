@@ -33,7 +33,6 @@ class LogsTest : public ::testing::Test {
     polish.longTimeFormat = "%H:%M:%S";
     polish.decimalSeparator = ",";
     platform::SetUserLocale(polish);
-    DownloadLog::ResetDepth();
   }
   void TearDown() override {
     platform::Machine::UseRoot(oldRoot_);
@@ -67,56 +66,54 @@ TEST_F(LogsTest, InstallLogStartsWithTitleAndSavesCp1250WithCrLf) {
 // thread by the layers below, are written to the install log once each, at
 // the next line the main thread writes or when the driver asks before saving.
 TEST_F(LogsTest, TheRunsIncidentsReachTheInstallLogOnceEach) {
-  platform::ClearIncidents();
-  InstallLog log;
+  platform::RunIncidents incidents;
+  const platform::ScopedRunIncidents boundIncidents(incidents);
+  InstallLog log(&incidents);
   log.SetLines({});
-  const ScopedInstallLog bound(log);
   platform::ReportIncident(platform::Incident::RegistryLocked, "/m/registry/machine.reg");
   std::thread([] {
     platform::ReportIncident(platform::Incident::DiskFull, "zapis pliku: No space left on device");
   }).join();
-  DopiszLog("Krok");
-  DopiszLog("Krok");
+  log.DopiszLog("Krok");
+  DopiszLog(&log, "Krok");
   EXPECT_EQ(log.Lines(), (std::vector<std::string>{
                              std::string(kRegistryLockedLine) + "/m/registry/machine.reg",
                              std::string(kDiskFullLine) + "zapis pliku: No space left on device",
                              "Krok", "Krok"}));
-  platform::ClearIncidents();
+  log.LogRunIncidents();
+  EXPECT_EQ(log.Lines().size(), 4u);
+
+  // The next run keeps its own record: its log names only its incidents.
+  platform::RunIncidents next;
+  const platform::ScopedRunIncidents boundNext(next);
+  InstallLog nextLog(&next);
   platform::ReportIncident(platform::Incident::DiskFull, "baza danych: database or disk is full");
-  LogRunIncidents();
-  LogRunIncidents();
-  EXPECT_EQ(log.Lines().back(),
-            std::string(kDiskFullLine) + "baza danych: database or disk is full");
-  EXPECT_EQ(log.Lines().size(), 5u);
-  platform::ClearIncidents();
+  nextLog.LogRunIncidents();
+  nextLog.LogRunIncidents();
+  EXPECT_EQ(nextLog.Lines(),
+            (std::vector<std::string>{
+                "Instalacja Kestrova PRO", "",
+                std::string(kDiskFullLine) + "baza danych: database or disk is full"}));
+  EXPECT_EQ(log.Lines().size(), 4u);
+  EXPECT_EQ(incidents.Detail(platform::Incident::DiskFull), "zapis pliku: No space left on device");
 }
 
-// Each run writes into its own log: a binding inside another (a second run,
-// a test's own) takes the lines while it lives and gives the outer one back.
-// With no run bound a line goes nowhere, and an incident waits for the next
-// log that is bound rather than being lost.
-TEST_F(LogsTest, LinesGoToTheLogOfTheRunThatBoundIt) {
-  platform::ClearIncidents();
-  DopiszLog("bez przebiegu");
-  platform::ReportIncident(platform::Incident::DiskFull, "zapis pliku");
-  LogRunIncidents();
-  InstallLog outer;
-  {
-    const ScopedInstallLog boundOuter(outer);
-    DopiszLog("pierwszy");
-    InstallLog inner;
-    {
-      const ScopedInstallLog boundInner(inner);
-      DopiszLog("drugi");
-    }
-    EXPECT_EQ(inner.Lines(), (std::vector<std::string>{"Instalacja Kestrova PRO", "", "drugi"}));
-    DopiszLog("trzeci");
-  }
-  DopiszLog("po przebiegu");
-  EXPECT_EQ(outer.Lines(), (std::vector<std::string>{"Instalacja Kestrova PRO", "",
+// Each run writes into the log it hands its steps: two runs' logs keep
+// their own lines and incidents, and a step given no log (a program that
+// keeps none) writes nowhere.
+TEST_F(LogsTest, LinesGoToTheLogTheyAreHanded) {
+  DopiszLog(nullptr, "bez przebiegu");
+  platform::RunIncidents incidents;
+  incidents.Report(platform::Incident::DiskFull, "zapis pliku");
+  InstallLog first(&incidents);
+  InstallLog second;
+  DopiszLog(&first, "pierwszy");
+  DopiszLog(&second, "drugi");
+  DopiszLog(&first, "trzeci");
+  EXPECT_EQ(second.Lines(), (std::vector<std::string>{"Instalacja Kestrova PRO", "", "drugi"}));
+  EXPECT_EQ(first.Lines(), (std::vector<std::string>{"Instalacja Kestrova PRO", "",
                                                      std::string(kDiskFullLine) + "zapis pliku",
                                                      "pierwszy", "trzeci"}));
-  platform::ClearIncidents();
 }
 
 TEST_F(LogsTest, InstallLogSaveLeavesOnlyTheLogInItsFolder) {
@@ -192,10 +189,11 @@ TEST_F(LogsTest, DownloadLogAppendsToAnExistingFileAndDropsLinesItCannotWrite) {
   log.Write("<P>again");
   EXPECT_EQ(ReadBytes(host).rfind("earlier\r\n", 0), 0u);
 
-  // LogDepth is one counter for the process: a second writer goes on from it.
+  // LogDepth belongs to the log: a second writer starts from 0.
   DownloadLog lost("C:\\Missing\\Log\\x.xml", mainThread);
   lost.Write("<P>dropped");  // no folder: dropped silently, depth still counted
-  EXPECT_EQ(DownloadLog::Depth(), 2);
+  EXPECT_EQ(lost.Depth(), 1);
+  EXPECT_EQ(log.Depth(), 1);
   EXPECT_FALSE(fs::exists(root_ / "drive_c/Missing"));
 }
 

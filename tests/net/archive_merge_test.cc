@@ -267,7 +267,7 @@ class ZapiszIndexNewTest : public ArchiveMergeTest {
     ASSERT_TRUE(db::EnsureSerialisedEngine());
     db_.SetDatabaseName((dir_.Path() / "settings.db").string());
     db_.CreateDatabase();
-    db::SprawdzTabele(db_);
+    db::SprawdzTabele(db_, nullptr);
     platform::UserLocale polish;
     polish.decimalSeparator = ",";
     platform::SetUserLocale(polish);

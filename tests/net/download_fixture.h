@@ -30,6 +30,7 @@
 #include "platform/host_clock.h"
 #include "platform/machine.h"
 #include "platform/main_thread.h"
+#include "platform/run_incidents.h"
 #include "platform/text_encoding.h"
 #include "platform/user_interaction.h"
 #include "support/fakes/fake_clock.h"
@@ -100,7 +101,6 @@ class DownloadFixture {
     }
     fs::create_directories(Host(kInstallDir));
     log_.SetLines({});
-    logs::DownloadLog::ResetDepth();
     OpenWizardDb();
   }
   ~DownloadFixture() {
@@ -125,12 +125,14 @@ class DownloadFixture {
   }
 
   void OpenWizardDb() {
-    db::PrzygotujBaze(wizardDb_, Host(std::string(kDataDir) + "Settings\\settings.db").string());
+    db::PrzygotujBaze(wizardDb_, Host(std::string(kDataDir) + "Settings\\settings.db").string(),
+                      &log_);
   }
 
   WizardContext Context() {
     WizardContext context;
     context.db = &wizardDb_;
+    context.installLog = &log_;
     context.databaseKey = ProgramKey();
     context.connection.host = server_ ? server_->Host() : "127.0.0.1:9";
     context.connection.cookies = &cookies_;
@@ -240,8 +242,10 @@ class DownloadFixture {
   db::TDISQLite3Database wizardDb_;
   CookieStore cookies_;
   /// The install log of the test's run, bound while the fixture lives.
-  logs::InstallLog log_;
-  logs::ScopedInstallLog boundLog_{log_};
+  /// The run's incidents, which its install log names.
+  platform::RunIncidents incidents_;
+  platform::ScopedRunIncidents boundIncidents_{incidents_};
+  logs::InstallLog log_{&incidents_};
   fs::path logPath_;
   bool endHandlerRan_ = false;
   int logs_ = 0;

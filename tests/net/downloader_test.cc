@@ -74,7 +74,8 @@ TEST_F(DownloaderTest, TheStartSequenceShowsTheBarUnlessRepairingAndTheWorkerKee
     SCOPED_TRACE(repair);
     progress_.progressVisible = false;
     WizardContext context = Context();
-    context.repairMode = repair;
+    // A repair hands the sequence no progress to show.
+    if (repair) context.progress = nullptr;
     bool ended = false;
     std::unique_ptr<TPobieracz> worker =
         StartDownloadSequence(context, choices_, true, main_, [&] { ended = true; });

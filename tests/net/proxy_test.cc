@@ -109,7 +109,8 @@ TEST_F(ProxyTest, WizardRequestGoesThroughTheProxyOfTheConnectionPage) {
   wizard.proxyHost = "127.0.0.1";
   wizard.proxyPort = PortFromText(std::to_string(proxy_->Port()));
   std::string reply;
-  NET_PobierzForm(server_.Host(), "/Mody/PRO/LstInwUTF.php", CForm(), false, reply, wizard);
+  NET_PobierzForm(server_.Host(), "/Mody/PRO/LstInwUTF.php", CForm(), false, reply, wizard,
+                  nullptr);
   EXPECT_TRUE(SprawdzMD5(KeptReply(reply), 0)) << reply;
   auto log = server_.Log();
   ASSERT_EQ(log.size(), 1u);

@@ -24,6 +24,7 @@
 #include "platform/machine.h"
 #include "platform/main_thread.h"
 #include "platform/md5.h"
+#include "platform/run_incidents.h"
 #include "platform/text_encoding.h"
 
 namespace kestrova::net {
@@ -50,10 +51,7 @@ class RequestTest : public ::testing::Test {
     downloader_.log = &workerLog_;
     wizard_.cookies = &cookies_;
   }
-  ~RequestTest() override {
-    SetEventPump(nullptr);
-    platform::Machine::UseRoot(oldRoot_);
-  }
+  ~RequestTest() override { platform::Machine::UseRoot(oldRoot_); }
 
   std::string DownloadLogText() { return ReadHostFile(machine_.Path() / "drive_c" / "dl.log"); }
 
@@ -65,15 +63,17 @@ class RequestTest : public ::testing::Test {
   CookieStore cookies_;
   ConnectionSettings wizard_;
   DownloaderRequests downloader_;
-  logs::InstallLog log_;
-  logs::ScopedInstallLog boundLog_{log_};
+  /// The run's incidents, which its install log names.
+  platform::RunIncidents incidents_;
+  platform::ScopedRunIncidents boundIncidents_{incidents_};
+  logs::InstallLog log_{&incidents_};
 };
 
 TEST_F(RequestTest, GroupListArrivesFramedAndItsLineIsLogged) {
   DataServerProcess server;
   std::string reply;
   NET_PobierzForm(server.Host(), "/Mody/PRO/LstInwUTF.php", Form({{"c", "c"}}), false, reply,
-                  wizard_);
+                  wizard_, &log_);
   EXPECT_EQ(log_.Lines().back().rfind("SystemTime: ", 0), 0u);
   std::string kept(KeptReply(reply));
   ASSERT_TRUE(SprawdzMD5(kept, 0)) << reply;
@@ -98,7 +98,7 @@ TEST_F(RequestTest, FileListAndComponentArchive) {
   DataServerProcess server({"--components", components.Path().string()});
   std::string reply;
   NET_PobierzForm(server.Host(), "/Mody/PRO/LstFilesUTF.php", Form({{"Beta", "0"}, {"c", "c"}}),
-                  false, reply, wizard_);
+                  false, reply, wizard_, &log_);
   // The file list is checked over its Windows-1250 bytes.
   std::string kept = platform::Utf8ToCp1250(KeptReply(reply));
   ASSERT_TRUE(SprawdzMD5(kept, 0)) << reply;
@@ -202,7 +202,7 @@ TEST_F(RequestTest, FormArrivesAsSentWithTheRequestHeaders) {
   DataServerProcess server;
   std::string reply;
   NET_PobierzForm(server.Host(), "/Mody/PRO/LstIdxZIP.php",
-                  Form({{"GRP", "Złoto_i_Surowce"}, {"c", "c"}}), true, reply, wizard_);
+                  Form({{"GRP", "Złoto_i_Surowce"}, {"c", "c"}}), true, reply, wizard_, &log_);
   auto log = server.Log();
   ASSERT_EQ(log.size(), 1u);
   const auto& r = log[0];
@@ -225,7 +225,7 @@ TEST_F(RequestTest, CookieOfTheWizardGoesBackWithTheDownloader) {
   DataServerProcess server;
   std::string first, second;
   NET_PobierzForm(server.Host(), "/Mody/PRO/LstInwUTF.php", Form({{"c", "c"}}), false, first,
-                  wizard_);
+                  wizard_, &log_);
   std::thread downloader([&] {
     WyslijFormularz(server.Host(), "/Mody/PRO/get_dat.php",
                     Form({{"KAT", "NC"}, {"FL", "0"}, {"c", "c"}}), false, second, downloader_);
@@ -245,7 +245,7 @@ TEST_F(RequestTest, SeparateStoresDoNotShareCookies) {
   elsewhere.connection.cookies = &other;
   std::string reply;
   NET_PobierzForm(server.Host(), "/Mody/PRO/LstInwUTF.php", Form({{"c", "c"}}), false, reply,
-                  wizard_);
+                  wizard_, &log_);
   WyslijFormularz(server.Host(), "/Mody/PRO/LstInwUTF.php", Form({{"c", "c"}}), false, reply,
                   elsewhere);
   EXPECT_EQ(server.Log().at(1).Get("cookie"), "absent");
@@ -255,7 +255,7 @@ TEST_F(RequestTest, RedirectIsFollowedWithTheForm) {
   DataServerProcess server({"--fault", "LstIdxZIP.php=redirect"});
   std::string reply;
   NET_PobierzForm(server.Host(), "/Mody/PRO/LstIdxZIP.php", Form({{"GRP", "NC"}, {"c", "c"}}), true,
-                  reply, wizard_);
+                  reply, wizard_, &log_);
   EXPECT_TRUE(SprawdzMD5(KeptReply(reply), 0)) << reply;
   auto log = server.Log();
   ASSERT_EQ(log.size(), 2u);
@@ -287,7 +287,7 @@ TEST_F(RequestTest, HttpErrorStatusIsAFailure) {
   DataServerProcess server({"--fault", "*=status:500*2"});
   std::string reply;
   NET_PobierzForm(server.Host(), "/Mody/PRO/LstInwUTF.php", Form({{"c", "c"}}), false, reply,
-                  wizard_);
+                  wizard_, &log_);
   EXPECT_EQ(reply, "ERR : HTTP/1.1 500 Internal Server Error");
   std::string stream;
   EXPECT_FALSE(PobierzDoStrumienia(server.Host(), "/Mody/PRO/get_zip_dane_pro.php",
@@ -303,7 +303,7 @@ TEST_F(RequestTest, ClientErrorStatusIsNeverAReplyNorAFile) {
     DataServerProcess server({"--fault", std::string("*=status:") + status + "*3"});
     std::string reply;
     NET_PobierzForm(server.Host(), "/Mody/PRO/LstInwUTF.php", Form({{"c", "c"}}), false, reply,
-                    wizard_);
+                    wizard_, &log_);
     EXPECT_EQ(reply.rfind("ERR : HTTP/1.1 " + std::string(status), 0), 0u) << reply;
     EXPECT_EQ(PobierzDoPliku(server.Host(), "/Mody/PRO/get_zip.php", Form({{"c", "c"}}),
                              "C:\\blad.zip", false, wizard_),
@@ -359,12 +359,12 @@ TEST_F(RequestTest, ReplyReadsZeroWhileTheWizardKeepsPainting) {
   std::string reply = "stare";
   int pumped = 0;
   bool alwaysZero = true;
-  SetEventPump([&] {
+  wizard_.eventPump = [&] {
     ++pumped;
     alwaysZero = alwaysZero && reply == "0";
-  });
+  };
   NET_PobierzForm(server.Host(), "/Mody/PRO/LstInwUTF.php", Form({{"c", "c"}}), false, reply,
-                  wizard_);
+                  wizard_, &log_);
   EXPECT_GT(pumped, 1);
   EXPECT_TRUE(alwaysZero);
   EXPECT_TRUE(SprawdzMD5(KeptReply(reply), 0));
@@ -373,7 +373,7 @@ TEST_F(RequestTest, ReplyReadsZeroWhileTheWizardKeepsPainting) {
 TEST_F(RequestTest, DownloaderDoesNotPumpTheWizardsEvents) {
   DataServerProcess server({"--fault", "LstInwUTF.php=delay:300"});
   int pumped = 0;
-  SetEventPump([&] { ++pumped; });
+  downloader_.connection.eventPump = [&] { ++pumped; };
   std::string reply;
   WyslijFormularz(server.Host(), "/Mody/PRO/LstInwUTF.php", Form({{"c", "c"}}), false, reply,
                   downloader_);
@@ -387,7 +387,7 @@ TEST_F(RequestTest, DirectConnectionIgnoresTheProxyEnvironment) {
   setenv("HTTP_PROXY", "http://127.0.0.1:9", 1);
   std::string reply;
   NET_PobierzForm(server.Host(), "/Mody/PRO/LstInwUTF.php", Form({{"c", "c"}}), false, reply,
-                  wizard_);
+                  wizard_, &log_);
   unsetenv("http_proxy");
   unsetenv("HTTP_PROXY");
   EXPECT_TRUE(SprawdzMD5(KeptReply(reply), 0)) << reply;
@@ -468,12 +468,12 @@ TEST_F(RequestTest, MessageReplyAndMissingEndAsTheServerSendsThem) {
   DataServerProcess server({"--fault", "LstFilesUTF.php=msg", "--fault", "LstFilesUTF.php=noend"});
   std::string reply;
   NET_PobierzForm(server.Host(), "/Mody/PRO/LstFilesUTF.php", Form({{"Beta", "0"}, {"c", "c"}}),
-                  false, reply, wizard_);
+                  false, reply, wizard_, &log_);
   std::string kept = platform::Utf8ToCp1250(KeptReply(reply));
   ASSERT_TRUE(SprawdzMD5(kept, 0));
   EXPECT_EQ(kept.substr(kept.find('\r') + 1, 3), "MSG");
   NET_PobierzForm(server.Host(), "/Mody/PRO/LstFilesUTF.php", Form({{"Beta", "0"}, {"c", "c"}}),
-                  false, reply, wizard_);
+                  false, reply, wizard_, &log_);
   EXPECT_TRUE(KeptReply(reply).empty());
   EXPECT_FALSE(SprawdzMD5(KeptReply(reply), 0));
 }
@@ -483,13 +483,13 @@ TEST_F(RequestTest, DigestFaultsOfTheServer) {
                             "LstInwUTF.php=digest-short", "--fault", "LstInwUTF.php=crlf"});
   std::string reply;
   NET_PobierzForm(server.Host(), "/Mody/PRO/LstInwUTF.php", Form({{"c", "c"}}), false, reply,
-                  wizard_);
+                  wizard_, &log_);
   EXPECT_FALSE(SprawdzMD5(KeptReply(reply), 0)) << "wrong digest";
   NET_PobierzForm(server.Host(), "/Mody/PRO/LstInwUTF.php", Form({{"c", "c"}}), false, reply,
-                  wizard_);
+                  wizard_, &log_);
   EXPECT_TRUE(SprawdzMD5(KeptReply(reply), 0)) << "second try";
   NET_PobierzForm(server.Host(), "/Mody/PRO/LstInwUTF.php", Form({{"c", "c"}}), false, reply,
-                  wizard_);
+                  wizard_, &log_);
   std::string kept(KeptReply(reply));
   ASSERT_TRUE(SprawdzMD5(kept, 0));
   std::string rows = kept.substr(kept.find('\r') + 1);

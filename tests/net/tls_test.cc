@@ -84,7 +84,7 @@ TEST_F(TlsTest, ARefusedCertificateFailsLikeAConnectionFailure) {
   MultipartForm form;
   form.Add("c", "c");
   std::string reply;
-  NET_PobierzForm(Address(), kGroupListPath, form, false, reply, connection);
+  NET_PobierzForm(Address(), kGroupListPath, form, false, reply, connection, nullptr);
   EXPECT_EQ(reply.rfind("ERR : ", 0), 0u) << reply;
   EXPECT_FALSE(SprawdzMD5(KeptReply(reply), 0));
   EXPECT_TRUE(server_->Log().empty());

@@ -79,10 +79,11 @@ TEST_F(HostFileTest, WriteAllAtOnAFullDiskFailsWithNoSpaceAndNotesNoIncident) {
   HostFile full = HostFile::OpenReadWrite("/dev/full", error);
   ASSERT_TRUE(full.IsOpen()) << error.message();
   const std::string data(10000, 'x');
-  ClearIncidents();
+  RunIncidents run;
+  const ScopedRunIncidents bound(run);
   EXPECT_FALSE(WriteAllAt(full.Descriptor(), data.data(), data.size(), 0, error));
   EXPECT_EQ(error, std::errc::no_space_on_device);
-  EXPECT_FALSE(IncidentHappened(Incident::DiskFull));
+  EXPECT_FALSE(run.Happened(Incident::DiskFull));
 }
 
 TEST_F(HostFileTest, OpeningModesKeepOrEmptyTheContent) {
@@ -143,12 +144,12 @@ TEST_F(HostFileTest, AFullDiskFailsTheWriteWithNoSpace) {
   HostFile full = HostFile::OpenReadWrite("/dev/full", error);
   ASSERT_TRUE(full.IsOpen()) << error.message();
   const std::string data(10000, 'x');
-  ClearIncidents();
+  RunIncidents run;
+  const ScopedRunIncidents bound(run);
   EXPECT_FALSE(full.WriteAll(data.data(), data.size(), error));
   EXPECT_EQ(error, std::errc::no_space_on_device);
   // The run learns that the local disk was full, whoever wrote.
-  EXPECT_TRUE(IncidentHappened(Incident::DiskFull));
-  ClearIncidents();
+  EXPECT_TRUE(run.Happened(Incident::DiskFull));
 }
 
 // A read-only open of a data file never goes through a link and never

@@ -305,7 +305,8 @@ TEST_F(HiveRegistryTest, AChangeWaitsForAStuckLockABoundedTimeAndSaysWhy) {
 // after the first write has waited and given up, the next ones only try the
 // lock, and the run learns that the registry was left incomplete.
 TEST_F(HiveRegistryTest, AfterOneWriteGaveUpOnALockedHiveTheNextOnesDoNotWait) {
-  ClearIncidents();
+  RunIncidents run;
+  const ScopedRunIncidents bound(run);
   HiveRegistry registry(dir_);
   registry.WriteValue(RootKey::LocalMachine, "SOFTWARE\\A", "v", RegistryValue::String("1"));
   int holder = ::open((dir_ / "machine.reg.lock").c_str(), O_RDWR);
@@ -315,8 +316,8 @@ TEST_F(HiveRegistryTest, AfterOneWriteGaveUpOnALockedHiveTheNextOnesDoNotWait) {
   EXPECT_THROW(
       registry.WriteValue(RootKey::LocalMachine, "SOFTWARE\\A", "v", RegistryValue::String("2")),
       RegistryError);
-  EXPECT_TRUE(IncidentHappened(Incident::RegistryLocked));
-  EXPECT_EQ(IncidentDetail(Incident::RegistryLocked), machineFile().string());
+  EXPECT_TRUE(run.Happened(Incident::RegistryLocked));
+  EXPECT_EQ(run.Detail(Incident::RegistryLocked), machineFile().string());
 
   // Each later write would wait a minute if it waited at all.
   registry.SetLockWait(std::chrono::minutes(1));
@@ -333,7 +334,6 @@ TEST_F(HiveRegistryTest, AfterOneWriteGaveUpOnALockedHiveTheNextOnesDoNotWait) {
   ::close(holder);
   registry.WriteValue(RootKey::LocalMachine, "SOFTWARE\\A", "v", RegistryValue::String("4"));
   EXPECT_EQ(ReadString(registry, RootKey::LocalMachine, "SOFTWARE\\A", "v"), "4");
-  ClearIncidents();
 }
 
 // Two processes each write 500 values into the same hive at once; the lock

@@ -1,7 +1,5 @@
 #include "support/file_size_limit.h"
 
-#include "platform/run_incidents.h"
-
 namespace kestrova::testing_support {
 
 FileSizeLimit::FileSizeLimit(rlim_t bytes) {
@@ -15,8 +13,6 @@ FileSizeLimit::FileSizeLimit(rlim_t bytes) {
 FileSizeLimit::~FileSizeLimit() {
   setrlimit(RLIMIT_FSIZE, &saved_);
   signal(SIGXFSZ, previousHandler_);
-  // The full disk was pretended: the next test's run starts without it.
-  platform::ClearIncidents();
 }
 
 }  // namespace kestrova::testing_support

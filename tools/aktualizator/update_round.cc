@@ -70,11 +70,11 @@ net::PobieraczSettings UpdaterSettings(const std::string& dataDir,
   settings.onlyWhenChanged = true;
   net::ConnectionSettings& connection = settings.connection;
   try {
-    connection.useProxy = install::CzytajUstawienie(install::kKluczProduktu, "PE") == "1";
+    connection.useProxy = install::CzytajUstawienie(install::kKluczProduktu, "PE", nullptr) == "1";
     if (connection.useProxy) {
-      connection.proxyHost = install::CzytajUstawienie(install::kKluczProduktu, "PA");
+      connection.proxyHost = install::CzytajUstawienie(install::kKluczProduktu, "PA", nullptr);
       connection.proxyPort =
-          net::PortFromText(install::CzytajUstawienie(install::kKluczProduktu, "PP"));
+          net::PortFromText(install::CzytajUstawienie(install::kKluczProduktu, "PP", nullptr));
     }
   } catch (const std::exception&) {
     connection.useProxy = false;  // no product key: a direct connection

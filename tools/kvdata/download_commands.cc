@@ -71,7 +71,7 @@ bool OpenSettings(const char* command, Session& session, std::string& dataDir) {
     return false;
   }
   const std::string path = platform::HostPath(db::InterfaceSettingsPath()).string();
-  if (!db::PrzygotujBaze(session.database, path, &error)) {
+  if (!db::PrzygotujBaze(session.database, path, nullptr, &error)) {
     std::cerr << "kvdata " << command << ": " << path << ": " << error << "\n";
     return false;
   }

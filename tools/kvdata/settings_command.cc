@@ -22,11 +22,10 @@ int KvdataSettings(const Arguments& args) {
   // The lines of the check, as the setup's install log would get them.
   logs::InstallLog log;
   log.SetLines({});
-  const logs::ScopedInstallLog bound(log);
   db::TDISQLite3Database database;
   std::string error;
   db::SchemaCheck check;
-  const bool checked = db::PrzygotujBaze(database, file.string(), &error, &check);
+  const bool checked = db::PrzygotujBaze(database, file.string(), &log, &error, &check);
   database.Close();
 
   for (const std::string& line : log.Lines()) std::cout << line << "\n";
