@@ -140,7 +140,13 @@ void InstallationDriver::Install() {
         stopped_ = true;
         // Nothing new was laid out: the earlier version comes back.
         steps_.FinishEarlierSetAside();
-        view_.InstallationStopped();
+        if (!stopReason_.empty()) logs::DopiszLog(stopReason_);
+        // An unattended run leaves its install log too.
+        if (state_.RepairMode) {
+          logs::LogRunIncidents();
+          run_.log.SaveTo(steps_.DataDir() + "install.log");
+        }
+        view_.InstallationStopped(stopReason_);
         return;
       case OnFailure::kToTheEnd:
         EndOfInstallation();
@@ -187,8 +193,12 @@ bool InstallationDriver::EndPrograms() {
 bool InstallationDriver::RemoveEarlierVersion() {
   // A repair over a version above the threshold keeps the earlier version.
   if (state_.RepairMode && !state_.FullInstall) return true;
-  // What is removed now is kept aside until its new version has arrived.
-  steps_.SetAsideEarlierVersion();
+  // What is removed now is kept aside until its new version has arrived;
+  // what cannot be kept aside is not removed.
+  if (!steps_.SetAsideEarlierVersion()) {
+    stopReason_ = install::kSetAsideFailedMessage;
+    return false;
+  }
   steps_.Deinstall(false);
   return true;
 }

@@ -100,6 +100,9 @@ class InstallationDriver {
   bool stopped_ = false;
   bool groupListFailed_ = false;
   bool downloadOver_ = false;
+  /// Why the installation stopped, for the install log and the finish page;
+  /// empty when no step said.
+  std::string stopReason_;
   MissingParts missing_;
 };
 

@@ -83,8 +83,10 @@ class InstallationSteps {
   /// could not finish (also called when the installation steps stop).
   virtual void FinishEarlierSetAside() {}
   /// Right before Deinstall(false): moves the earlier version's program
-  /// files, settings.db and data.db files into a set-aside folder.
-  virtual void SetAsideEarlierVersion() {}
+  /// files, settings.db and data.db files into a set-aside folder. False
+  /// when that could not be done: nothing of the earlier version may be
+  /// removed then.
+  virtual bool SetAsideEarlierVersion() { return true; }
   /// After the download start sequence brought the program files in: puts
   /// back every set-aside program file that did not arrive.
   virtual void PutBackMissingProgramFiles() {}

@@ -159,8 +159,8 @@ void LandedInstallationSteps::FinishEarlierSetAside() {
                              db::KluczBazy(run_.install.settings));
 }
 
-void LandedInstallationSteps::SetAsideEarlierVersion() {
-  install::SetAsideEarlierVersion(DataDir(), run_.install.setAside);
+bool LandedInstallationSteps::SetAsideEarlierVersion() {
+  return install::SetAsideEarlierVersion(DataDir(), run_.install.setAside);
 }
 
 void LandedInstallationSteps::PutBackMissingProgramFiles() {

@@ -80,10 +80,18 @@ std::string NewFolder(const std::string& backup) {
   return "";
 }
 
-// Sets FROM aside as TO; a file that cannot be moved (another volume, no
-// rights) is named in the install log, and the removal takes it as before.
-void SetAside(const std::string& from, const std::string& to) {
-  if (!Move(from, to)) logs::DopiszLog("Nie odłożyłem ! - " + from);
+// Sets FROM aside as TO. A link in FROM's place is not the product's file:
+// it is named and left (the removal deletes the link, never what it points
+// to). False, with the file named in the install log, when it cannot be
+// moved (another volume, no rights).
+bool SetAside(const std::string& from, const std::string& to) {
+  if (!pf::PlainFileExists(from)) {
+    logs::DopiszLog("Pomijam dowiązanie : " + from);
+    return true;
+  }
+  if (Move(from, to)) return true;
+  logs::DopiszLog("Nie odłożyłem ! - " + from);
+  return false;
 }
 
 // One line of the install log for a part put back.
@@ -93,18 +101,21 @@ void LogPutBack(const std::string& what) {
 
 }  // namespace
 
-std::string SetAsideEarlierVersion(const std::string& dataDirArg, SetAsideRun& run) {
+bool SetAsideEarlierVersion(const std::string& dataDirArg, SetAsideRun& run) {
   run.folder.clear();
   const std::string dataDir = Folder(dataDirArg);
   const std::optional<std::string> installDir = RecordedInstallDir();
-  if (!installDir || dataDir.size() <= 1) return "";
+  if (!installDir || dataDir.size() <= 1) return true;
   const std::string backup = dataDir + "Backup\\";
   if (!pf::DirectoryExists(dataDir)) pf::CreateDir(dataDir.substr(0, dataDir.size() - 1));
   if (!pf::DirectoryExists(backup)) pf::CreateDir(backup.substr(0, backup.size() - 1));
-  const std::string folder = NewFolder(backup);
+  // A Backup that is a file or a link holds no set-aside folder of this
+  // machine.
+  const std::string folder =
+      pf::DirectoryExists(backup) && !pf::PathThroughLink(backup) ? NewFolder(backup) : "";
   if (folder.empty()) {
     logs::DopiszLog("Nie utworzyłem ! - " + backup + kSetAsidePrefix);
-    return "";
+    return false;
   }
   // The installation directory is recorded before anything is moved, so
   // that a folder holding program files always says where they belong.
@@ -112,27 +123,28 @@ std::string SetAsideEarlierVersion(const std::string& dataDirArg, SetAsideRun& r
   if (!pf::ReplaceFileWith(pf::HostPath(folder + kSetAsideDirFile), *installDir, error)) {
     pf::RemoveDir(folder.substr(0, folder.size() - 1));
     logs::DopiszLog("Nie utworzyłem ! - " + folder + kSetAsideDirFile);
-    return "";
+    return false;
   }
+  logs::DopiszLog("Odkładam poprzednią wersję do : " + folder);
+  run.folder = folder;
   for (const char* name : kSetAsideProgramFiles) {
-    if (pf::FileExists(*installDir + name)) SetAside(*installDir + name, folder + name);
+    if (pf::FileExists(*installDir + name) && !SetAside(*installDir + name, folder + name)) {
+      return false;
+    }
   }
   const std::string settings = dataDir + "Settings\\";
-  if (pf::FileExists(settings + kSettingsJournal)) {
-    SetAside(settings + kSettingsJournal, folder + kSettingsJournal);
-  }
-  if (pf::FileExists(settings + kSettingsFile)) {
-    SetAside(settings + kSettingsFile, folder + kSettingsFile);
+  // The journal first: a hot journal belongs to its database.
+  for (const char* name : {kSettingsJournal, kSettingsFile}) {
+    if (pf::FileExists(settings + name) && !SetAside(settings + name, folder + name)) return false;
   }
   const std::string data = dataDir + "Data\\";
   for (const std::string& group : Subfolders(data)) {
     const std::string file = data + group + "\\" + kQuoteFile;
-    if (!pf::FileExists(file)) continue;
-    SetAside(file, folder + "Data\\" + group + "\\" + kQuoteFile);
+    if (pf::FileExists(file) && !SetAside(file, folder + "Data\\" + group + "\\" + kQuoteFile)) {
+      return false;
+    }
   }
-  logs::DopiszLog("Odkładam poprzednią wersję do : " + folder);
-  run.folder = folder;
-  return folder;
+  return true;
 }
 
 std::vector<std::string> LeftoverSetAsideFolders(const std::string& dataDir) {

@@ -40,15 +40,27 @@ struct SetAsideRun {
   RestoredParts restored;
 };
 
+/// What the install log and the finish page say when the earlier version
+/// could not be set aside, so that the installation stops before anything
+/// of it is removed.
+inline constexpr const char* kSetAsideFailedMessage =
+    "Instalacja przerwana: nie udało się odłożyć poprzedniej wersji (brak miejsca na dysku lub "
+    "brak dostępu do folderu Backup). Poprzednia wersja pozostała bez zmian.";
+
 /// Sets the earlier version aside before `Deinstall` (full off) removes it:
 /// makes DATA_DIR + "Backup\SetAside_<date>_<n>\", records the installation
 /// directory (the product key's "Katalog") in it, and moves "Kestro.exe",
-/// "Aktualizator.exe", "AktKVSRV.exe", DATA_DIR + "Settings\settings.db" and
-/// each DATA_DIR + "Data\<group>\data.db" into it ("Data\<group>\data.db"
-/// there). Without a recorded installation nothing is removed later, so
-/// nothing is set aside. Returns the folder (also kept as RUN's folder),
-/// empty when nothing was set aside. Never raises.
-std::string SetAsideEarlierVersion(const std::string& dataDir, SetAsideRun& run);
+/// "Aktualizator.exe", "AktKVSRV.exe", DATA_DIR + "Settings\settings.db" (with
+/// its journal) and each DATA_DIR + "Data\<group>\data.db" into it
+/// ("Data\<group>\data.db" there). A symbolic link in their place is not the
+/// product's file: it is named in the install log and left. Without a
+/// recorded installation nothing is removed later, so nothing is set aside.
+/// RUN's folder is the folder (empty when nothing was set aside). False,
+/// with the cause in the install log, when the folder or its record cannot
+/// be made or a file cannot be moved: the earlier version must then not be
+/// removed (what was moved already waits in RUN's folder to be put back).
+/// Never raises.
+bool SetAsideEarlierVersion(const std::string& dataDir, SetAsideRun& run);
 
 /// The set-aside folders earlier runs left in DATA_DIR's Backup, oldest first.
 std::vector<std::string> LeftoverSetAsideFolders(const std::string& dataDir);

@@ -147,4 +147,26 @@ bool DirectoryExists(std::string_view windowsPath) {
   return lstat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+bool PlainFileExists(std::string_view windowsPath) {
+  std::string host = HostPath(windowsPath).string();
+  struct stat st;
+  return lstat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool PathThroughLink(std::string_view windowsPath) {
+  const std::filesystem::path root = Machine::Current().Root().lexically_normal();
+  const std::filesystem::path host = HostPath(windowsPath).lexically_normal();
+  const std::filesystem::path below = host.lexically_relative(root);
+  if (below.empty() || *below.begin() == "..") return true;
+  std::filesystem::path part = root;
+  for (const std::filesystem::path& name : below) {
+    if (name.empty() || name == ".") continue;
+    part /= name;
+    struct stat st;
+    if (lstat(part.c_str(), &st) != 0) return false;  // the rest does not exist yet
+    if (S_ISLNK(st.st_mode)) return true;
+  }
+  return false;
+}
+
 }  // namespace kestrova::platform

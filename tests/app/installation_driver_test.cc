@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -13,6 +15,10 @@
 #include "app_test_support.h"
 #include "logs/install_log.h"
 #include "net/download_progress.h"
+#include "platform/run_incidents.h"
+#include "platform/text_encoding.h"
+#include "support/host_files.h"
+#include "support/scratch_machine.h"
 
 namespace kestrova::app {
 namespace {
@@ -42,7 +48,9 @@ class RecordingView : public InstallationView {
     shown.push_back("ProgramsNotEnded " + message);
   }
   void FilesBegin() override { shown.push_back("FilesBegin"); }
-  void InstallationStopped() override { shown.push_back("InstallationStopped"); }
+  void InstallationStopped(const std::string& reason) override {
+    shown.push_back(reason.empty() ? "InstallationStopped" : "InstallationStopped " + reason);
+  }
   void GroupListFailed() override { shown.push_back("GroupListFailed"); }
   void ShowGroupChoice() override { shown.push_back("ShowGroupChoice"); }
   void InstallationEnds() override { shown.push_back("InstallationEnds"); }
@@ -72,7 +80,9 @@ class ThrowingSteps : public RecordingSteps {
     if (throwIn == "ZapiszPortfele") throw std::runtime_error("dysk pełny");
   }
   MissingParts NotArrived() override { return missing; }
+  install::RestoredParts RestoredEarlierParts() override { return restored; }
   MissingParts missing;
+  install::RestoredParts restored;
 };
 
 class InstallationDriverTest : public ::testing::Test {
@@ -232,6 +242,30 @@ TEST_F(InstallationDriverTest, WhatDidNotArriveIsNamedOnTheFinishAndInTheLog) {
   EXPECT_EQ(MissingPartsText({{"NC"}, {"Kestro.exe"}, {"Kestro.exe", "NC"}}),
             "Nie pobrano danych grup: NC. Nie pobrano plików programu: Kestro.exe. "
             "Pozostała poprzednia wersja: Kestro.exe, NC.");
+}
+
+// The earlier version could not be set aside: it is not removed, the
+// installation stops with the reason in the install log (saved by an
+// unattended run) and on the view, and the run ends as stopped.
+TEST_F(InstallationDriverTest, AnEarlierVersionThatCannotBeSetAsideIsNotRemoved) {
+  testing_support::ScratchMachine disk;
+  steps.recordSetAside = true;
+  steps.setAside = false;
+  const std::string dataDir = steps.DataDir();
+  std::filesystem::create_directories(disk.Host(dataDir));
+  state.RepairMode = true;
+  driver.Install();
+  EXPECT_EQ(StepCalls(),
+            (std::vector<std::string>{"FinishEarlierSetAside", "SetAsideEarlierVersion",
+                                      "FinishEarlierSetAside"}));
+  EXPECT_TRUE(driver.Stopped());
+  EXPECT_EQ(driver.Result(), RunResult::kStopped);
+  EXPECT_EQ(view.shown.back(),
+            std::string("InstallationStopped ") + install::kSetAsideFailedMessage);
+  EXPECT_EQ(run.log.Lines().back(), install::kSetAsideFailedMessage);
+  const std::string saved =
+      platform::Cp1250ToUtf8(testing_support::ReadHostFile(disk.Host(dataDir + "install.log")));
+  EXPECT_NE(saved.find(install::kSetAsideFailedMessage), std::string::npos) << saved;
 }
 
 TEST_F(InstallationDriverTest, TheUnattendedViewOffersTheStoredProxyOrTheSystemsOne) {
