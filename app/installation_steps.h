@@ -22,9 +22,10 @@ namespace kestrova::app {
 struct MissingParts {
   std::vector<std::string> groups;
   std::vector<std::string> programFiles;
-  /// Of those, the ones whose earlier version was put back in their place.
+  /// The parts whose earlier version was put back in their place (their
+  /// new version did not arrive, also when the file list could not say so).
   std::vector<std::string> earlier;
-  bool Empty() const { return groups.empty() && programFiles.empty(); }
+  bool Empty() const { return groups.empty() && programFiles.empty() && earlier.empty(); }
 };
 
 class InstallationSteps {

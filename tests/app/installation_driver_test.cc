@@ -268,6 +268,50 @@ TEST_F(InstallationDriverTest, AnEarlierVersionThatCannotBeSetAsideIsNotRemoved)
   EXPECT_NE(saved.find(install::kSetAsideFailedMessage), std::string::npos) << saved;
 }
 
+// What the run ends with when something did not arrive or went wrong on the
+// machine: the earlier version standing in counts as missing, and so does a
+// full disk or a locked hive met on the way.
+TEST_F(InstallationDriverTest, EarlierPartsAndMachineIncidentsMakeTheRunIncomplete) {
+  struct Case {
+    const char* what;
+    install::RestoredParts restored;
+    std::optional<platform::Incident> incident;
+    const char* text;
+  } cases[] = {
+      {"the program files put back",
+       {{"Kestro.exe", "Aktualizator.exe"}, {}},
+       {},
+       "Pozostała poprzednia wersja: Kestro.exe, Aktualizator.exe."},
+      {"groups put back",
+       {{}, {"Akcje", "Złoto"}},
+       {},
+       "Pozostała poprzednia wersja: Akcje, Złoto."},
+      {"a full disk", {}, platform::Incident::DiskFull, ""},
+      {"a locked hive", {}, platform::Incident::RegistryLocked, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    platform::ClearIncidents();
+    ThrowingSteps localSteps;
+    localSteps.endAtOnce = true;
+    localSteps.restored = c.restored;
+    RecordingView localView;
+    RunState localState;
+    RunContext localRun;
+    InstallationDriver localDriver(localSteps, localState, localView, localRun);
+    localDriver.Install();
+    if (c.incident) platform::ReportIncident(*c.incident, "C:\\ProgramData\\Kestrova\\x");
+    localDriver.Finish();
+    EXPECT_EQ(localDriver.Result(), RunResult::kIncomplete);
+    EXPECT_EQ(localView.shown.back(), std::string("ShowFinish ") + c.text);
+    if (*c.text) {
+      const auto& lines = localRun.log.Lines();
+      EXPECT_NE(std::find(lines.begin(), lines.end(), c.text), lines.end());
+    }
+  }
+  platform::ClearIncidents();
+}
+
 TEST_F(InstallationDriverTest, TheUnattendedViewOffersTheStoredProxyOrTheSystemsOne) {
   EXPECT_EQ(UnattendedView(steps, {}).Choices().katalogExe,
             "C:\\Program Files\\Norvik\\Kestrova\\");

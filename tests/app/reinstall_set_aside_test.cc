@@ -305,6 +305,18 @@ TEST_F(ReinstallTest, EverythingArrivingLeavesThePlainReinstallation) {
   EXPECT_EQ(Layout(root_ / "drive_c"), firstLayout_);
 }
 
+// The program file list comes back broken: nothing says the new programs
+// are missing, but the earlier ones stand in for them, and the run is not
+// a complete one (3).
+TEST_F(ReinstallTest, EarlierProgramsStandingInForABrokenFileListMakeTheRunIncomplete) {
+  Reinstall({"LstFilesUTF.php=digest*1000"});
+  for (const auto& [name, bytes] : earlierPrograms_) {
+    EXPECT_TRUE(ReadHostFile(install_ / name) == bytes) << name;
+  }
+  EXPECT_TRUE(Logged("Pozostała poprzednia wersja: Kestro.exe, Aktualizator.exe.")) << installLog_;
+  EXPECT_TRUE(SetAsideFolders(data_).empty());
+}
+
 // Setting the earlier version aside is the precondition of removing it. On a
 // disk with no room left the set-aside record cannot be written, and a
 // Backup that is a file holds no set-aside folder: each time nothing of the
