@@ -155,8 +155,8 @@ void LandedInstallationSteps::StartUpdaterService() {
 }
 
 void LandedInstallationSteps::FinishEarlierSetAside() {
-  db::FinishEarlierSetAsides(DataDir(), run_.install.setAside,
-                             db::KluczBazy(run_.install.settings));
+  db::FinishEarlierSetAsides(DataDir(), run_.install.setAside, db::KluczBazy(run_.install.settings),
+                             run_.install.choices.katalogExe);
 }
 
 bool LandedInstallationSteps::SetAsideEarlierVersion() {

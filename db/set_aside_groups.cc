@@ -182,8 +182,14 @@ void PutBackMissingGroups(const std::string& dataDir, TDISQLite3Database* curren
 }
 
 void FinishEarlierSetAsides(const std::string& dataDir, install::SetAsideRun& run,
-                            const std::string& key) {
+                            const std::string& key, const std::string& chosenInstallDir) {
   for (const std::string& folder : install::LeftoverSetAsideFolders(dataDir)) {
+    const std::string recorded = install::SetAsideInstallDir(folder);
+    if (!install::IsProductInstallDir(recorded, chosenInstallDir)) {
+      logs::DopiszLog("Pomijam folder, który nie jest odłożoną wersją programu : " + folder + " (" +
+                      recorded + ")");
+      continue;
+    }
     logs::DopiszLog("Kończę przerwaną instalację : " + folder);
     for (const std::string& name : install::SetAsideProgramFiles(folder)) {
       install::PutBackProgramFile(folder, name);

@@ -39,7 +39,11 @@ void PutBackMissingGroups(const std::string& dataDir, TDISQLite3Database* curren
 /// with them, and the folders are removed. A settings.db that lists no group
 /// is not a renewed one: the earlier settings.db then takes its place. A
 /// finished folder that was RUN's is no longer RUN's; KEY is the database key.
+/// Only what this product set aside is finished: a folder whose record does
+/// not name the product's installation directory (the product key's
+/// "Katalog" or CHOSEN_INSTALL_DIR, the run's choice when it is known) is
+/// left where it is, with a line in the install log.
 void FinishEarlierSetAsides(const std::string& dataDir, install::SetAsideRun& run,
-                            const std::string& key);
+                            const std::string& key, const std::string& chosenInstallDir = "");
 
 }  // namespace kestrova::db

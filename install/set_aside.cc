@@ -7,6 +7,7 @@
 #include "base/dates.h"
 #include "install/registry_settings.h"
 #include "logs/install_log.h"
+#include "platform/case_fold.h"
 #include "platform/file_attributes.h"
 #include "platform/file_system.h"
 #include "platform/machine.h"
@@ -91,6 +92,16 @@ bool SetAside(const std::string& from, const std::string& to) {
   }
   if (Move(from, to)) return true;
   logs::DopiszLog("Nie odłożyłem ! - " + from);
+  return false;
+}
+
+// Moves the set-aside FROM back to TO, when FROM is a plain file (a link is
+// not what this product set aside) and TO is reached without a link (the
+// move stays where it is meant to go). The install log names what was not
+// put back.
+bool PutBack(const std::string& from, const std::string& to) {
+  if (pf::PlainFileExists(from) && !pf::PathThroughLink(to) && Move(from, to)) return true;
+  logs::DopiszLog("Nie przywróciłem ! - " + to);
   return false;
 }
 
@@ -182,15 +193,30 @@ std::string SetAsideSettings(const std::string& folder) {
   return pf::FileExists(folder + kSettingsFile) ? folder + kSettingsFile : "";
 }
 
+bool IsProductInstallDir(const std::string& dirArg, const std::string& chosen) {
+  const std::string dir = Folder(dirArg);
+  // A drive-rooted folder path without empty, "." or ".." parts.
+  if (dir.size() < 4 || dir[1] != ':' || dir[2] != '\\' || dir.find('/') != std::string::npos) {
+    return false;
+  }
+  for (std::size_t start = 3; start < dir.size();) {
+    const std::size_t end = dir.find('\\', start);  // the folder path ends with one
+    const std::string part = dir.substr(start, end - start);
+    if (part.empty() || part == "." || part == "..") return false;
+    start = end + 1;
+  }
+  const std::optional<std::string> recorded = RecordedInstallDir();
+  const bool named = (recorded && pf::EqualsIgnoreCase(*recorded, dir)) ||
+                     (chosen.size() > 4 && pf::EqualsIgnoreCase(Folder(chosen), dir));
+  return named && !pf::PathThroughLink(dir);
+}
+
 bool PutBackProgramFile(const std::string& folder, const std::string& name) {
   const std::string installDir = SetAsideInstallDir(folder);
   if (installDir.empty()) return false;
   const std::string target = installDir + name;
   // A new copy that arrived in part is replaced by the whole earlier one.
-  if (!Move(folder + name, target)) {
-    logs::DopiszLog("Nie przywróciłem ! - " + target);
-    return false;
-  }
+  if (!PutBack(folder + name, target)) return false;
   LogPutBack(target);
   return true;
 }
@@ -200,10 +226,7 @@ bool PutBackGroupFile(const std::string& folder, const std::string& dataDir,
   const std::string data = Folder(dataDir) + "Data\\";
   if (!pf::DirectoryExists(data)) pf::CreateDir(data.substr(0, data.size() - 1));
   const std::string target = data + group + "\\" + kQuoteFile;
-  if (!Move(folder + "Data\\" + group + "\\" + kQuoteFile, target)) {
-    logs::DopiszLog("Nie przywróciłem ! - " + target);
-    return false;
-  }
+  if (!PutBack(folder + "Data\\" + group + "\\" + kQuoteFile, target)) return false;
   pf::RemoveDir(folder + "Data\\" + group);
   LogPutBack(target);
   return true;
@@ -214,14 +237,15 @@ bool PutBackSettings(const std::string& folder, const std::string& dataDir) {
   if (!pf::DirectoryExists(settings)) pf::CreateDir(settings.substr(0, settings.size() - 1));
   // The journal goes first: a database never stands beside a journal that
   // is not its own.
-  pf::DeleteFileW(settings + kSettingsJournal);
-  if (pf::FileExists(folder + kSettingsJournal)) {
-    Move(folder + kSettingsJournal, settings + kSettingsJournal);
-  }
-  if (!Move(folder + kSettingsFile, settings + kSettingsFile)) {
+  if (!pf::PlainFileExists(folder + kSettingsFile) || pf::PathThroughLink(settings)) {
     logs::DopiszLog("Nie przywróciłem ! - " + settings + kSettingsFile);
     return false;
   }
+  pf::DeleteFileW(settings + kSettingsJournal);
+  if (pf::FileExists(folder + kSettingsJournal)) {
+    PutBack(folder + kSettingsJournal, settings + kSettingsJournal);
+  }
+  if (!PutBack(folder + kSettingsFile, settings + kSettingsFile)) return false;
   LogPutBack(settings + kSettingsFile);
   return true;
 }

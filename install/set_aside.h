@@ -68,6 +68,12 @@ std::vector<std::string> LeftoverSetAsideFolders(const std::string& dataDir);
 /// The installation directory recorded in FOLDER; empty when there is none.
 std::string SetAsideInstallDir(const std::string& folder);
 
+/// True when DIR (a folder path) is the product's installation directory, as
+/// the product key's "Katalog" or CHOSEN (the run's choice, may be empty)
+/// names it, and the way to it follows no symbolic link: only there do
+/// set-aside program files go back.
+bool IsProductInstallDir(const std::string& dir, const std::string& chosen);
+
 /// The program files still waiting in FOLDER.
 std::vector<std::string> SetAsideProgramFiles(const std::string& folder);
 
@@ -78,18 +84,21 @@ std::vector<std::string> SetAsideGroups(const std::string& folder);
 std::string SetAsideSettings(const std::string& folder);
 
 /// Puts the program file NAME of FOLDER back into the recorded installation
-/// directory, replacing whatever is there; one install-log line. False when
-/// it could not be moved.
+/// directory, replacing whatever is there; one install-log line. Only a
+/// plain file goes, and only to a place reached without a link. False when
+/// it could not (or must not) be moved.
 bool PutBackProgramFile(const std::string& folder, const std::string& name);
 
 /// Puts GROUP's data.db of FOLDER back into DATA_DIR + "Data\<group>\",
-/// replacing whatever is there; one install-log line. False when it could
-/// not be moved.
+/// replacing whatever is there; one install-log line. Only a plain file
+/// goes, and only to a place reached without a link. False when it could
+/// not (or must not) be moved.
 bool PutBackGroupFile(const std::string& folder, const std::string& dataDir,
                       const std::string& group);
 
 /// Puts the earlier settings.db of FOLDER back into DATA_DIR + "Settings\",
-/// replacing whatever is there; one install-log line.
+/// replacing whatever is there; one install-log line. Only plain files go,
+/// and only to a place reached without a link.
 bool PutBackSettings(const std::string& folder, const std::string& dataDir);
 
 /// Drops a set-aside copy whose new version is in place.

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,8 +16,10 @@
 #include "db/settings_database.h"
 #include "db/statements.h"
 #include "install/set_aside.h"
+#include "logs/install_log.h"
 #include "support/host_files.h"
 #include "support/scratch_machine.h"
+#include "support/temporary_folder.h"
 
 namespace kestrova::db {
 namespace {
@@ -116,8 +119,8 @@ TEST(SetAsideGroupsTest, AnInterruptedRunsFolderIsFinishedBeforeTheNextRun) {
         ReadHostFile(machine.Host(std::string(kFolder) + "settings.db"));
 
     install::SetAsideRun run;
-    FinishEarlierSetAsides(kDataDir, run,
-                           KluczBazy(install::InstallationSettings::OfThisProgram()));
+    FinishEarlierSetAsides(kDataDir, run, KluczBazy(install::InstallationSettings::OfThisProgram()),
+                           kInstallDir);
 
     EXPECT_EQ(ReadHostFile(machine.Host(std::string(kInstallDir) + "Kestro.exe")),
               "earlier viewer");
@@ -131,6 +134,88 @@ TEST(SetAsideGroupsTest, AnInterruptedRunsFolderIsFinishedBeforeTheNextRun) {
     }
     EXPECT_FALSE(fs::exists(machine.Host(kFolder)));
     EXPECT_TRUE(install::LeftoverSetAsideFolders(kDataDir).empty());
+  }
+}
+
+// A set-aside folder planted in Backup is not finished: only a folder whose
+// record names the product's installation directory, reached without a
+// link, gets its files put back, and only plain files go. Whatever else is
+// there stays where it is, with a line in the install log.
+TEST(SetAsideGroupsTest, APlantedSetAsideFolderMovesNothing) {
+  const std::string startUp =
+      "C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\StartUp\\";
+  struct Case {
+    const char* what;
+    std::string recorded;
+    // Spoils the machine after the folder was planted (ROOT: the machine,
+    // OUTSIDE: a host folder outside it).
+    std::function<void(const fs::path& root, const fs::path& outside)> spoil;
+    const char* logged;
+  };
+  const Case cases[] = {
+      {"the all-users StartUp folder", startUp, {}, "Pomijam folder"},
+      {"C:\\Windows\\", "C:\\Windows\\", {}, "Pomijam folder"},
+      {"the installation directory written with ..",
+       std::string(kInstallDir) + "..\\..\\..\\Windows\\",
+       {},
+       "Pomijam folder"},
+      {"the installation directory through a link", kInstallDir,
+       [](const fs::path& root, const fs::path& outside) {
+         const fs::path vendor = root / "drive_c/Program Files/Norvik";
+         fs::remove_all(vendor);
+         fs::create_directories(outside / "Kestrova");
+         fs::create_directory_symlink(outside, vendor);
+       },
+       "Pomijam folder"},
+      {"files that are links", kInstallDir,
+       [](const fs::path& root, const fs::path& outside) {
+         const fs::path folder = root / "drive_c/ProgramData/Kestrova/Backup/SetAside_20260101_1";
+         for (const fs::path& file : {folder / "Kestro.exe", folder / "Data/Akcje/data.db"}) {
+           fs::remove(file);
+           WriteHostFile(outside / file.filename(), "host file");
+           fs::create_symlink(outside / file.filename(), file);
+         }
+       },
+       "Nie przywróciłem ! - "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing_support::ScratchMachine machine;
+    testing_support::TemporaryFolder outside("kv_outside_");
+    logs::InstallLog log;
+    logs::ScopedInstallLog bound(log);
+    fs::create_directories(machine.Host(kInstallDir));
+    WriteHostFile(machine.Host("C:\\Windows\\Kestro.exe"), "system file");
+    fs::create_directories(machine.Host(startUp));
+    WriteHostFile(machine.Host(std::string(kFolder) + install::kSetAsideDirFile), c.recorded);
+    WriteHostFile(machine.Host(std::string(kFolder) + "Kestro.exe"), "planted program");
+    WriteHostFile(machine.Host(std::string(kFolder) + "Data\\Akcje\\data.db"), "planted quotes");
+    if (c.spoil) c.spoil(machine.Root(), outside.Path());
+    const std::vector<std::string> outsideBefore = testing_support::FolderNames(outside.Path());
+
+    install::SetAsideRun run;
+    FinishEarlierSetAsides(kDataDir, run, KluczBazy(install::InstallationSettings::OfThisProgram()),
+                           kInstallDir);
+
+    EXPECT_FALSE(fs::exists(machine.Host(startUp + "Kestro.exe")));
+    EXPECT_EQ(ReadHostFile(machine.Host("C:\\Windows\\Kestro.exe")), "system file");
+    EXPECT_FALSE(
+        fs::exists(fs::symlink_status(machine.Host(std::string(kInstallDir) + "Kestro.exe"))));
+    EXPECT_FALSE(fs::exists(
+        fs::symlink_status(machine.Host(std::string(kDataDir) + "Data\\Akcje\\data.db"))));
+    EXPECT_EQ(testing_support::FolderNames(outside.Path()), outsideBefore);
+    EXPECT_FALSE(fs::exists(outside.Path() / "Kestrova/Kestro.exe"));
+    for (const fs::path& file : {outside.Path() / "Kestro.exe", outside.Path() / "data.db"}) {
+      if (fs::exists(file)) {
+        EXPECT_EQ(ReadHostFile(file), "host file");
+      }
+    }
+    // The folder stays as it was found.
+    EXPECT_TRUE(fs::exists(fs::symlink_status(machine.Host(std::string(kFolder) + "Kestro.exe"))));
+    EXPECT_TRUE(fs::exists(machine.Host(std::string(kFolder) + install::kSetAsideDirFile)));
+    bool logged = false;
+    for (const std::string& line : log.Lines()) logged |= line.find(c.logged) != std::string::npos;
+    EXPECT_TRUE(logged) << c.logged;
   }
 }
 
