@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/file_system.h"
 #include "platform/host_file.h"
 #include "platform/machine.h"
 
@@ -157,16 +158,9 @@ bool PathThroughLink(std::string_view windowsPath) {
   const std::filesystem::path root = Machine::Current().Root().lexically_normal();
   const std::filesystem::path host = HostPath(windowsPath).lexically_normal();
   const std::filesystem::path below = host.lexically_relative(root);
+  // A Windows path always lies on the machine; one that leaves it is refused.
   if (below.empty() || *below.begin() == "..") return true;
-  std::filesystem::path part = root;
-  for (const std::filesystem::path& name : below) {
-    if (name.empty() || name == ".") continue;
-    part /= name;
-    struct stat st;
-    if (lstat(part.c_str(), &st) != 0) return false;  // the rest does not exist yet
-    if (S_ISLNK(st.st_mode)) return true;
-  }
-  return false;
+  return HostPathThroughLink(host);
 }
 
 }  // namespace kestrova::platform

@@ -1,8 +1,11 @@
 #include "platform/file_system.h"
 
+#include <sys/stat.h>
+
 #include <system_error>
 
 #include "platform/host_file.h"
+#include "platform/machine.h"
 
 namespace kestrova::platform {
 namespace fs = std::filesystem;
@@ -59,6 +62,27 @@ bool RemoveFile(const fs::path& path) {
   std::error_code ec;
   fs::remove(path, ec);
   return !ec;
+}
+
+bool HostPathThroughLink(const fs::path& path) {
+  const fs::path host = AbsolutePath(path).lexically_normal();
+  const fs::path root = Machine::Current().Root().lexically_normal();
+  fs::path below = host.lexically_relative(root);
+  fs::path part = root;
+  if (below.empty() || *below.begin() == "..") {
+    // Outside the machine: the host's own folders are its business.
+    below = host.filename();
+    part = host.parent_path();
+  }
+  for (const fs::path& name : below) {
+    if (name.empty() || name == ".") continue;
+    if (name == "..") return true;
+    part /= name;
+    struct stat st;
+    if (::lstat(part.c_str(), &st) != 0) return false;  // the rest does not exist yet
+    if (S_ISLNK(st.st_mode)) return true;
+  }
+  return false;
 }
 
 }  // namespace kestrova::platform
