@@ -18,9 +18,9 @@ namespace kestrova::db {
 /// open settings database CURRENT, in one transaction: each group's LstGrp
 /// row takes the earlier row's values but its tick WL (inserted whole when
 /// the renewed list has no such group), and its Indeks rows are replaced by
-/// the earlier ones. Only
-/// the columns both databases know are copied; KEY opens the earlier file.
-/// False when the earlier file cannot be read.
+/// the earlier ones. Only the columns both databases know are copied; KEY
+/// opens the earlier file. False when the earlier file cannot be read or a
+/// statement fails; CURRENT then keeps all its rows as they were.
 bool RestoreGroupRows(TDISQLite3Database& current, const std::string& oldHostFile,
                       const std::string& key, const std::vector<std::string>& groups);
 

@@ -260,6 +260,14 @@ void TDISQLite3Database::Commit() {
   if (--depth_ == 0) Execute("COMMIT TRANSACTION;");
 }
 
+void TDISQLite3Database::Rollback() {
+  depth_ = 0;
+  if (!handle_ || sqlite3_get_autocommit(handle_)) return;
+  // A statement still being stepped keeps the engine from rolling back.
+  FinalizeKeptStatements();
+  Execute("ROLLBACK TRANSACTION;");
+}
+
 void TDISQLite3Database::SetBusyTimeout(int milliseconds) {
   busyTimeout_ = milliseconds;
   if (handle_) sqlite3_busy_timeout(handle_, milliseconds);

@@ -98,6 +98,10 @@ class TDISQLite3Database {
   /// open; the next StartTransaction joins it, so a later commit can still
   /// write what was done.
   void Commit();
+  /// Gives up the engine's transaction, whatever the depth: nothing written
+  /// in it reaches the file; the depth returns to 0. Raises DatabaseError
+  /// when the engine refuses.
+  void Rollback();
   int TransactionDepth() const { return depth_; }
 
   /// The busy timeout in milliseconds, kept for reopening too.

@@ -219,5 +219,37 @@ TEST(SetAsideGroupsTest, APlantedSetAsideFolderMovesNothing) {
   }
 }
 
+// Restoring the rows of groups put back: a group's tick is this run's choice
+// (unticked stays unticked), and the whole restore is one transaction, so a
+// statement that fails half-way leaves the renewed rows exactly as they were.
+TEST(SetAsideGroupsTest, RestoredRowsKeepThisRunsTickAndComeAllOrNothing) {
+  testing_support::ScratchMachine machine;
+  const std::string earlier = std::string(kFolder) + "settings.db";
+  const std::string renewed = std::string(kDataDir) + "Settings\\settings.db";
+  MakeSettings(machine, earlier,
+               {{"Akcje", "1", {{"KGHM", "10"}, {"PKO", "11"}}}, {"NC", "2", {{"ZLY", "12"}}}});
+  MakeSettings(machine, renewed, {{"Akcje", "9", {{"NOWA", "5"}}}, {"NC", "8", {{"NC2", "6"}}}});
+  TDISQLite3Database current;
+  ASSERT_TRUE(PrzygotujBaze(current, machine.Host(renewed).string()));
+  // The user unticked Akcje in this run.
+  ASSERT_TRUE(WykonajSQL(current, "UPDATE LstGrp SET WL='0' WHERE Name='Akcje'"));
+  const std::string key = KluczBazy(install::InstallationSettings::OfThisProgram());
+
+  ASSERT_TRUE(RestoreGroupRows(current, machine.Host(earlier).string(), key, {"Akcje"}));
+  TSQLiteTable akcje(current, "SELECT G3, WL FROM LstGrp WHERE Name='Akcje'");
+  EXPECT_EQ(akcje.FieldAsString("G3"), "1");
+  EXPECT_EQ(akcje.FieldAsString("WL"), "0");
+
+  // The second group's earlier rows cannot all be written.
+  const std::vector<std::string> before = Contents(machine);
+  ASSERT_TRUE(WykonajSQL(current,
+                         "CREATE TRIGGER refuse BEFORE INSERT ON Indeks WHEN NEW.PLK='ZLY' "
+                         "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+  EXPECT_FALSE(RestoreGroupRows(current, machine.Host(earlier).string(), key, {"Akcje", "NC"}));
+  EXPECT_EQ(current.TransactionDepth(), 0);
+  current.Close();
+  EXPECT_EQ(Contents(machine), before);
+}
+
 }  // namespace
 }  // namespace kestrova::db
