@@ -251,5 +251,38 @@ TEST(SetAsideGroupsTest, RestoredRowsKeepThisRunsTickAndComeAllOrNothing) {
   EXPECT_EQ(Contents(machine), before);
 }
 
+// A program file that cannot be put back (a folder stands in its place)
+// keeps the set-aside folder and its record: the folder is not done, and the
+// next run still knows where the file belongs.
+TEST(SetAsideGroupsTest, AFolderWhoseProgramFileCouldNotBePutBackIsKeptWithItsRecord) {
+  testing_support::ScratchMachine machine;
+  logs::InstallLog log;
+  logs::ScopedInstallLog bound(log);
+  WriteHostFile(machine.Host(std::string(kFolder) + install::kSetAsideDirFile), kInstallDir);
+  WriteHostFile(machine.Host(std::string(kFolder) + "Kestro.exe"), "earlier viewer");
+  WriteHostFile(machine.Host(std::string(kFolder) + "Aktualizator.exe"), "earlier updater");
+  fs::create_directories(machine.Host(std::string(kInstallDir) + "Kestro.exe"));
+
+  install::SetAsideRun run;
+  run.folder = kFolder;
+  install::PutBackProgramFiles(run);
+  EXPECT_EQ(run.folder, kFolder);
+  EXPECT_EQ(run.restored.programFiles, std::vector<std::string>{"Aktualizator.exe"});
+  FinishEarlierSetAsides(kDataDir, run, KluczBazy(install::InstallationSettings::OfThisProgram()),
+                         kInstallDir);
+
+  EXPECT_EQ(ReadHostFile(machine.Host(std::string(kInstallDir) + "Aktualizator.exe")),
+            "earlier updater");
+  EXPECT_EQ(ReadHostFile(machine.Host(std::string(kFolder) + "Kestro.exe")), "earlier viewer");
+  EXPECT_EQ(install::SetAsideInstallDir(kFolder), kInstallDir);
+  EXPECT_EQ(install::LeftoverSetAsideFolders(kDataDir), std::vector<std::string>{kFolder});
+  EXPECT_EQ(run.folder, kFolder);
+  bool logged = false;
+  for (const std::string& line : log.Lines()) {
+    logged |= line == std::string("Nie przywróciłem ! - ") + kInstallDir + "Kestro.exe";
+  }
+  EXPECT_TRUE(logged);
+}
+
 }  // namespace
 }  // namespace kestrova::db

@@ -91,6 +91,26 @@ TEST_F(LogsTest, TheRunsIncidentsReachTheInstallLogOnceEach) {
   platform::ClearIncidents();
 }
 
+// What is named is the first report of each kind: the hive that stayed
+// locked first, the first write that found the disk full. Later ones of the
+// same kind (the same cause, met again) change nothing.
+TEST_F(LogsTest, TheInstallLogNamesTheFirstLockedHiveAndTheFirstFullDiskWrite) {
+  platform::ClearIncidents();
+  InstallLog log;
+  log.SetLines({});
+  const ScopedInstallLog bound(log);
+  platform::ReportIncident(platform::Incident::RegistryLocked, "/m/registry/machine.reg");
+  platform::ReportIncident(platform::Incident::DiskFull, "zapis pliku: data.db");
+  platform::ReportIncident(platform::Incident::RegistryLocked, "/m/registry/user.reg");
+  platform::ReportIncident(platform::Incident::DiskFull, "zapis pliku: install.log");
+  DopiszLog("Krok");
+  EXPECT_EQ(log.Lines(), (std::vector<std::string>{
+                             std::string(kRegistryLockedLine) + "/m/registry/machine.reg",
+                             std::string(kDiskFullLine) + "zapis pliku: data.db", "Krok"}));
+  EXPECT_EQ(platform::IncidentDetail(platform::Incident::DiskFull), "zapis pliku: data.db");
+  platform::ClearIncidents();
+}
+
 // Each run writes into its own log: a binding inside another (a second run,
 // a test's own) takes the lines while it lives and gives the outer one back.
 // With no run bound a line goes nowhere, and an incident waits for the next
