@@ -246,5 +246,17 @@ TEST_F(InstalatorHostTest, ASecondSetupWaitsForTheFirstAndGivesUpAfterItsBound) 
   EXPECT_TRUE(fs::exists(root / "drive_c/Program Files/Norvik/Kestrova/AktKVSRV.exe"));
 }
 
+// A repair whose files cannot be laid out (a file where the vendor folder
+// must go) stops and ends with 1 at once; it does not wait for a download
+// that never starts.
+TEST_F(InstalatorHostTest, ARepairThatCannotLayOutItsFilesEndsWith1) {
+  const fs::path root = Machine(folder_.Path() / "machine");
+  fs::create_directories(root / "drive_c/Program Files");
+  std::ofstream(root / "drive_c/Program Files/Norvik") << "plik";
+  PipedSetup setup(root.string(), server_->Host(), "/Repair", folder_.Path(), 022);
+  EXPECT_EQ(setup.Wait(1min), 1) << setup.Output();
+  EXPECT_FALSE(fs::exists(root / "drive_c/ProgramData/Kestrova/Data"));
+}
+
 }  // namespace
 }  // namespace kestrova::app
