@@ -12,6 +12,7 @@
 #include <clocale>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,9 +25,11 @@
 #include "app/qt_translations.h"
 #include "app/qt_user_interaction.h"
 #include "app/run_context.h"
+#include "app/setup_lock.h"
 #include "app/unattended_run.h"
 #include "app/update_notice.h"
 #include "app/wizard.h"
+#include "platform/display.h"
 #include "platform/facilities.h"
 #include "platform/machine.h"
 #include "platform/user_interaction.h"
@@ -87,6 +90,18 @@ int RunWithBoxes(int argc, char** argv, const std::vector<std::string>& argument
   return app::RunWithoutWizard(arguments, run, [&notice] { notice.ShowModal(); });
 }
 
+// Another setup kept the machine for longer than a second one waits: said
+// on the error stream, and in a box where somebody can read it.
+int AnotherSetupRuns(int argc, char** argv) {
+  std::fprintf(stderr, "Instalator: %s\n", app::kAnotherSetupMessage);
+  if (pf::AssumedAnswerFromEnvironment() >= 0 || !pf::HasDisplay()) return 1;
+  QApplication application(argc, argv);
+  NameTheApplication();
+  app::QtUserInteraction boxes;
+  boxes.ShowMessage(pf::MessageKind::Error, "Instalator", app::kAnotherSetupMessage);
+  return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -98,6 +113,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+  // Held until the program ends; the system lets go of it however it ends.
+  const std::optional<pf::InstanceLock> setupLock = app::WaitForOtherSetups();
+  if (!setupLock) return AnotherSetupRuns(argc, argv);
   // The run: the installation's settings, read once, and what its steps share.
   app::RunContext run(kestrova::install::InstallationSettings::OfThisProgram());
   if (!app::RunsWithoutWizard(arguments)) return RunWizard(argc, argv, arguments, run);

@@ -161,7 +161,12 @@ bool InstallationDriver::EndsTheTable(const DriverStep& step, const StepResult& 
       stopped_ = true;
       // Nothing new was laid out: the earlier version comes back.
       steps_.FinishEarlierSetAside();
-      view_.InstallationStopped();
+      // An unattended run leaves its install log too.
+      if (state_.RepairMode) {
+        run_.log.LogRunIncidents();
+        run_.log.SaveTo(steps_.DataDir() + "install.log");
+      }
+      view_.InstallationStopped(result.failure.value_or(""));
       return true;
     case OnFailure::kToTheEnd:
       EndOfInstallation();
@@ -217,8 +222,9 @@ StepResult InstallationDriver::EndPrograms() {
 StepResult InstallationDriver::RemoveEarlierVersion() {
   // A repair over a version above the threshold keeps the earlier version.
   if (state_.RepairMode && !state_.FullInstall) return StepResult::Done();
-  // What is removed now is kept aside until its new version has arrived.
-  steps_.SetAsideEarlierVersion();
+  // What is removed now is kept aside until its new version has arrived;
+  // what cannot be kept aside is not removed.
+  if (!steps_.SetAsideEarlierVersion()) return StepResult::Failed(install::kSetAsideFailedMessage);
   steps_.Deinstall(false);
   return StepResult::Done();
 }

@@ -23,9 +23,10 @@ namespace kestrova::app {
 struct MissingParts {
   std::vector<std::string> groups;
   std::vector<std::string> programFiles;
-  /// Of those, the ones whose earlier version was put back in their place.
+  /// The parts whose earlier version was put back in their place (their
+  /// new version did not arrive, also when the file list could not say so).
   std::vector<std::string> earlier;
-  bool Empty() const { return groups.empty() && programFiles.empty(); }
+  bool Empty() const { return groups.empty() && programFiles.empty() && earlier.empty(); }
 };
 
 class InstallationSteps {
@@ -84,8 +85,10 @@ class InstallationSteps {
   /// could not finish (also called when the installation steps stop).
   virtual void FinishEarlierSetAside() {}
   /// Right before Deinstall(false): moves the earlier version's program
-  /// files, settings.db and data.db files into a set-aside folder.
-  virtual void SetAsideEarlierVersion() {}
+  /// files, settings.db and data.db files into a set-aside folder. False
+  /// when that could not be done: nothing of the earlier version may be
+  /// removed then.
+  virtual bool SetAsideEarlierVersion() { return true; }
   /// After the download start sequence brought the program files in: puts
   /// back every set-aside program file that did not arrive.
   virtual void PutBackMissingProgramFiles() {}

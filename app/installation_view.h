@@ -46,8 +46,9 @@ class InstallationView {
   virtual void ProgramsNotEnded(const std::string& message) = 0;
   /// The files are being laid out ("Proszę czekać...").
   virtual void FilesBegin() = 0;
-  /// Laying out the files failed: the installation stops here.
-  virtual void InstallationStopped() = 0;
+  /// Laying out the files failed: the installation stops here. REASON says
+  /// why when a step said (empty otherwise).
+  virtual void InstallationStopped(const std::string& reason) = 0;
   /// The group list could not be fetched (after the connection-problem box).
   virtual void GroupListFailed() = 0;
   /// The data page: the group list is placed on the window.

@@ -156,11 +156,11 @@ void LandedInstallationSteps::StartUpdaterService() {
 
 void LandedInstallationSteps::FinishEarlierSetAside() {
   db::FinishEarlierSetAsides(DataDir(), run_.install.setAside, db::KluczBazy(run_.install.settings),
-                             &run_.log);
+                             &run_.log, run_.install.choices.katalogExe);
 }
 
-void LandedInstallationSteps::SetAsideEarlierVersion() {
-  install::SetAsideEarlierVersion(DataDir(), run_.install.setAside, &run_.log);
+bool LandedInstallationSteps::SetAsideEarlierVersion() {
+  return install::SetAsideEarlierVersion(DataDir(), run_.install.setAside, &run_.log);
 }
 
 void LandedInstallationSteps::PutBackMissingProgramFiles() {

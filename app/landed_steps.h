@@ -50,7 +50,7 @@ class LandedInstallationSteps : public InstallationSteps {
   void StartUpdaterService() override;
   MissingParts NotArrived() override;
   void FinishEarlierSetAside() override;
-  void SetAsideEarlierVersion() override;
+  bool SetAsideEarlierVersion() override;
   void PutBackMissingProgramFiles() override;
   void PutBackMissingGroups() override;
   install::RestoredParts RestoredEarlierParts() override;

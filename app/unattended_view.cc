@@ -40,6 +40,12 @@ void UnattendedView::ProgramsNotEnded(const std::string& message) {
   platform::Os().user->ShowMessage(platform::MessageKind::Error, "Instalator", message);
 }
 
+void UnattendedView::InstallationStopped(const std::string& reason) {
+  if (!reason.empty()) {
+    platform::Os().user->ShowMessage(platform::MessageKind::Error, "Instalator", reason);
+  }
+}
+
 void UnattendedView::ShowFinish(const MissingParts&) {
   if (showNotice_) showNotice_();
 }

@@ -37,7 +37,7 @@ class UnattendedView : public InstallationView {
   void ServiceWaitEnds() override {}
   void ProgramsNotEnded(const std::string& message) override;
   void FilesBegin() override {}
-  void InstallationStopped() override {}
+  void InstallationStopped(const std::string& reason) override;
   void GroupListFailed() override {}
   void ShowGroupChoice() override {}
   void InstallationEnds() override {}

@@ -126,7 +126,7 @@ class TForm1 : public QWidget, public InstallationView {
   void ServiceWaitEnds() override;
   void ProgramsNotEnded(const std::string& message) override;
   void FilesBegin() override;
-  void InstallationStopped() override;
+  void InstallationStopped(const std::string& reason) override;
   void GroupListFailed() override;
   void ShowGroupChoice() override;
   void InstallationEnds() override;

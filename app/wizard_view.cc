@@ -102,9 +102,12 @@ void TForm1::FilesBegin() {
   }
 }
 
-void TForm1::InstallationStopped() {
-  // The wizard offers its failure marking and "zamknij" as the way out.
+void TForm1::InstallationStopped(const std::string& reason) {
+  // The wizard offers its failure marking and "zamknij" as the way out,
+  // with the reason where a step gave one.
   MarkFailure();
+  lblBraki_->setText(Text(reason));
+  lblBraki_->setVisible(!reason.empty());
   lblPobieram_->hide();
   dalej2_->hide();
   MoveGroup(finishGroup_, -kFinishDistance);

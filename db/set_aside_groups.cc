@@ -59,10 +59,11 @@ SqlParams Values(const TSQLiteTable& row, const std::vector<std::string>& column
   return values;
 }
 
-void RestoreLstGrp(TDISQLite3Database& current, TDISQLite3Database& old,
+// False when a statement failed.
+bool RestoreLstGrp(TDISQLite3Database& current, TDISQLite3Database& old,
                    const std::set<std::string>& target, const std::string& group) {
   TSQLiteTable row(old, "SELECT * FROM LstGrp WHERE Name=?1", {group});
-  if (row.Eof()) return;
+  if (row.Eof()) return true;
   TSQLiteTable present(current, "SELECT NRID FROM LstGrp WHERE Name=?1", {group});
   if (!present.Eof()) {
     // The tick is this run's choice and stays as the renewed list has it.
@@ -73,30 +74,33 @@ void RestoreLstGrp(TDISQLite3Database& current, TDISQLite3Database& old,
     }
     SqlParams values = Values(row, columns);
     values.emplace_back(group);
-    WykonajSQL(current,
-               "UPDATE LstGrp SET " + sets + " WHERE Name=?" + std::to_string(columns.size() + 1),
-               values);
-    return;
+    return WykonajSQL(
+        current, "UPDATE LstGrp SET " + sets + " WHERE Name=?" + std::to_string(columns.size() + 1),
+        values);
   }
   // The earlier number, unless the renewed list gave it to another group.
   TSQLiteTable taken(current, "SELECT NRID FROM LstGrp WHERE NRID=?1", {row.FieldAsString("NRID")});
   const std::vector<std::string> columns =
       Shared(row, target, taken.Eof() ? std::set<std::string>{} : std::set<std::string>{"NRID"});
-  WykonajSQL(current,
-             "INSERT INTO LstGrp (" + ColumnList(columns) + ") VALUES (" +
-                 Placeholders(1, columns.size()) + ")",
-             Values(row, columns));
+  return WykonajSQL(current,
+                    "INSERT INTO LstGrp (" + ColumnList(columns) + ") VALUES (" +
+                        Placeholders(1, columns.size()) + ")",
+                    Values(row, columns));
 }
 
-void RestoreIndeks(TDISQLite3Database& current, TDISQLite3Database& old,
+// False when a statement failed.
+bool RestoreIndeks(TDISQLite3Database& current, TDISQLite3Database& old,
                    const std::set<std::string>& target, const std::string& group) {
-  WykonajSQL(current, "DELETE FROM Indeks WHERE GRP=?1", {group});
+  if (!WykonajSQL(current, "DELETE FROM Indeks WHERE GRP=?1", {group})) return false;
   TSQLiteTable rows(old, "SELECT * FROM Indeks WHERE GRP=?1 ORDER BY NRId", {group});
-  if (rows.Eof()) return;
+  if (rows.Eof()) return true;
   const std::vector<std::string> columns = Shared(rows, target, {"NRID"});
   const std::string insert = "INSERT INTO Indeks (" + ColumnList(columns) + ") VALUES (" +
                              Placeholders(1, columns.size()) + ")";
-  for (; !rows.Eof(); rows.Next()) WykonajSQL(current, insert, Values(rows, columns));
+  for (; !rows.Eof(); rows.Next()) {
+    if (!WykonajSQL(current, insert, Values(rows, columns))) return false;
+  }
+  return true;
 }
 
 std::string SettingsFile(const std::string& dataDir) { return DownloaderSettingsPath(dataDir); }
@@ -139,17 +143,26 @@ bool RestoreGroupRows(TDISQLite3Database& current, const std::string& oldHostFil
   if (!OtworzDoOdczytu(old, oldHostFile, key)) return false;
   const std::set<std::string> lstGrp = Columns(current, "LstGrp");
   const std::set<std::string> indeks = Columns(current, "Indeks");
-  current.StartTransaction();
+  // All the groups' rows or none: a restore that fails half-way must not
+  // leave a group without its current rows and with only some earlier ones.
   try {
+    current.StartTransaction();
     for (const std::string& group : groups) {
-      RestoreLstGrp(current, old, lstGrp, group);
-      RestoreIndeks(current, old, indeks, group);
+      if (!RestoreLstGrp(current, old, lstGrp, group) ||
+          !RestoreIndeks(current, old, indeks, group)) {
+        current.Rollback();
+        return false;
+      }
     }
-  } catch (const std::exception&) {
     current.Commit();
+  } catch (const std::exception&) {
+    try {
+      current.Rollback();
+    } catch (const std::exception&) {
+      // The engine ends the transaction with the connection at the latest.
+    }
     return false;
   }
-  current.Commit();
   return true;
 }
 
@@ -184,8 +197,15 @@ void PutBackMissingGroups(const std::string& dataDir, TDISQLite3Database* curren
 }
 
 void FinishEarlierSetAsides(const std::string& dataDir, install::SetAsideRun& run,
-                            const std::string& key, logs::InstallLog* log) {
+                            const std::string& key, logs::InstallLog* log,
+                            const std::string& chosenInstallDir) {
   for (const std::string& folder : install::LeftoverSetAsideFolders(dataDir)) {
+    const std::string recorded = install::SetAsideInstallDir(folder);
+    if (!install::IsProductInstallDir(recorded, chosenInstallDir, log)) {
+      logs::DopiszLog(log, "Pomijam folder, który nie jest odłożoną wersją programu : " + folder + " (" +
+                      recorded + ")");
+      continue;
+    }
     logs::DopiszLog(log, "Kończę przerwaną instalację : " + folder);
     for (const std::string& name : install::SetAsideProgramFiles(folder)) {
       install::PutBackProgramFile(folder, name, log);

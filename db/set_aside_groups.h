@@ -22,9 +22,9 @@ namespace kestrova::db {
 /// open settings database CURRENT, in one transaction: each group's LstGrp
 /// row takes the earlier row's values but its tick WL (inserted whole when
 /// the renewed list has no such group), and its Indeks rows are replaced by
-/// the earlier ones. Only
-/// the columns both databases know are copied; KEY opens the earlier file.
-/// False when the earlier file cannot be read.
+/// the earlier ones. Only the columns both databases know are copied; KEY
+/// opens the earlier file. False when the earlier file cannot be read or a
+/// statement fails; CURRENT then keeps all its rows as they were.
 bool RestoreGroupRows(TDISQLite3Database& current, const std::string& oldHostFile,
                       const std::string& key, const std::vector<std::string>& groups);
 
@@ -43,9 +43,14 @@ void PutBackMissingGroups(const std::string& dataDir, TDISQLite3Database* curren
 /// every program file and data.db still there is put back, the groups' rows
 /// with them, and the folders are removed. A settings.db that lists no group
 /// is not a renewed one: the earlier settings.db then takes its place. A
-/// finished folder that was RUN's is no longer RUN's; KEY is the database
-/// key; the lines go to LOG.
+/// finished folder that was RUN's is no longer RUN's; KEY is the database key;
+/// the lines go to LOG.
+/// Only what this product set aside is finished: a folder whose record does
+/// not name the product's installation directory (the product key's
+/// "Katalog" or CHOSEN_INSTALL_DIR, the run's choice when it is known) is
+/// left where it is, with a line in the install log.
 void FinishEarlierSetAsides(const std::string& dataDir, install::SetAsideRun& run,
-                            const std::string& key, logs::InstallLog* log);
+                            const std::string& key, logs::InstallLog* log,
+                            const std::string& chosenInstallDir = "");
 
 }  // namespace kestrova::db

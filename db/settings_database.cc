@@ -6,6 +6,7 @@
 
 #include "db/settings_schema.h"
 #include "db/statements.h"
+#include "logs/install_log.h"
 #include "platform/facilities.h"
 #include "platform/file_system.h"
 #include "platform/machine.h"
@@ -57,6 +58,10 @@ bool PrzygotujBaze(TDISQLite3Database& db, const std::string& hostFile, logs::In
     } else {
       db.CreateDatabase();
     }
+  } catch (const LinkRefused& e) {
+    logs::DopiszLog(log, "Nie otwieram dowiązania ! - " + ShownPath(hostFile));
+    if (error) *error = e.what();
+    return false;
   } catch (const std::exception& e) {
     if (error) *error = e.what();
     return false;

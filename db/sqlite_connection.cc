@@ -65,6 +65,16 @@ void TDISQLite3Database::OpenWithFlags(int flags) {
   std::string why;
   if (!EnsureSerialisedEngine(&why)) throw DatabaseError(why);
   if (fileName_.empty()) throw DatabaseError("No database file name", SQLITE_CANTOPEN);
+  if ((flags & SQLITE_OPEN_READWRITE) != 0) {
+    // The engine follows links, for the database and for the journal it
+    // makes beside it: a writer must not.
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
+      const std::string file = fileName_ + suffix;
+      if (platform::HostPathThroughLink(file)) {
+        throw LinkRefused("Reached through a symbolic link, not opened: " + file, SQLITE_CANTOPEN);
+      }
+    }
+  }
   sqlite3* handle = nullptr;
   int rc = sqlite3_open_v2(fileName_.c_str(), &handle, flags | SQLITE_OPEN_FULLMUTEX, nullptr);
   if (rc != SQLITE_OK) {
@@ -248,6 +258,14 @@ void TDISQLite3Database::StartTransaction() {
 void TDISQLite3Database::Commit() {
   if (depth_ == 0) return;
   if (--depth_ == 0) Execute("COMMIT TRANSACTION;");
+}
+
+void TDISQLite3Database::Rollback() {
+  depth_ = 0;
+  if (!handle_ || sqlite3_get_autocommit(handle_)) return;
+  // A statement still being stepped keeps the engine from rolling back.
+  FinalizeKeptStatements();
+  Execute("ROLLBACK TRANSACTION;");
 }
 
 void TDISQLite3Database::SetBusyTimeout(int milliseconds) {

@@ -31,6 +31,14 @@ class DatabaseError : public std::runtime_error {
   int code_;
 };
 
+/// A database file (or its journal) that would be opened for writing through
+/// a symbolic link: the engine would write wherever the link points, so the
+/// file is not opened.
+class LinkRefused : public DatabaseError {
+ public:
+  using DatabaseError::DatabaseError;
+};
+
 class TDISQLite3Database {
  public:
   /// A closed connection with no file name and an empty key.
@@ -55,7 +63,9 @@ class TDISQLite3Database {
   void CreateDatabase();
   /// Connected = true: opens the existing file for reading and writing and
   /// applies the key when it is not empty. Does nothing when already open;
-  /// raises DatabaseError when the file cannot be opened.
+  /// raises DatabaseError when the file cannot be opened, LinkRefused when
+  /// the file or its journal is reached through a symbolic link (as
+  /// CreateDatabase does).
   void Open();
   /// As Open, but for reading only: nothing done through this connection
   /// can change the file. For the programs that only look at the data.
@@ -88,6 +98,10 @@ class TDISQLite3Database {
   /// open; the next StartTransaction joins it, so a later commit can still
   /// write what was done.
   void Commit();
+  /// Gives up the engine's transaction, whatever the depth: nothing written
+  /// in it reaches the file; the depth returns to 0. Raises DatabaseError
+  /// when the engine refuses.
+  void Rollback();
   int TransactionDepth() const { return depth_; }
 
   /// The busy timeout in milliseconds, kept for reopening too.

@@ -7,6 +7,7 @@
 #include "base/dates.h"
 #include "install/registry_settings.h"
 #include "logs/install_log.h"
+#include "platform/case_fold.h"
 #include "platform/file_attributes.h"
 #include "platform/file_system.h"
 #include "platform/machine.h"
@@ -80,10 +81,28 @@ std::string NewFolder(const std::string& backup) {
   return "";
 }
 
-// Sets FROM aside as TO; a file that cannot be moved (another volume, no
-// rights) is named in the install log, and the removal takes it as before.
-void SetAside(const std::string& from, const std::string& to, logs::InstallLog* log) {
-  if (!Move(from, to)) logs::DopiszLog(log, "Nie odłożyłem ! - " + from);
+// Sets FROM aside as TO. A link in FROM's place is not the product's file:
+// it is named and left (the removal deletes the link, never what it points
+// to). False, with the file named in the install log, when it cannot be
+// moved (another volume, no rights).
+bool SetAside(const std::string& from, const std::string& to, logs::InstallLog* log) {
+  if (!pf::PlainFileExists(from)) {
+    logs::DopiszLog(log, "Pomijam dowiązanie : " + from);
+    return true;
+  }
+  if (Move(from, to)) return true;
+  logs::DopiszLog(log, "Nie odłożyłem ! - " + from);
+  return false;
+}
+
+// Moves the set-aside FROM back to TO, when FROM is a plain file (a link is
+// not what this product set aside) and TO is reached without a link (the
+// move stays where it is meant to go). The install log names what was not
+// put back.
+bool PutBack(const std::string& from, const std::string& to, logs::InstallLog* log) {
+  if (pf::PlainFileExists(from) && !pf::PathThroughLink(to) && Move(from, to)) return true;
+  logs::DopiszLog(log, "Nie przywróciłem ! - " + to);
+  return false;
 }
 
 // One line of the install log for a part put back.
@@ -93,19 +112,22 @@ void LogPutBack(const std::string& what, logs::InstallLog* log) {
 
 }  // namespace
 
-std::string SetAsideEarlierVersion(const std::string& dataDirArg, SetAsideRun& run,
-                                   logs::InstallLog* log) {
+bool SetAsideEarlierVersion(const std::string& dataDirArg, SetAsideRun& run,
+                            logs::InstallLog* log) {
   run.folder.clear();
   const std::string dataDir = Folder(dataDirArg);
   const std::optional<std::string> installDir = RecordedInstallDir(log);
-  if (!installDir || dataDir.size() <= 1) return "";
+  if (!installDir || dataDir.size() <= 1) return true;
   const std::string backup = dataDir + "Backup\\";
   if (!pf::DirectoryExists(dataDir)) pf::CreateDir(dataDir.substr(0, dataDir.size() - 1));
   if (!pf::DirectoryExists(backup)) pf::CreateDir(backup.substr(0, backup.size() - 1));
-  const std::string folder = NewFolder(backup);
+  // A Backup that is a file or a link holds no set-aside folder of this
+  // machine.
+  const std::string folder =
+      pf::DirectoryExists(backup) && !pf::PathThroughLink(backup) ? NewFolder(backup) : "";
   if (folder.empty()) {
     logs::DopiszLog(log, "Nie utworzyłem ! - " + backup + kSetAsidePrefix);
-    return "";
+    return false;
   }
   // The installation directory is recorded before anything is moved, so
   // that a folder holding program files always says where they belong.
@@ -113,27 +135,28 @@ std::string SetAsideEarlierVersion(const std::string& dataDirArg, SetAsideRun& r
   if (!pf::ReplaceFileWith(pf::HostPath(folder + kSetAsideDirFile), *installDir, error)) {
     pf::RemoveDir(folder.substr(0, folder.size() - 1));
     logs::DopiszLog(log, "Nie utworzyłem ! - " + folder + kSetAsideDirFile);
-    return "";
+    return false;
   }
+  logs::DopiszLog(log, "Odkładam poprzednią wersję do : " + folder);
+  run.folder = folder;
   for (const char* name : kSetAsideProgramFiles) {
-    if (pf::FileExists(*installDir + name)) SetAside(*installDir + name, folder + name, log);
+    if (pf::FileExists(*installDir + name) && !SetAside(*installDir + name, folder + name, log)) {
+      return false;
+    }
   }
   const std::string settings = dataDir + "Settings\\";
-  if (pf::FileExists(settings + kSettingsJournal)) {
-    SetAside(settings + kSettingsJournal, folder + kSettingsJournal, log);
-  }
-  if (pf::FileExists(settings + kSettingsFile)) {
-    SetAside(settings + kSettingsFile, folder + kSettingsFile, log);
+  // The journal first: a hot journal belongs to its database.
+  for (const char* name : {kSettingsJournal, kSettingsFile}) {
+    if (pf::FileExists(settings + name) && !SetAside(settings + name, folder + name, log)) return false;
   }
   const std::string data = dataDir + "Data\\";
   for (const std::string& group : Subfolders(data)) {
     const std::string file = data + group + "\\" + kQuoteFile;
-    if (!pf::FileExists(file)) continue;
-    SetAside(file, folder + "Data\\" + group + "\\" + kQuoteFile, log);
+    if (pf::FileExists(file) && !SetAside(file, folder + "Data\\" + group + "\\" + kQuoteFile, log)) {
+      return false;
+    }
   }
-  logs::DopiszLog(log, "Odkładam poprzednią wersję do : " + folder);
-  run.folder = folder;
-  return folder;
+  return true;
 }
 
 std::vector<std::string> LeftoverSetAsideFolders(const std::string& dataDir) {
@@ -171,15 +194,31 @@ std::string SetAsideSettings(const std::string& folder) {
   return pf::FileExists(folder + kSettingsFile) ? folder + kSettingsFile : "";
 }
 
+bool IsProductInstallDir(const std::string& dirArg, const std::string& chosen,
+                         logs::InstallLog* log) {
+  const std::string dir = Folder(dirArg);
+  // A drive-rooted folder path without empty, "." or ".." parts.
+  if (dir.size() < 4 || dir[1] != ':' || dir[2] != '\\' || dir.find('/') != std::string::npos) {
+    return false;
+  }
+  for (std::size_t start = 3; start < dir.size();) {
+    const std::size_t end = dir.find('\\', start);  // the folder path ends with one
+    const std::string part = dir.substr(start, end - start);
+    if (part.empty() || part == "." || part == "..") return false;
+    start = end + 1;
+  }
+  const std::optional<std::string> recorded = RecordedInstallDir(log);
+  const bool named = (recorded && pf::EqualsIgnoreCase(*recorded, dir)) ||
+                     (chosen.size() > 4 && pf::EqualsIgnoreCase(Folder(chosen), dir));
+  return named && !pf::PathThroughLink(dir);
+}
+
 bool PutBackProgramFile(const std::string& folder, const std::string& name, logs::InstallLog* log) {
   const std::string installDir = SetAsideInstallDir(folder);
   if (installDir.empty()) return false;
   const std::string target = installDir + name;
   // A new copy that arrived in part is replaced by the whole earlier one.
-  if (!Move(folder + name, target)) {
-    logs::DopiszLog(log, "Nie przywróciłem ! - " + target);
-    return false;
-  }
+  if (!PutBack(folder + name, target, log)) return false;
   LogPutBack(target, log);
   return true;
 }
@@ -189,10 +228,7 @@ bool PutBackGroupFile(const std::string& folder, const std::string& dataDir,
   const std::string data = Folder(dataDir) + "Data\\";
   if (!pf::DirectoryExists(data)) pf::CreateDir(data.substr(0, data.size() - 1));
   const std::string target = data + group + "\\" + kQuoteFile;
-  if (!Move(folder + "Data\\" + group + "\\" + kQuoteFile, target)) {
-    logs::DopiszLog(log, "Nie przywróciłem ! - " + target);
-    return false;
-  }
+  if (!PutBack(folder + "Data\\" + group + "\\" + kQuoteFile, target, log)) return false;
   pf::RemoveDir(folder + "Data\\" + group);
   LogPutBack(target, log);
   return true;
@@ -203,14 +239,15 @@ bool PutBackSettings(const std::string& folder, const std::string& dataDir, logs
   if (!pf::DirectoryExists(settings)) pf::CreateDir(settings.substr(0, settings.size() - 1));
   // The journal goes first: a database never stands beside a journal that
   // is not its own.
-  pf::DeleteFileW(settings + kSettingsJournal);
-  if (pf::FileExists(folder + kSettingsJournal)) {
-    Move(folder + kSettingsJournal, settings + kSettingsJournal);
-  }
-  if (!Move(folder + kSettingsFile, settings + kSettingsFile)) {
+  if (!pf::PlainFileExists(folder + kSettingsFile) || pf::PathThroughLink(settings)) {
     logs::DopiszLog(log, "Nie przywróciłem ! - " + settings + kSettingsFile);
     return false;
   }
+  pf::DeleteFileW(settings + kSettingsJournal);
+  if (pf::FileExists(folder + kSettingsJournal)) {
+    PutBack(folder + kSettingsJournal, settings + kSettingsJournal, log);
+  }
+  if (!PutBack(folder + kSettingsFile, settings + kSettingsFile, log)) return false;
   LogPutBack(settings + kSettingsFile, log);
   return true;
 }

@@ -44,22 +44,39 @@ struct SetAsideRun {
   RestoredParts restored;
 };
 
+/// What the install log and the finish page say when the earlier version
+/// could not be set aside, so that the installation stops before anything
+/// of it is removed.
+inline constexpr const char* kSetAsideFailedMessage =
+    "Instalacja przerwana: nie udało się odłożyć poprzedniej wersji (brak miejsca na dysku lub "
+    "brak dostępu do folderu Backup). Poprzednia wersja pozostała bez zmian.";
+
 /// Sets the earlier version aside before `Deinstall` (full off) removes it:
 /// makes DATA_DIR + "Backup\SetAside_<date>_<n>\", records the installation
 /// directory (the product key's "Katalog") in it, and moves "Kestro.exe",
-/// "Aktualizator.exe", "AktKVSRV.exe", DATA_DIR + "Settings\settings.db" and
-/// each DATA_DIR + "Data\<group>\data.db" into it ("Data\<group>\data.db"
-/// there). Without a recorded installation nothing is removed later, so
-/// nothing is set aside. Returns the folder (also kept as RUN's folder),
-/// empty when nothing was set aside. Never raises.
-std::string SetAsideEarlierVersion(const std::string& dataDir, SetAsideRun& run,
-                                   logs::InstallLog* log);
+/// "Aktualizator.exe", "AktKVSRV.exe", DATA_DIR + "Settings\settings.db" (with
+/// its journal) and each DATA_DIR + "Data\<group>\data.db" into it
+/// ("Data\<group>\data.db" there). A symbolic link in their place is not the
+/// product's file: it is named in the install log and left. Without a
+/// recorded installation nothing is removed later, so nothing is set aside.
+/// RUN's folder is the folder (empty when nothing was set aside). False,
+/// with the cause in the install log, when the folder or its record cannot
+/// be made or a file cannot be moved: the earlier version must then not be
+/// removed (what was moved already waits in RUN's folder to be put back).
+/// Never raises.
+bool SetAsideEarlierVersion(const std::string& dataDir, SetAsideRun& run, logs::InstallLog* log);
 
 /// The set-aside folders earlier runs left in DATA_DIR's Backup, oldest first.
 std::vector<std::string> LeftoverSetAsideFolders(const std::string& dataDir);
 
 /// The installation directory recorded in FOLDER; empty when there is none.
 std::string SetAsideInstallDir(const std::string& folder);
+
+/// True when DIR (a folder path) is the product's installation directory, as
+/// the product key's "Katalog" or CHOSEN (the run's choice, may be empty)
+/// names it, and the way to it follows no symbolic link: only there do
+/// set-aside program files go back.
+bool IsProductInstallDir(const std::string& dir, const std::string& chosen, logs::InstallLog* log);
 
 /// The program files still waiting in FOLDER.
 std::vector<std::string> SetAsideProgramFiles(const std::string& folder);
@@ -71,18 +88,21 @@ std::vector<std::string> SetAsideGroups(const std::string& folder);
 std::string SetAsideSettings(const std::string& folder);
 
 /// Puts the program file NAME of FOLDER back into the recorded installation
-/// directory, replacing whatever is there; one line in LOG. False when it
-/// could not be moved.
+/// directory, replacing whatever is there; one line in LOG. Only a
+/// plain file goes, and only to a place reached without a link. False when
+/// it could not (or must not) be moved.
 bool PutBackProgramFile(const std::string& folder, const std::string& name, logs::InstallLog* log);
 
 /// Puts GROUP's data.db of FOLDER back into DATA_DIR + "Data\<group>\",
-/// replacing whatever is there; one install-log line. False when it could
-/// not be moved.
+/// replacing whatever is there; one install-log line. Only a plain file
+/// goes, and only to a place reached without a link. False when it could
+/// not (or must not) be moved.
 bool PutBackGroupFile(const std::string& folder, const std::string& dataDir,
                       const std::string& group, logs::InstallLog* log);
 
 /// Puts the earlier settings.db of FOLDER back into DATA_DIR + "Settings\",
-/// replacing whatever is there; one install-log line.
+/// replacing whatever is there; one install-log line. Only plain files go,
+/// and only to a place reached without a link.
 bool PutBackSettings(const std::string& folder, const std::string& dataDir, logs::InstallLog* log);
 
 /// Drops a set-aside copy whose new version is in place.

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/file_system.h"
 #include "platform/host_file.h"
 #include "platform/machine.h"
 
@@ -145,6 +146,21 @@ bool DirectoryExists(std::string_view windowsPath) {
   std::string host = HostPath(windowsPath).string();
   struct stat st;
   return lstat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool PlainFileExists(std::string_view windowsPath) {
+  std::string host = HostPath(windowsPath).string();
+  struct stat st;
+  return lstat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool PathThroughLink(std::string_view windowsPath) {
+  const std::filesystem::path root = Machine::Current().Root().lexically_normal();
+  const std::filesystem::path host = HostPath(windowsPath).lexically_normal();
+  const std::filesystem::path below = host.lexically_relative(root);
+  // A Windows path always lies on the machine; one that leaves it is refused.
+  if (below.empty() || *below.begin() == "..") return true;
+  return HostPathThroughLink(host);
 }
 
 }  // namespace kestrova::platform

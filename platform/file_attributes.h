@@ -70,4 +70,13 @@ bool FileExists(std::string_view windowsPath);
 /// True when the path names a folder.
 bool DirectoryExists(std::string_view windowsPath);
 
+/// True when the path names a plain file: neither a folder nor a symbolic
+/// link (nor a device or pipe).
+bool PlainFileExists(std::string_view windowsPath);
+
+/// True when a part of the path that exists, from the machine's root down,
+/// is a symbolic link (a write there lands wherever the link points), or
+/// when the path leaves the machine.
+bool PathThroughLink(std::string_view windowsPath);
+
 }  // namespace kestrova::platform

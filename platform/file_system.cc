@@ -1,11 +1,13 @@
 #include "platform/file_system.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <system_error>
 
 #include "platform/host_file.h"
+#include "platform/machine.h"
 
 namespace kestrova::platform {
 namespace fs = std::filesystem;
@@ -173,6 +175,28 @@ bool WriteWholeFile(const fs::path& path, std::string_view bytes, std::error_cod
   if (!file.IsOpen()) return false;
   if (!file.WriteAll(bytes.data(), bytes.size(), error)) return false;
   return file.Close(error);
+}
+
+
+bool HostPathThroughLink(const fs::path& path) {
+  const fs::path host = AbsolutePath(path).lexically_normal();
+  const fs::path root = Machine::Current().Root().lexically_normal();
+  fs::path below = host.lexically_relative(root);
+  fs::path part = root;
+  if (below.empty() || *below.begin() == "..") {
+    // Outside the machine: the host's own folders are its business.
+    below = host.filename();
+    part = host.parent_path();
+  }
+  for (const fs::path& name : below) {
+    if (name.empty() || name == ".") continue;
+    if (name == "..") return true;
+    part /= name;
+    struct stat st;
+    if (::lstat(part.c_str(), &st) != 0) return false;  // the rest does not exist yet
+    if (S_ISLNK(st.st_mode)) return true;
+  }
+  return false;
 }
 
 }  // namespace kestrova::platform

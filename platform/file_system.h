@@ -101,4 +101,10 @@ std::optional<std::vector<std::filesystem::path>> FolderEntries(const std::files
 bool WriteWholeFile(const std::filesystem::path& path, std::string_view bytes,
                     std::error_code& error);
 
+/// True when a writer of the host file PATH would follow a symbolic link:
+/// PATH itself is one, or one of its folders from the machine's root down
+/// is (outside the machine only PATH itself counts), or PATH leads out of
+/// the machine through "..".
+bool HostPathThroughLink(const std::filesystem::path& path);
+
 }  // namespace kestrova::platform

@@ -73,27 +73,27 @@ HostFile HostFile::OpenRegularForRead(const std::filesystem::path& path, std::er
 }
 
 HostFile HostFile::OpenReadWrite(const std::filesystem::path& path, std::error_code& error) {
-  return Open(path, O_RDWR, 0, error);
+  return Open(path, O_RDWR | O_NOFOLLOW, 0, error);
 }
 
 HostFile HostFile::OpenOrCreate(const std::filesystem::path& path, unsigned mode,
                                 std::error_code& error) {
-  return Open(path, O_RDWR | O_CREAT, mode, error);
+  return Open(path, O_RDWR | O_CREAT | O_NOFOLLOW, mode, error);
 }
 
 HostFile HostFile::OpenForAppend(const std::filesystem::path& path, unsigned mode,
                                  std::error_code& error) {
-  return Open(path, O_WRONLY | O_CREAT | O_APPEND, mode, error);
+  return Open(path, O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW, mode, error);
 }
 
 HostFile HostFile::CreateTruncate(const std::filesystem::path& path, unsigned mode,
                                   std::error_code& error) {
-  return Open(path, O_WRONLY | O_CREAT | O_TRUNC, mode, error);
+  return Open(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, mode, error);
 }
 
 HostFile HostFile::CreateReadWrite(const std::filesystem::path& path, unsigned mode,
                                    std::error_code& error) {
-  return Open(path, O_RDWR | O_CREAT | O_TRUNC, mode, error);
+  return Open(path, O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW, mode, error);
 }
 
 HostFile HostFile::CreateExclusive(const std::filesystem::path& path, unsigned mode,

@@ -33,6 +33,10 @@ class HostFile {
   /// and never waiting on a pipe or device: anything but a regular file
   /// fails (a link with "too many links", the rest with "not a file").
   static HostFile OpenRegularForRead(const std::filesystem::path& path, std::error_code& error);
+  // Every open for writing below refuses a symbolic link in the file's place
+  // (it fails with "too many levels of symbolic links"): a file the product
+  // writes is never the one a link points to.
+
   /// Opens an existing file for reading and writing.
   static HostFile OpenReadWrite(const std::filesystem::path& path, std::error_code& error);
   /// Opens the file for reading and writing, making it (with MODE) when it

@@ -2,9 +2,12 @@
 
 #include <sys/file.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <system_error>
+#include <thread>
 
 #include "platform/machine.h"
 
@@ -22,6 +25,17 @@ std::optional<InstanceLock> InstanceLock::TryAcquire(const std::string& name) {
   } while (rc != 0 && errno == EINTR);
   if (rc != 0) return std::nullopt;
   return InstanceLock(std::move(file));
+}
+
+std::optional<InstanceLock> InstanceLock::Acquire(const std::string& name, uint32_t waitMs) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+  while (true) {
+    if (std::optional<InstanceLock> lock = TryAcquire(name)) return lock;
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= deadline) return std::nullopt;
+    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
+        deadline - now, std::chrono::milliseconds(100)));
+  }
 }
 
 }  // namespace kestrova::platform

@@ -4,6 +4,7 @@
 // process ends in any way, so a killed program never blocks the next one.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -16,6 +17,9 @@ class InstanceLock {
   /// Takes the lock NAME of the current machine without waiting; nothing
   /// when another process holds it (or the lock file cannot be made).
   static std::optional<InstanceLock> TryAcquire(const std::string& name);
+  /// As TryAcquire, but waits up to WAIT_MS for another holder to let go
+  /// (looking again every 100 ms); nothing when it still holds the lock.
+  static std::optional<InstanceLock> Acquire(const std::string& name, uint32_t waitMs);
 
   InstanceLock(InstanceLock&&) noexcept = default;
   InstanceLock& operator=(InstanceLock&&) noexcept = default;

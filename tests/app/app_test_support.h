@@ -133,7 +133,12 @@ class RecordingSteps : public app::InstallationSteps {
   /// Whether the calls that keep the earlier version aside are recorded too.
   bool recordSetAside = false;
   void FinishEarlierSetAside() override { RecordSetAside("FinishEarlierSetAside"); }
-  void SetAsideEarlierVersion() override { RecordSetAside("SetAsideEarlierVersion"); }
+  /// What SetAsideEarlierVersion answers.
+  bool setAside = true;
+  bool SetAsideEarlierVersion() override {
+    RecordSetAside("SetAsideEarlierVersion");
+    return setAside;
+  }
   void PutBackMissingProgramFiles() override { RecordSetAside("PutBackMissingProgramFiles"); }
   void PutBackMissingGroups() override { RecordSetAside("PutBackMissingGroups"); }
   void RecordSetAside(const char* name) {

@@ -15,9 +15,12 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "net/dataserver_process.h"
+#include "platform/instance_lock.h"
+#include "platform/machine.h"
 #include "support/program_runs.h"
 #include "support/scratch_machine.h"
 #include "support/temporary_folder.h"
@@ -205,6 +208,54 @@ TEST_F(InstalatorHostTest, ARootThatNamesAFileEndsWithAClearMessage) {
             std::string::npos)
       << setup.Output();
   EXPECT_EQ(fs::file_size(file), 1u);
+}
+
+// One setup at a time per machine: while another setup holds the machine a
+// repair waits, and goes on as soon as the other ends; one that waited past
+// its bound ends with 1 and a message, having touched nothing.
+TEST_F(InstalatorHostTest, ASecondSetupWaitsForTheFirstAndGivesUpAfterItsBound) {
+  const fs::path root = Machine(folder_.Path() / "machine");
+  fs::create_directories(root);
+  std::optional<platform::InstanceLock> first;
+  {
+    platform::ScopedMachineRoot machine(root);
+    first = platform::InstanceLock::TryAcquire("Instalator");
+  }
+  ASSERT_TRUE(first);
+  setenv("KESTROVA_TEST_SETUP_WAIT_MS", "1500", 1);
+  {
+    PipedSetup refused(root.string(), server_->Host(), "/Repair", folder_.Path(), 022);
+    EXPECT_EQ(refused.Wait(1min), 1) << refused.Output();
+    EXPECT_NE(refused.Output().find("Na tym komputerze działa już inna instalacja programu."),
+              std::string::npos)
+        << refused.Output();
+  }
+  EXPECT_FALSE(fs::exists(root / "drive_c/Program Files/Norvik/Kestrova"));
+  EXPECT_FALSE(fs::exists(root / "drive_c/ProgramData/Kestrova"));
+
+  setenv("KESTROVA_TEST_SETUP_WAIT_MS", "60000", 1);
+  std::thread release([&] {
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    first.reset();
+  });
+  PipedSetup waited(root.string(), server_->Host(), "/Repair", folder_.Path(), 022);
+  const std::optional<int> code = waited.Wait(3min);
+  release.join();
+  unsetenv("KESTROVA_TEST_SETUP_WAIT_MS");
+  EXPECT_EQ(code, 0) << waited.Output();
+  EXPECT_TRUE(fs::exists(root / "drive_c/Program Files/Norvik/Kestrova/AktKVSRV.exe"));
+}
+
+// A repair whose files cannot be laid out (a file where the vendor folder
+// must go) stops and ends with 1 at once; it does not wait for a download
+// that never starts.
+TEST_F(InstalatorHostTest, ARepairThatCannotLayOutItsFilesEndsWith1) {
+  const fs::path root = Machine(folder_.Path() / "machine");
+  fs::create_directories(root / "drive_c/Program Files");
+  std::ofstream(root / "drive_c/Program Files/Norvik") << "plik";
+  PipedSetup setup(root.string(), server_->Host(), "/Repair", folder_.Path(), 022);
+  EXPECT_EQ(setup.Wait(1min), 1) << setup.Output();
+  EXPECT_FALSE(fs::exists(root / "drive_c/ProgramData/Kestrova/Data"));
 }
 
 }  // namespace

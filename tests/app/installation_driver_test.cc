@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -13,6 +15,10 @@
 #include "app_test_support.h"
 #include "logs/install_log.h"
 #include "net/download_progress.h"
+#include "platform/run_incidents.h"
+#include "platform/text_encoding.h"
+#include "support/host_files.h"
+#include "support/scratch_machine.h"
 
 namespace kestrova::app {
 namespace {
@@ -42,7 +48,9 @@ class RecordingView : public InstallationView {
     shown.push_back("ProgramsNotEnded " + message);
   }
   void FilesBegin() override { shown.push_back("FilesBegin"); }
-  void InstallationStopped() override { shown.push_back("InstallationStopped"); }
+  void InstallationStopped(const std::string& reason) override {
+    shown.push_back(reason.empty() ? "InstallationStopped" : "InstallationStopped " + reason);
+  }
   void GroupListFailed() override { shown.push_back("GroupListFailed"); }
   void ShowGroupChoice() override { shown.push_back("ShowGroupChoice"); }
   void InstallationEnds() override { shown.push_back("InstallationEnds"); }
@@ -76,9 +84,11 @@ class ThrowingSteps : public RecordingSteps {
     if (!firstStepSaw) firstStepSaw = installChoices;
   }
   MissingParts NotArrived() override { return missing; }
+  install::RestoredParts RestoredEarlierParts() override { return restored; }
   MissingParts missing;
   /// The choices as the first step of the table found them.
   std::optional<install::InstallationChoices> firstStepSaw;
+  install::RestoredParts restored;
 };
 
 class InstallationDriverTest : public ::testing::Test {
@@ -208,7 +218,11 @@ TEST_F(InstallationDriverTest, EachKindOfFailureEndsWhereItsPolicySays) {
     EXPECT_EQ(localSteps.Called("StartDownload"), c.downloaded);
     EXPECT_EQ(localDriver.Result(), c.result);
     if (c.stopped) {
-      EXPECT_EQ(localView.shown.back(), "InstallationStopped");
+      // The finish page names what stopped the installation where a step
+      // raised it.
+      const bool raised = localSteps.throwIn == "ZapiszPortfele";
+      EXPECT_EQ(localView.shown.back(),
+                raised ? "InstallationStopped dysk pełny" : "InstallationStopped");
     }
   }
   // A raised error is written to the install log where it is caught.
@@ -279,6 +293,71 @@ TEST_F(InstallationDriverTest, WhatDidNotArriveIsNamedOnTheFinishAndInTheLog) {
   EXPECT_EQ(MissingPartsText({{"NC"}, {"Kestro.exe"}, {"Kestro.exe", "NC"}}),
             "Nie pobrano danych grup: NC. Nie pobrano plików programu: Kestro.exe. "
             "Pozostała poprzednia wersja: Kestro.exe, NC.");
+}
+
+// The earlier version could not be set aside: it is not removed, the
+// installation stops with the reason in the install log (saved by an
+// unattended run) and on the view, and the run ends as stopped.
+TEST_F(InstallationDriverTest, AnEarlierVersionThatCannotBeSetAsideIsNotRemoved) {
+  testing_support::ScratchMachine disk;
+  steps.recordSetAside = true;
+  steps.setAside = false;
+  const std::string dataDir = steps.DataDir();
+  std::filesystem::create_directories(disk.Host(dataDir));
+  state.RepairMode = true;
+  driver.Install();
+  EXPECT_EQ(StepCalls(),
+            (std::vector<std::string>{"FinishEarlierSetAside", "SetAsideEarlierVersion",
+                                      "FinishEarlierSetAside"}));
+  EXPECT_TRUE(driver.Stopped());
+  EXPECT_EQ(driver.Result(), RunResult::kStopped);
+  EXPECT_EQ(view.shown.back(),
+            std::string("InstallationStopped ") + install::kSetAsideFailedMessage);
+  EXPECT_EQ(run.log.Lines().back(), install::kSetAsideFailedMessage);
+  const std::string saved =
+      platform::Cp1250ToUtf8(testing_support::ReadHostFile(disk.Host(dataDir + "install.log")));
+  EXPECT_NE(saved.find(install::kSetAsideFailedMessage), std::string::npos) << saved;
+}
+
+// What the run ends with when something did not arrive or went wrong on the
+// machine: the earlier version standing in counts as missing, and so does a
+// full disk or a locked hive met on the way.
+TEST_F(InstallationDriverTest, EarlierPartsAndMachineIncidentsMakeTheRunIncomplete) {
+  struct Case {
+    const char* what;
+    install::RestoredParts restored;
+    std::optional<platform::Incident> incident;
+    const char* text;
+  } cases[] = {
+      {"the program files put back",
+       {{"Kestro.exe", "Aktualizator.exe"}, {}},
+       {},
+       "Pozostała poprzednia wersja: Kestro.exe, Aktualizator.exe."},
+      {"groups put back",
+       {{}, {"Akcje", "Złoto"}},
+       {},
+       "Pozostała poprzednia wersja: Akcje, Złoto."},
+      {"a full disk", {}, platform::Incident::DiskFull, ""},
+      {"a locked hive", {}, platform::Incident::RegistryLocked, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ThrowingSteps localSteps;
+    localSteps.endAtOnce = true;
+    localSteps.restored = c.restored;
+    RecordingView localView;
+    RunContext localRun;
+    InstallationDriver localDriver(localSteps, localView, localRun);
+    localDriver.Install();
+    if (c.incident) localRun.incidents.Report(*c.incident, "C:\\ProgramData\\Kestrova\\x");
+    localDriver.Finish();
+    EXPECT_EQ(localDriver.Result(), RunResult::kIncomplete);
+    EXPECT_EQ(localView.shown.back(), std::string("ShowFinish ") + c.text);
+    if (*c.text) {
+      const auto& lines = localRun.log.Lines();
+      EXPECT_NE(std::find(lines.begin(), lines.end(), c.text), lines.end());
+    }
+  }
 }
 
 TEST_F(InstallationDriverTest, TheUnattendedViewOffersTheStoredProxyOrTheSystemsOne) {

@@ -21,6 +21,7 @@
 #include "db/sqlite_connection.h"
 #include "net/dataserver_process.h"
 #include "platform/text_encoding.h"
+#include "support/file_size_limit.h"
 #include "support/host_files.h"
 #include "support/program_runs.h"
 #include "support/temporary_folder.h"
@@ -188,6 +189,20 @@ class ReinstallTest : public ::testing::Test {
         120s));
   }
 
+  // The earlier version is on the machine as the first installation left it.
+  void ExpectTheEarlierVersionWhole() {
+    for (const auto& [name, bytes] : earlierPrograms_) {
+      EXPECT_TRUE(ReadHostFile(install_ / name) == bytes) << name;
+    }
+    EXPECT_EQ(GroupNames(settings_), groups_);
+    for (const std::string& group : groups_) {
+      EXPECT_TRUE(ReadHostFile(data_ / "Data" / group / "data.db") == earlierQuotes_[group])
+          << group;
+      EXPECT_EQ(IndeksRows(settings_, group), earlierRows_[group]) << group;
+    }
+    EXPECT_TRUE(SetAsideFolders(data_).empty());
+  }
+
   bool Logged(const std::string& line) const { return installLog_.find(line) != std::string::npos; }
 
   testing_support::TemporaryFolder machine_{"kv_reinstall_"};
@@ -288,6 +303,42 @@ TEST_F(ReinstallTest, EverythingArrivingLeavesThePlainReinstallation) {
       Logged("Odkładam poprzednią wersję do : C:\\ProgramData\\Kestrova\\Backup\\SetAside_"));
   // The same files as the first installation left, nothing more.
   EXPECT_EQ(Layout(root_ / "drive_c"), firstLayout_);
+}
+
+// The program file list comes back broken: nothing says the new programs
+// are missing, but the earlier ones stand in for them, and the run is not
+// a complete one (3).
+TEST_F(ReinstallTest, EarlierProgramsStandingInForABrokenFileListMakeTheRunIncomplete) {
+  Reinstall({"LstFilesUTF.php=digest*1000"});
+  for (const auto& [name, bytes] : earlierPrograms_) {
+    EXPECT_TRUE(ReadHostFile(install_ / name) == bytes) << name;
+  }
+  EXPECT_TRUE(Logged("Pozostała poprzednia wersja: Kestro.exe, Aktualizator.exe.")) << installLog_;
+  EXPECT_TRUE(SetAsideFolders(data_).empty());
+}
+
+// Setting the earlier version aside is the precondition of removing it. On a
+// disk with no room left the set-aside record cannot be written, and a
+// Backup that is a file holds no set-aside folder: each time nothing of the
+// earlier version is removed and the repair stops (1) at once, saying why.
+TEST_F(ReinstallTest, AnEarlierVersionThatCannotBeSetAsideIsKeptAndTheRepairStops) {
+  server_ = Server(2, {});
+  {
+    testing_support::FileSizeLimit full(0);
+    EXPECT_EQ(RunInstalator(root_, server_->Host(), "/Repair", {}, 90s), 1);
+  }
+  ExpectTheEarlierVersionWhole();
+
+  fs::remove_all(data_ / "Backup");
+  testing_support::WriteHostFile(data_ / "Backup", "plik");
+  EXPECT_EQ(RunInstalator(root_, server_->Host(), "/Repair", {}, 90s), 1);
+  ExpectTheEarlierVersionWhole();
+  EXPECT_EQ(ReadHostFile(data_ / "Backup"), "plik");
+  installLog_ = platform::Cp1250ToUtf8(ReadHostFile(data_ / "install.log"));
+  EXPECT_TRUE(Logged("Nie utworzyłem ! - C:\\ProgramData\\Kestrova\\Backup\\SetAside_"))
+      << installLog_;
+  EXPECT_TRUE(Logged("Instalacja przerwana: nie udało się odłożyć poprzedniej wersji"))
+      << installLog_;
 }
 
 }  // namespace

@@ -670,6 +670,30 @@ TEST_F(WizardTest, StoppedInstallationOffersTheFailureMarkingAndZamknij) {
   }
 }
 
+// The earlier version could not be set aside: nothing of it is removed, and
+// the finish page says why beside the failure marking.
+TEST_F(WizardTest, AnEarlierVersionThatCannotBeSetAsideStopsWithTheReasonOnTheFinishPage) {
+  RecordingSteps local;
+  local.recordSetAside = true;
+  local.setAside = false;
+  TForm1 form(local, run);
+  TForm2 dialog(form.State());
+  form.SetDialogs(&dialog, nullptr);
+  form.show();
+  QTimer::singleShot(0, &dialog, [&] {
+    dialog.findChild<QRadioButton*>("Accept")->click();
+    dialog.Button1Click();
+  });
+  form.InstallButonClick();
+  EXPECT_TRUE(form.Driver().Stopped());
+  EXPECT_FALSE(local.Called("Deinstall"));
+  EXPECT_FALSE(local.Called("UtworzKatalogi"));
+  EXPECT_TRUE(form.InView("Dalej4"));
+  ASSERT_TRUE(form.InView("lblBraki"));
+  EXPECT_EQ(form.findChild<QLabel*>("lblBraki")->text().toStdString(),
+            install::kSetAsideFailedMessage);
+}
+
 TEST_F(WizardTest, ServiceWaitEndsAfterTenSecondsOrWhenTheServiceHasGone) {
   // Not running: one pass of 10 ms.
   Start();

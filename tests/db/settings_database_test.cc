@@ -16,6 +16,7 @@
 #include "platform/main_thread.h"
 #include "platform/special_folders.h"
 #include "settings_test_support.h"
+#include "support/temporary_folder.h"
 
 namespace kestrova::db {
 namespace {
@@ -142,6 +143,52 @@ INSTANTIATE_TEST_SUITE_P(FourCases, EncryptionPolicyTest,
                                            Policy{"KeyedWithAnotherWord", true, "yes", false},
                                            Policy{"PlainWithZero", false, "0", false}),
                          [](const auto& instance) { return std::string(instance.param.name); });
+
+// A link in the place of settings.db or of its journal, to a file outside the
+// machine, is never written through by either connection: the file is
+// refused, the install log says so, and the host file stays as it was (a
+// dangling link makes no file there).
+TEST_F(SettingsDatabaseTest, ALinkInThePlaceOfSettingsOrItsJournalIsNeverWrittenThrough) {
+  struct Case {
+    const char* what;
+    const char* linked;
+    bool dangling;
+    std::string hostBytes;  // what the host file holds
+  } cases[] = {
+      // An empty file is an empty database to the engine.
+      {"settings.db", "settings.db", false, ""},
+      {"a dangling settings.db", "settings.db", true, ""},
+      {"its journal", "settings.db-journal", false, "host file"},
+  };
+  const fs::path settings = fs::path(hostFile_).parent_path();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing_support::TemporaryFolder outside("kv_outside_");
+    fs::remove_all(settings);
+    fs::create_directories(settings);
+    if (std::string(c.linked) != "settings.db") MakeSettings("");
+    const fs::path target = outside.Path() / "host.db";
+    if (!c.dangling) testing_support::WriteHostFile(target, c.hostBytes);
+    fs::create_symlink(target, settings / c.linked);
+    log_.SetLines({});
+
+    TDISQLite3Database db;
+    EXPECT_FALSE(PrzygotujBaze(db, hostFile_, &log_));
+    EXPECT_FALSE(db.Connected());
+    TDISQLite3Database worker;
+    EXPECT_FALSE(OtworzUstawienia(
+        worker, dataDir_, KluczBazy(install::InstallationSettings::OfThisProgram()), nullptr));
+    EXPECT_FALSE(worker.Connected());
+    if (c.dangling) {
+      EXPECT_FALSE(fs::exists(target));
+    } else {
+      EXPECT_TRUE(ReadHostFile(target) == c.hostBytes);
+    }
+    EXPECT_TRUE(fs::is_symlink(settings / c.linked));
+    EXPECT_EQ(LogLines().empty() ? std::string() : LogLines().front(),
+              "Nie otwieram dowiązania ! - C:\\ProgramData\\Kestrova\\Settings\\settings.db");
+  }
+}
 
 TEST_F(SettingsDatabaseTest, OtworzUstawieniaCreatesAMissingFile) {
   WishEncryption("1");

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "install/registry_entries.h"
 #include "install/registry_settings.h"
@@ -17,12 +18,14 @@
 #include "install_machine.h"
 #include "platform/host_processes.h"
 #include "platform/machine_setup.h"
+#include "platform/run_incidents.h"
 #include "platform/special_folders.h"
 #include "support/fakes/fake_clock.h"
 #include "support/fakes/fake_processes.h"
 #include "support/fakes/fake_services.h"
 #include "support/fakes/fake_windows.h"
 #include "support/fakes/memory_registry.h"
+#include "support/file_size_limit.h"
 
 namespace kestrova::install {
 namespace {
@@ -300,13 +303,18 @@ TEST_F(SetAsideTest, TheEarlierVersionSurvivesTheRemovalAndWhatDidNotArriveComes
   const ino_t kestro = Inode(std::string(kInstallDir) + "Kestro.exe");
   const std::string service = Bytes(std::string(kInstallDir) + "AktKVSRV.exe");
 
-  const std::string folder = SetAsideEarlierVersion(kDataDir, run_.setAside, &log_);
+  Write(std::string(kDataDir) + "Settings\\settings.db-journal", "hot journal");
+  ASSERT_TRUE(SetAsideEarlierVersion(kDataDir, run_.setAside, &log_));
+  const std::string folder = run_.setAside.folder;
   ASSERT_EQ(folder.rfind(std::string(kDataDir) + "Backup\\SetAside_", 0), 0u) << folder;
   EXPECT_EQ(run_.setAside.folder, folder);
   EXPECT_EQ(Inode(folder + "Kestro.exe"), kestro);  // renamed, not copied
   EXPECT_EQ(SetAsideInstallDir(folder), kInstallDir);
   EXPECT_EQ(SetAsideGroups(folder), (std::vector<std::string>{"Akcje", "Fundusze"}));
   EXPECT_FALSE(SetAsideSettings(folder).empty());
+  // The database goes with its journal, never without it.
+  EXPECT_EQ(Bytes(folder + "settings.db-journal"), "hot journal");
+  EXPECT_FALSE(Exists(std::string(kDataDir) + "Settings\\settings.db-journal"));
   EXPECT_EQ(SetAsideProgramFiles(folder),
             (std::vector<std::string>{"Kestro.exe", "Aktualizator.exe", "AktKVSRV.exe"}));
 
@@ -349,14 +357,71 @@ TEST_F(SetAsideTest, TheEarlierVersionSurvivesTheRemovalAndWhatDidNotArriveComes
 
 TEST_F(SetAsideTest, NothingIsSetAsideWithoutARecordedInstallation) {
   Write(std::string(kDataDir) + "Data\\Akcje\\data.db", "q");
-  EXPECT_EQ(SetAsideEarlierVersion(kDataDir, run_.setAside, &log_), "");
+  EXPECT_TRUE(SetAsideEarlierVersion(kDataDir, run_.setAside, &log_));
+  EXPECT_EQ(run_.setAside.folder, "");
   EXPECT_EQ(Bytes(std::string(kDataDir) + "Data\\Akcje\\data.db"), "q");
   EXPECT_TRUE(LeftoverSetAsideFolders(kDataDir).empty());
 }
 
+// Setting the earlier version aside is what makes its removal safe: when the
+// folder or its record cannot be made (a full disk, a Backup that is a file
+// or a link), the caller is told, nothing has been moved, and the cause is
+// in the install log.
+TEST_F(SetAsideTest, AnEarlierVersionThatCannotBeSetAsideIsReportedAndLeftInPlace) {
+  const std::string backup = std::string(kDataDir) + "Backup";
+  struct Case {
+    const char* what;
+    std::function<void()> spoil;
+    const char* logged;
+  } cases[] = {
+      {"a full disk", [] {}, "installdir.txt"},
+      {"Backup is a file",
+       [&] {
+         fs::remove_all(Host(backup));
+         Write(backup, "plik");
+       },
+       "Backup\\SetAside_"},
+      {"Backup is a link",
+       [&] {
+         fs::remove_all(Host(backup));
+         fs::create_directory_symlink(machine_.Root(), Host(backup));
+       },
+       "Backup\\SetAside_"},
+  };
+  Install();
+  Write(std::string(kDataDir) + "Data\\Fundusze\\data.db", "fundusze");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(Host(backup));
+    fs::create_directories(Host(backup));
+    c.spoil();
+    log_.SetLines({});
+    bool done;
+    if (std::string(c.what) == "a full disk") {
+      testing_support::FileSizeLimit full(0);
+      done = SetAsideEarlierVersion(kDataDir, run_.setAside, &log_);
+    } else {
+      done = SetAsideEarlierVersion(kDataDir, run_.setAside, &log_);
+    }
+    EXPECT_FALSE(done);
+    EXPECT_EQ(run_.setAside.folder, "");
+    for (const char* name : {"Kestro.exe", "Aktualizator.exe"}) {
+      EXPECT_EQ(Bytes(std::string(kInstallDir) + name), name);
+    }
+    EXPECT_EQ(Bytes(std::string(kDataDir) + "Data\\Akcje\\data.db"), "q");
+    EXPECT_EQ(Bytes(std::string(kDataDir) + "Data\\Fundusze\\data.db"), "fundusze");
+    EXPECT_EQ(Bytes(std::string(kDataDir) + "Settings\\settings.db"), "s");
+    EXPECT_TRUE(LeftoverSetAsideFolders(kDataDir).empty());
+    ASSERT_FALSE(log_.Lines().empty());
+    EXPECT_EQ(log_.Lines().back().rfind("Nie utworzyłem ! - ", 0), 0u) << log_.Lines().back();
+    EXPECT_NE(log_.Lines().back().find(c.logged), std::string::npos) << log_.Lines().back();
+  }
+}
+
 TEST_F(SetAsideTest, TheUninstallEntryRemovesSetAsideFoldersToo) {
   Install();
-  ASSERT_FALSE(SetAsideEarlierVersion(kDataDir, run_.setAside, &log_).empty());
+  ASSERT_TRUE(SetAsideEarlierVersion(kDataDir, run_.setAside, &log_));
+  ASSERT_FALSE(run_.setAside.folder.empty());
   Deinstall(true, &log_);
   EXPECT_FALSE(Exists(std::string(kDataDir) + "Backup"));
 }

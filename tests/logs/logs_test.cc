@@ -228,5 +228,23 @@ TEST_F(LogsTest, WorkerLogWritesEachKindUnderItsSetting) {
   }
 }
 
+// What is named is the first report of each kind: the hive that stayed
+// locked first, the first write that found the disk full. Later ones of the
+// same kind (the same cause, met again) change nothing.
+TEST_F(LogsTest, TheInstallLogNamesTheFirstLockedHiveAndTheFirstFullDiskWrite) {
+  platform::RunIncidents incidents;
+  InstallLog log(&incidents);
+  log.SetLines({});
+  incidents.Report(platform::Incident::RegistryLocked, "/m/registry/machine.reg");
+  incidents.Report(platform::Incident::DiskFull, "zapis pliku: data.db");
+  incidents.Report(platform::Incident::RegistryLocked, "/m/registry/user.reg");
+  incidents.Report(platform::Incident::DiskFull, "zapis pliku: install.log");
+  log.DopiszLog("Krok");
+  EXPECT_EQ(log.Lines(), (std::vector<std::string>{
+                             std::string(kRegistryLockedLine) + "/m/registry/machine.reg",
+                             std::string(kDiskFullLine) + "zapis pliku: data.db", "Krok"}));
+  EXPECT_EQ(incidents.Detail(platform::Incident::DiskFull), "zapis pliku: data.db");
+}
+
 }  // namespace
 }  // namespace kestrova::logs

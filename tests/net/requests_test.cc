@@ -26,6 +26,7 @@
 #include "platform/md5.h"
 #include "platform/run_incidents.h"
 #include "platform/text_encoding.h"
+#include "support/file_size_limit.h"
 
 namespace kestrova::net {
 namespace {
@@ -318,11 +319,12 @@ TEST_F(RequestTest, ClientErrorStatusIsNeverAReplyNorAFile) {
 }
 
 TEST_F(RequestTest, FileCutShortByAFullDiskIsAFailedRequest) {
-  // /dev/full takes nothing: every write to it fails with "no space".
-  std::filesystem::create_symlink("/dev/full", machine_.Path() / "drive_c" / "pelny.zip");
   TempDir components;
   std::ofstream(components.Path() / "Kestro.exe", std::ios::binary) << "program Kestrova";
   DataServerProcess server({"--components", components.Path().string()});
+  // A disk that takes 8 bytes of the file and then no more. (A link to
+  // /dev/full no longer serves: no writer opens a file through a link.)
+  testing_support::FileSizeLimit full(8);
   EXPECT_EQ(PobierzDoPliku(server.Host(), "/Mody/PRO/get_zip.php",
                            Form({{"ID", "NRID"}, {"FILE", "Kestro_exe"}, {"c", "c"}}),
                            "C:\\pelny.zip", false, wizard_),

@@ -124,6 +124,38 @@ TEST_F(HostFileTest, OpeningModesKeepOrEmptyTheContent) {
   }
 }
 
+// No way of opening a file for writing follows a symbolic link in its place:
+// the open fails and the file the link points to (or, for a dangling link,
+// the missing one) stays as it was.
+TEST_F(HostFileTest, NoOpenForWritingFollowsALink) {
+  using Opener = HostFile (*)(const fs::path&, std::error_code&);
+  const std::pair<const char*, Opener> openers[] = {
+      {"read-write", &HostFile::OpenReadWrite},
+      {"open-or-create",
+       [](const fs::path& p, std::error_code& e) { return HostFile::OpenOrCreate(p, 0644, e); }},
+      {"append",
+       [](const fs::path& p, std::error_code& e) { return HostFile::OpenForAppend(p, 0644, e); }},
+      {"create-truncate",
+       [](const fs::path& p, std::error_code& e) { return HostFile::CreateTruncate(p, 0644, e); }},
+      {"create-read-write",
+       [](const fs::path& p, std::error_code& e) { return HostFile::CreateReadWrite(p, 0644, e); }},
+  };
+  for (const auto& [name, open] : openers) {
+    SCOPED_TRACE(name);
+    const fs::path target = dir_ / (std::string(name) + ".target");
+    const fs::path dangling = dir_ / (std::string(name) + ".nowhere");
+    WriteHostFile(target, "host file");
+    fs::create_symlink(target, dir_ / (std::string(name) + ".link"));
+    fs::create_symlink(dangling, dir_ / (std::string(name) + ".dangling"));
+    std::error_code error;
+    EXPECT_FALSE(open(dir_ / (std::string(name) + ".link"), error).IsOpen());
+    EXPECT_EQ(error, std::errc::too_many_symbolic_link_levels);
+    EXPECT_FALSE(open(dir_ / (std::string(name) + ".dangling"), error).IsOpen());
+    EXPECT_EQ(ReadHostFile(target), "host file");
+    EXPECT_FALSE(fs::exists(dangling));
+  }
+}
+
 TEST_F(HostFileTest, CreateExclusiveNeverTakesAnExistingName) {
   WriteHostFile(dir_ / "taken", "keep me");
   std::error_code error;

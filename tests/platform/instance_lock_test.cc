@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "support/scratch_machine.h"
 
 namespace kestrova::platform {
@@ -19,6 +22,25 @@ TEST(InstanceLockTest, ASecondHolderIsRefusedUntilTheFirstLetsGo) {
   EXPECT_TRUE(InstanceLock::TryAcquire("Kestro"));  // another name is another lock
   first.reset();
   EXPECT_TRUE(InstanceLock::TryAcquire("Aktualizator"));
+}
+
+// A waiting holder gets the lock as soon as the first lets go, and gives up
+// after its bound while the first keeps it.
+TEST(InstanceLockTest, AWaitingHolderGetsTheLockWhenTheFirstLetsGoOrGivesUpAfterItsBound) {
+  using namespace std::chrono;
+  ScratchMachine machine;
+  std::optional<InstanceLock> first = InstanceLock::TryAcquire("Instalator");
+  ASSERT_TRUE(first);
+  const auto start = steady_clock::now();
+  EXPECT_FALSE(InstanceLock::Acquire("Instalator", 300));
+  EXPECT_GE(steady_clock::now() - start, milliseconds(300));
+
+  std::thread release([&] {
+    std::this_thread::sleep_for(milliseconds(300));
+    first.reset();
+  });
+  EXPECT_TRUE(InstanceLock::Acquire("Instalator", 20000));
+  release.join();
 }
 
 TEST(InstanceLockTest, AKilledHolderLeavesTheLockFree) {
