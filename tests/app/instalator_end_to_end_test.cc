@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -160,6 +161,32 @@ TEST(InstalatorEndToEndTest, RepairEndsThreeAndNamesTheGroupsAndFilesThatDidNotA
             std::string::npos);
   // The updater service the run started goes with the product.
   EXPECT_EQ(RunInstalator(machine.Path(), server.Host(), "UNINSTALL"), 0);
+}
+
+// A server that sends one byte a second never lets a read timeout pass, yet
+// the run ends as a connection failure would: a slow group list (exit 2) or
+// slow quote archives (exit 3). With a read timeout of two seconds each
+// request fails within a few; without the rate floor the run would wait
+// for hours.
+TEST(InstalatorEndToEndTest, AServerDrippingOneByteASecondFailsLikeALostConnection) {
+  const struct {
+    const char* fault;
+    int code;
+  } cases[] = {
+      {"LstInwUTF.php=drip:1000*100", 2},
+      {"get_zip_dane_pro.php=drip:1000*100", 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fault);
+    net::testing::DataServerProcess server(
+        {"--groups", "2", "--instruments", "3", "--days", "20", "--fault", c.fault});
+    testing_support::TemporaryFolder machine("kv_instalator_");
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(RunInstalator(machine.Path(), server.Host(), "/Repair",
+                            {{"KESTROVA_TEST_READ_TIMEOUT_MS", "2000"}}, std::chrono::seconds(90)),
+              c.code);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(90));
+  }
 }
 
 }  // namespace

@@ -86,7 +86,7 @@ Options:
                       PATH is a file name such as LstInwUTF.php, or "*";
                       COUNT requests get it (default 1). KIND is one of
                       digest, digest-short, noend, crlf, msg, empty, drop,
-                      delay:MS, stall:MS, trickle:MS, status:CODE,
+                      delay:MS, stall:MS, trickle:MS, drip:MS, status:CODE,
                       redirect[:CODE], garbage
   --help              this text
 
@@ -341,7 +341,11 @@ class DataServer {
     if (!reply.file.empty()) in->open(reply.file, std::ios::binary);
     FaultKind kind = fault ? fault->kind : FaultKind::Garbage;
     int pause = fault ? fault->argument : 0;
-    size_t pieces = !fault ? 1 : kind == FaultKind::Trickle ? 10 : kind == FaultKind::Stall ? 2 : 1;
+    size_t pieces = !fault                       ? 1
+                    : kind == FaultKind::Trickle ? 10
+                    : kind == FaultKind::Stall   ? 2
+                    : kind == FaultKind::Drip    ? std::max<size_t>(size, 1)
+                                                 : 1;
     bool drop = fault && kind == FaultKind::Drop;
     // A link of RATE_KBPS: pieces of 64 kB, each sent no earlier than the
     // rate allows since the body began.
