@@ -63,8 +63,8 @@ bool FetchGroupList(const WizardContext& context, std::string& kept) {
     MultipartForm form;
     form.Add("c", "c");
     std::string reply;
-    NET_PobierzForm(context.connection.host, kGroupListPath, form, false, reply,
-                    context.connection);
+    NET_PobierzForm(context.connection.host, kGroupListPath, form, false, reply, context.connection,
+                    kGroupListBound);
     kept = std::string(KeptReply(reply));
     if (SprawdzMD5(kept, 0)) return true;
   }

@@ -34,6 +34,7 @@ struct Transfer {
   int64_t received = 0;
   bool bodyStarted = false;
   bool sinkFailed = false;
+  bool tooLarge = false;     // the reply is beyond the request's bound
   std::string sinkError;     // what the sink or a handler raised
   bool errorStatus = false;  // the body is an error page, not the reply
   std::string statusLine;
@@ -65,6 +66,10 @@ void StartBody(Transfer& t) {
   curl_off_t length = -1;
   curl_easy_getinfo(t.handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
   int64_t total = length > 0 ? length : 0;
+  if (t.settings->maxBody > 0 && total > t.settings->maxBody) {
+    t.tooLarge = true;  // refused before any room is made for it
+    return;
+  }
   if (total > 0) SetDeadline(t, total);
   if (t.sink->announced) t.sink->announced(total);
   if (t.settings->progress.workBegin) t.settings->progress.workBegin(total);
@@ -78,6 +83,11 @@ size_t OnBody(char* data, size_t, size_t size, void* user) {
   t.lastData = Clock::now();
   try {
     StartBody(t);
+    const int64_t bound = t.settings->maxBody;
+    if (t.tooLarge || (bound > 0 && t.received + static_cast<int64_t>(size) > bound)) {
+      t.tooLarge = true;
+      return CURL_WRITEFUNC_ERROR;
+    }
     if (size == 0 || t.errorStatus) return size;
     if (!t.sink->write(data, size)) {
       t.sinkFailed = true;
@@ -253,6 +263,10 @@ LoopEnd RunTransfer(CURLM* multi, const RequestSettings& settings, Transfer& t) 
   return end;
 }
 
+std::string ReplyTooLarge(int64_t bound) {
+  return "The reply is larger than " + std::to_string(bound) + " bytes.";
+}
+
 // The request's result from the way the loop ended and what the transfer saw.
 PostResult ResultOf(const LoopEnd& end, Transfer& t, const char* errorText) {
   PostResult result;
@@ -262,6 +276,8 @@ PostResult ResultOf(const LoopEnd& end, Transfer& t, const char* errorText) {
     result.error = "Read timed out.";
   } else if (end.pastDeadline) {
     result.error = "The transfer took too long.";
+  } else if (t.tooLarge) {
+    result.error = ReplyTooLarge(t.settings->maxBody);
   } else if (end.code != CURLE_OK) {
     result.error = !t.sinkFailed         ? (*errorText ? errorText : curl_easy_strerror(end.code))
                    : t.sinkError.empty() ? "Cannot write the reply"
@@ -275,6 +291,8 @@ PostResult ResultOf(const LoopEnd& end, Transfer& t, const char* errorText) {
     }
     if (t.errorStatus) {
       result.error = t.statusLine;
+    } else if (t.tooLarge) {
+      result.error = ReplyTooLarge(t.settings->maxBody);
     } else {
       result.ok = true;
     }
@@ -303,6 +321,7 @@ PostResult PostForm(const std::string& url, const MultipartForm& form,
   parts.body = form.Body();
   t.started = Clock::now();
   t.sent = static_cast<int64_t>(parts.body.size());
+  SetDeadline(t, settings.maxBody);  // until the reply announces its length
   parts.proxy = ProxyUrl(settings);
   parts.headers = RequestHeaders(form);
   SetRequestOptions(easy.get(), parts, settings, t);

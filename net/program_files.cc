@@ -185,7 +185,8 @@ bool PobierzListePlikow(const WizardContext& context) {
     MultipartForm form;
     form.Add("Beta", "0").Add("c", "c");
     std::string reply;
-    NET_PobierzForm(context.connection.host, kFileListPath, form, false, reply, context.connection);
+    NET_PobierzForm(context.connection.host, kFileListPath, form, false, reply, context.connection,
+                    kFileListBound);
     kept = std::string(KeptReply(reply));
     arrived = SprawdzMD5(platform::Utf8ToCp1250(kept), 0);
   }

@@ -33,6 +33,9 @@ struct RequestSettings {
   /// A file of certificate authorities (PEM) trusted besides the system's
   /// for an https:// data server; empty: the system's only.
   std::string extraCaFile;
+  /// The most bytes the reply body may have (0: no bound); a longer one,
+  /// announced or arriving, fails the request.
+  int64_t maxBody = 0;
 };
 
 /// The hook a main-thread request calls while it waits, so that the wizard

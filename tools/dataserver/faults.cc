@@ -19,6 +19,8 @@ const KindName kKinds[] = {
     {"stall", FaultKind::Stall, true},         {"trickle", FaultKind::Trickle, true},
     {"drip", FaultKind::Drip, true},           {"status", FaultKind::Status, true},
     {"redirect", FaultKind::Redirect, false},  {"garbage", FaultKind::Garbage, false},
+    {"huge", FaultKind::Huge, true},           {"huge-chunked", FaultKind::HugeChunked, true},
+    {"bomb", FaultKind::Bomb, true},
 };
 
 bool ToInt(const std::string& text, int* value) {

@@ -24,6 +24,9 @@ enum class FaultKind {
   Status,       // "status:CODE": an HTTP error status
   Redirect,     // "redirect[:CODE]": a redirect (302) to the same path
   Garbage,      // "garbage": a body that is no archive where one is expected
+  Huge,         // "huge:MB": a text reply of MB megabytes, its length announced
+  HugeChunked,  // "huge-chunked:MB": the same sent in chunks, no length announced
+  Bomb,         // "bomb:MB": an index archive whose entry unpacks to MB MiB
 };
 
 struct Fault {

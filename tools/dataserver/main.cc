@@ -26,6 +26,7 @@
 #include "tools/dataserver/components.h"
 #include "tools/dataserver/demo_data.h"
 #include "tools/dataserver/faults.h"
+#include "tools/dataserver/zip_bomb.h"
 
 namespace kestrova::tools {
 namespace {
@@ -87,7 +88,8 @@ Options:
                       COUNT requests get it (default 1). KIND is one of
                       digest, digest-short, noend, crlf, msg, empty, drop,
                       delay:MS, stall:MS, trickle:MS, drip:MS, status:CODE,
-                      redirect[:CODE], garbage
+                      redirect[:CODE], garbage, huge:MB, huge-chunked:MB,
+                      bomb:MB (an index archive unpacking to MB MiB)
   --help              this text
 
 On start it prints "dataserver: listening on http://ADDRESS:PORT" (https://
@@ -296,6 +298,10 @@ class DataServer {
       reply.contentType = "application/zip";
       if (fault && fault->kind == FaultKind::Garbage) {
         text("To nie jest archiwum ZIP.");
+      } else if (fault && fault->kind == FaultKind::Bomb) {
+        reply.body = std::make_shared<std::string>(
+            ZipBomb((group ? group->name : std::string("brak")) + ".txt",
+                    static_cast<uint32_t>(fault->argument)));
       } else if (group && !fault) {
         reply.body = IndexArchiveOf(*group);
       } else {
@@ -445,7 +451,48 @@ class DataServer {
       res.set_content("", "text/plain");
       return;
     }
+    if (fault && (fault->kind == FaultKind::Huge || fault->kind == FaultKind::HugeChunked)) {
+      SendHuge(res, int64_t{fault->argument} << 20, fault->kind == FaultKind::HugeChunked);
+      return;
+    }
     Send(Answer(file, fields, fault), fault, res, options_.rateKBps);
+  }
+
+  // A text reply of SIZE bytes made as it is sent, never held: a digest
+  // line, then rows without end.
+  static void SendHuge(httplib::Response& res, int64_t size, bool chunked) {
+    static const std::string head = platform::Md5HexUpper("duzo") + "\n\r";
+    static const std::string row = "100001;Akcje;100001;Bardzo długa lista;\n\r";
+    auto fill = [](size_t offset, size_t length, std::string& out) {
+      out.resize(length);
+      for (size_t i = 0; i < length; ++i) {
+        const size_t at = offset + i;
+        out[i] = at < head.size() ? head[at] : row[(at - head.size()) % row.size()];
+      }
+    };
+    res.status = 200;
+    const size_t total = static_cast<size_t>(size);
+    if (chunked) {
+      auto sent = std::make_shared<size_t>(0);
+      res.set_chunked_content_provider(
+          "text/plain; charset=utf-8", [total, sent, fill](size_t, httplib::DataSink& sink) {
+            if (*sent >= total) {
+              sink.done();
+              return true;
+            }
+            std::string piece;
+            fill(*sent, std::min<size_t>(total - *sent, 1 << 16), piece);
+            *sent += piece.size();
+            return sink.write(piece.data(), piece.size());
+          });
+      return;
+    }
+    res.set_content_provider(total, "text/plain; charset=utf-8",
+                             [fill](size_t offset, size_t length, httplib::DataSink& sink) {
+                               std::string piece;
+                               fill(offset, std::min<size_t>(length, 1 << 16), piece);
+                               return sink.write(piece.data(), piece.size());
+                             });
   }
 
   void WriteLog(const std::string& line) {
