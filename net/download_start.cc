@@ -57,7 +57,7 @@ PobieraczSettings SettingsFromWizard(const WizardContext& context) {
   settings.silent = context.repairMode;
   settings.tempDir = base::KatalogTymczasowy();
   settings.autoUpdate = true;
-  settings.logFileName = LogFileNameNow();
+  settings.logFileName = ClaimLogFileName(settings.dataDir, LogFileNameNow());
   settings.detailedLog = context.diagnosticMode;
   settings.sectionLog = context.diagnosticMode;
   return settings;

@@ -135,40 +135,6 @@ class TerminalProgress : public net::MemoryDownloadProgress {
   bool shown_ = false;
 };
 
-// The outcome lines added to the download log since the last call. Two
-// downloads started within the same second share the log file, so the
-// lines already there when the tail starts are not this run's.
-class OutcomeTail {
- public:
-  explicit OutcomeTail(fs::path file) : file_(std::move(file)) {
-    std::error_code ec;
-    const auto size = fs::file_size(file_, ec);
-    offset_ = ec ? 0 : static_cast<std::size_t>(size);
-  }
-  std::vector<std::string> NewOutcomes() {
-    std::vector<std::string> found;
-    std::ifstream in(file_, std::ios::binary);
-    if (!in) return found;
-    in.seekg(static_cast<std::streamoff>(offset_));
-    std::string raw;
-    while (std::getline(in, raw)) {
-      if (in.eof()) break;  // a line still being written
-      offset_ += raw.size() + 1;
-      const std::string line = platform::Cp1250ToUtf8(raw);
-      const size_t at = line.find(net::kOutcomePrefix);
-      if (at == std::string::npos) continue;
-      std::string outcome = line.substr(at + std::string(net::kOutcomePrefix).size());
-      if (!outcome.empty() && outcome.back() == '\r') outcome.pop_back();
-      found.push_back(outcome);
-    }
-    return found;
-  }
-
- private:
-  fs::path file_;
-  std::size_t offset_ = 0;
-};
-
 }  // namespace
 
 int KvdataSync(const Arguments& args) {
@@ -239,12 +205,6 @@ int KvdataUpdate(const Arguments& args) {
   net::WizardContext context = ContextFor(session, dataDir, progress);
   net::StoreChosenGroups(context, choices);
   const std::size_t ticked = progress.rows.size();
-  // The group loop handles the ticked groups in this order, one outcome each.
-  std::vector<std::string> order;
-  {
-    db::TSQLiteTable groups(session.database, "Select Name From LstGrp Where (WL=1) order by Name");
-    for (; !groups.Eof(); groups.Next()) order.push_back(groups.FieldAsString("Name"));
-  }
 
   net::PobieraczSettings settings = net::SettingsFromWizard(context);
   settings.silent = !terminal;
@@ -256,14 +216,15 @@ int KvdataUpdate(const Arguments& args) {
   std::string logPath;
   {
     net::TPobieracz worker(settings, mainThread, &progress, &session.database);
-    OutcomeTail tail(platform::HostPath(worker.LogPath()));
     logPath = worker.LogPath();
+    // The outcomes of this run's own worker as they come (the log may be
+    // written by another run too).
     const auto report = [&] {
-      for (const std::string& outcome : tail.NewOutcomes()) {
+      const auto outcomes = worker.OutcomesSoFar();
+      for (; handled < outcomes.size(); ++handled) {
+        const auto& [group, outcome] = outcomes[handled];
         progress.Finish();
-        const std::string group = handled < order.size() ? order[handled] : std::string("?");
         std::cout << group << "\t" << outcome << std::endl;
-        ++handled;
         if (net::IsGoodOutcome(outcome)) ++good;
       }
     };
