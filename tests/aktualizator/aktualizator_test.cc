@@ -24,6 +24,7 @@
 #include "aktualizator/downloads_of_yesterday.h"
 #include "dataserver_process.h"
 #include "net/group_loop.h"
+#include "net/server_contradiction.h"
 #include "net/update_rule.h"
 #include "platform/machine.h"
 #include "platform/processes.h"
@@ -472,6 +473,49 @@ TEST(RoundResultTest, EveryTickedGroupMustArriveWholeOrUpToDate) {
     result.outcomes = c.outcomes;
     EXPECT_EQ(result.Succeeded(), c.succeeded) << c.what;
   }
+}
+
+// A server whose date list and index announce a day for one instrument of
+// Akcje that its archive lacks: the first round fetches the group whole and
+// finds the difference left; the next two fetch nothing and say the server
+// contradicts itself. Once the server says something else, and on the
+// daily round (the last complete download from yesterday), the group is
+// fetched again.
+TEST_F(AktualizatorTest, AServerThatContradictsItselfIsFetchedOnceUntilItChanges) {
+  Prepare();
+  const std::vector<std::string> behind = {"--new-day", "Akcje:1", "--archive-behind", "Akcje:1"};
+  RestartServer(behind);
+  const char* const kNote = "server_inconsistency.txt";
+  const std::vector<std::string> expected[] = {
+      {net::kOutcomeFull}, {net::kOutcomeInconsistent}, {net::kOutcomeInconsistent}};
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round + 1));
+    const auto outcomes = UpdateOnce();
+    EXPECT_EQ(outcomes.at("Akcje"), expected[round][0]);
+    for (const std::string& g : groups_) {
+      if (g == "Akcje") continue;
+      EXPECT_EQ(outcomes.at(g), net::kOutcomeUnchanged) << g;
+    }
+    EXPECT_EQ(ArchiveRequests(), std::vector<std::string>{"Akcje"});
+    EXPECT_TRUE(fs::exists(dataDir_ / "Data/Akcje" / kNote));
+  }
+  // What the server says changes: another instrument has a new day.
+  std::vector<std::string> changed = behind;
+  changed.insert(changed.end(), {"--new-day", "Akcje:2"});
+  RestartServer(changed);
+  EXPECT_EQ(UpdateOnce().at("Akcje"), net::kOutcomeFull);
+  EXPECT_EQ(ArchiveRequests(), std::vector<std::string>{"Akcje"});
+  EXPECT_EQ(UpdateOnce().at("Akcje"), net::kOutcomeInconsistent);
+  // The daily round.
+  testing_support::DownloadedYesterday(SettingsFile(), {"Akcje"});
+  EXPECT_EQ(UpdateOnce().at("Akcje"), net::kOutcomeFull);
+  EXPECT_EQ(ArchiveRequests(), (std::vector<std::string>{"Akcje", "Akcje"}));
+  // A server that agrees with itself again leaves no note behind.
+  RestartServer({});
+  testing_support::DownloadedYesterday(SettingsFile(), {"Akcje"});
+  EXPECT_EQ(UpdateOnce().at("Akcje"), net::kOutcomeFull);
+  EXPECT_FALSE(fs::exists(dataDir_ / "Data/Akcje" / kNote));
+  EXPECT_EQ(UpdateOnce().at("Akcje"), net::kOutcomeUnchanged);
 }
 
 // Rounds that begin within one second: each run writes a log file of its

@@ -74,6 +74,10 @@ Options:
                       the weekday after the last quote date (repeatable)
   --remove GROUP:K    instrument K (from 1) of GROUP is no longer listed
                       (repeatable)
+  --archive-behind GROUP:K  the quote archive lacks the last day of
+                      instrument K (from 1) of GROUP that the date list and
+                      the index announce (a server contradicting itself;
+                      repeatable)
   --components DIR    folder of program files published as component archives
   --component FILE    one more program file to publish, repeatable (for
                       example build/bin/Kestro.exe); each archive entry
@@ -585,7 +589,7 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& options) {
     } else if (arg == "--seed") {
       if (!number(0, 2147483647)) return 2;
       options.data.seed = static_cast<uint64_t>(n);
-    } else if (arg == "--new-day" || arg == "--remove") {
+    } else if (arg == "--new-day" || arg == "--remove" || arg == "--archive-behind") {
       const std::string text = value;
       const std::size_t colon = text.rfind(':');
       long k = 0;
@@ -594,7 +598,9 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& options) {
         std::cerr << "dataserver: " << arg << " takes GROUP:K (K from 1)\n";
         return 2;
       }
-      (arg == "--new-day" ? options.data.newDay : options.data.removed)
+      (arg == "--new-day"  ? options.data.newDay
+       : arg == "--remove" ? options.data.removed
+                           : options.data.archiveBehind)
           .emplace_back(text.substr(0, colon), static_cast<int>(k));
     } else if (arg == "--rate") {
       if (!number(0, 10000000)) return 2;
