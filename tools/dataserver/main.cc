@@ -87,6 +87,8 @@ Options:
   --log FILE          append one line per request (default: standard output)
   --tls-cert FILE     serve HTTPS with this certificate (PEM) ...
   --tls-key FILE      ... and its private key (PEM); both or neither
+  --redirect-to BASE  the redirect faults lead to BASE + the path (for example
+                      http://127.0.0.1:8471) instead of this server over HTTP
   --fault FAULT       inject a fault, repeatable: PATH=KIND[:ARG][*COUNT]
                       PATH is a file name such as LstInwUTF.php, or "*";
                       COUNT requests get it (default 1). KIND is one of
@@ -117,6 +119,7 @@ struct Options {
   long rateKBps = 0;    // every reply body at most this many kB a second; 0: as fast as it goes
   std::string tlsCert;  // with tlsKey: serve HTTPS
   std::string tlsKey;
+  std::string redirectBase;  // where the redirect faults lead; empty: this server
 };
 
 struct FormField {
@@ -446,7 +449,10 @@ class DataServer {
     }
     if (fault && fault->kind == FaultKind::Redirect) {
       res.status = fault->argument;
-      res.set_header("Location", "http://" + req.get_header_value("Host") + req.path);
+      res.set_header("Location",
+                     (options_.redirectBase.empty() ? "http://" + req.get_header_value("Host")
+                                                    : options_.redirectBase) +
+                         req.path);
       res.set_content("Przeniesiono.", "text/plain; charset=utf-8");
       return;
     }
@@ -617,6 +623,8 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& options) {
       options.tlsCert = value;
     else if (arg == "--tls-key")
       options.tlsKey = value;
+    else if (arg == "--redirect-to")
+      options.redirectBase = value;
     else if (arg == "--fault") {
       std::string error;
       auto fault = ParseFault(value, &error);
