@@ -144,5 +144,33 @@ TEST_F(KeptIndexTest, AnyDifferenceOfAStoredRowMakesThemWrittenAgain) {
   EXPECT_TRUE(IndexRowsCurrent(worker_, kGroup, image_));
 }
 
+// The group's data.db also holds the quotes of 21, whose row lives in
+// another group, and of 99, which has no row anywhere. Writing the summaries
+// gives 21's to the row linked to it (its parent's row is found in the other
+// group) and leaves the row linked to 99 as it was; the check expects
+// exactly that, so the rows so written are current, and a row that missed
+// its parent's summary is not.
+TEST_F(KeptIndexTest, LinkedRowsOfAParentInAnotherGroupOrInNoneAreCheckedAsWritten) {
+  image_.SetEntry(2, {21, 43200, 45002, 777, 700, 45001, 1111});
+  image_.SetEntry(3, {99, 43300, 45003, 888, 800, 45002, 2222});
+  ZapiszIndexNew(worker_.Db(), MergeContextOf(worker_), image_, kGroup);
+  const auto r9Of = [&](int lp) {
+    db::TSQLiteTable row(wizardDb_, "Select R9 From Indeks Where GRP=?1 And Lp=?2",
+                         {std::string(kGroup), std::to_string(lp)});
+    return row.FieldAsString("R9");
+  };
+  const std::string linkedToOtherGroup = r9Of(13);
+  EXPECT_EQ(linkedToOtherGroup, SummaryOf(image_.Entry(2), 2).r9);
+  EXPECT_EQ(r9Of(14), "own R9 14");
+  EXPECT_TRUE(IndexRowsCurrent(worker_, kGroup, image_));
+
+  // The row linked to 21 without 21's summary: written again.
+  db::WykonajSQL(wizardDb_, "Update Indeks Set R9=?1 Where Lp=13",
+                 {SummaryOf(image_.Entry(1), 2).r9});
+  EXPECT_FALSE(IndexRowsCurrent(worker_, kGroup, image_));
+  db::WykonajSQL(wizardDb_, "Update Indeks Set R9=?1 Where Lp=13", {linkedToOtherGroup});
+  EXPECT_TRUE(IndexRowsCurrent(worker_, kGroup, image_));
+}
+
 }  // namespace
 }  // namespace kestrova::net
