@@ -202,8 +202,8 @@ void FinishEarlierSetAsides(const std::string& dataDir, install::SetAsideRun& ru
   for (const std::string& folder : install::LeftoverSetAsideFolders(dataDir)) {
     const std::string recorded = install::SetAsideInstallDir(folder);
     if (!install::IsProductInstallDir(recorded, chosenInstallDir, log)) {
-      logs::DopiszLog(log, "Pomijam folder, który nie jest odłożoną wersją programu : " + folder + " (" +
-                      recorded + ")");
+      logs::DopiszLog(log, "Pomijam folder, który nie jest odłożoną wersją programu : " + folder +
+                               " (" + recorded + ")");
       continue;
     }
     logs::DopiszLog(log, "Kończę przerwaną instalację : " + folder);

@@ -43,8 +43,8 @@ void TworzWpisy(InstallRun& run, logs::InstallLog* log) {
   // from now on (the updater started at logon among them).
   std::string failure;
   if (!WriteInstalledSettings(run.settings, choices.katalogExe, failure) || !failure.empty()) {
-    logs::DopiszLog(log, "Błąd zapisu ustawień instalacji : " + choices.katalogExe + kSettingsFileName +
-                    " : " + failure);
+    logs::DopiszLog(log, "Błąd zapisu ustawień instalacji : " + choices.katalogExe +
+                             kSettingsFileName + " : " + failure);
   }
 
   run.status.Append("Tworzenie skrótu na pulpicie");

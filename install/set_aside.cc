@@ -147,12 +147,14 @@ bool SetAsideEarlierVersion(const std::string& dataDirArg, SetAsideRun& run,
   const std::string settings = dataDir + "Settings\\";
   // The journal first: a hot journal belongs to its database.
   for (const char* name : {kSettingsJournal, kSettingsFile}) {
-    if (pf::FileExists(settings + name) && !SetAside(settings + name, folder + name, log)) return false;
+    if (pf::FileExists(settings + name) && !SetAside(settings + name, folder + name, log))
+      return false;
   }
   const std::string data = dataDir + "Data\\";
   for (const std::string& group : Subfolders(data)) {
     const std::string file = data + group + "\\" + kQuoteFile;
-    if (pf::FileExists(file) && !SetAside(file, folder + "Data\\" + group + "\\" + kQuoteFile, log)) {
+    if (pf::FileExists(file) &&
+        !SetAside(file, folder + "Data\\" + group + "\\" + kQuoteFile, log)) {
       return false;
     }
   }

@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "platform/environment.h"
+
 namespace kestrova::net {
 
 uint16_t PortFromText(std::string_view text) {
@@ -12,6 +14,22 @@ uint16_t PortFromText(std::string_view text) {
     return 8080;
   }
   return static_cast<uint16_t>(value);
+}
+
+std::chrono::milliseconds DefaultReadTimeout() {
+  static const std::chrono::milliseconds timeout = [] {
+    const std::optional<std::string> text =
+        platform::EnvironmentValue("KESTROVA_TEST_READ_TIMEOUT_MS");
+    unsigned value = 0;
+    if (text && !text->empty()) {
+      auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), value);
+      if (error == std::errc() && end == text->data() + text->size() && value > 0) {
+        return std::chrono::milliseconds(value);
+      }
+    }
+    return kReadTimeout;
+  }();
+  return timeout;
 }
 
 std::optional<Proxy> ConnectionSettings::ProxyInUse() const {

@@ -20,6 +20,16 @@ namespace kestrova::net {
 /// No data for this long fails a request.
 inline constexpr std::chrono::milliseconds kReadTimeout{100000};
 
+/// The slowest a request may move: fewer bytes a second than this, over a
+/// whole read timeout, fail it as a connection failure does (a server that
+/// sends one byte a second would otherwise hold the setup for ever). A slow
+/// dial-up or mobile link still moves some thousands a second.
+inline constexpr int64_t kMinimumBytesPerSecond = 512;
+
+/// The read timeout of a new connection: kReadTimeout, or the milliseconds
+/// of KESTROVA_TEST_READ_TIMEOUT_MS when set (tests of slow servers).
+std::chrono::milliseconds DefaultReadTimeout();
+
 /// A proxy text's port: the decimal number it holds, 8080 when it holds none
 /// (also when the number is not a port, 0 to 65535).
 uint16_t PortFromText(std::string_view text);
@@ -39,7 +49,7 @@ struct ConnectionSettings {
   /// CookieManager: the run's store, owned by whoever runs the requests;
   /// null sends and keeps no cookies.
   CookieStore* cookies = nullptr;
-  std::chrono::milliseconds readTimeout = kReadTimeout;
+  std::chrono::milliseconds readTimeout = DefaultReadTimeout();
   /// The run's event pump of the main thread: the wizard's requests call it
   /// while they wait, so that the window keeps handling its messages (the
   /// app plugs Qt's event processing in). The downloader's requests never

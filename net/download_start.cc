@@ -48,7 +48,7 @@ PobieraczSettings SettingsFromWizard(const WizardContext& context) {
   settings.databaseKey = context.databaseKey;
   settings.tempDir = base::KatalogTymczasowy();
   settings.autoUpdate = true;
-  settings.logFileName = LogFileNameNow();
+  settings.logFileName = ClaimLogFileName(settings.dataDir, LogFileNameNow());
   settings.detailedLog = context.diagnosticMode;
   settings.sectionLog = context.diagnosticMode;
   return settings;

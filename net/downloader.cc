@@ -8,6 +8,7 @@
 #include "db/settings_location.h"
 #include "net/group_loop.h"
 #include "platform/facilities.h"
+#include "platform/host_file.h"
 #include "platform/machine.h"
 #include "platform/system_clock.h"
 #include "platform/user_locale.h"
@@ -16,14 +17,19 @@ namespace kestrova::net {
 namespace {
 
 // DataDir + LogFileName with one separator between them.
-std::string LogPathOf(const PobieraczSettings& settings) {
-  std::string name = settings.logFileName;
-  if (!settings.dataDir.empty() && settings.dataDir.back() == '\\' && !name.empty() &&
-      name.front() == '\\') {
+std::string LogPathOf(const std::string& dataDir, std::string name) {
+  if (!dataDir.empty() && dataDir.back() == '\\' && !name.empty() && name.front() == '\\') {
     name.erase(0, 1);
   }
-  return settings.dataDir + name;
+  return dataDir + name;
 }
+
+std::string LogPathOf(const PobieraczSettings& settings) {
+  return LogPathOf(settings.dataDir, settings.logFileName);
+}
+
+// How many names a second may give before the plain one is taken as it is.
+constexpr int kLogNameTries = 1000;
 
 }  // namespace
 
@@ -35,6 +41,21 @@ std::string LogFileNameNow() {
     if (c != ':' && c != '-') cleaned += c;
   }
   return cleaned;
+}
+
+std::string ClaimLogFileName(const std::string& dataDir, const std::string& name) {
+  const std::size_t dot = name.rfind('.');
+  const std::string stem = dot == std::string::npos ? name : name.substr(0, dot);
+  const std::string extension = dot == std::string::npos ? std::string() : name.substr(dot);
+  for (int n = 1; n <= kLogNameTries; ++n) {
+    const std::string candidate = n == 1 ? name : stem + "_" + std::to_string(n) + extension;
+    std::error_code error;
+    platform::HostFile file = platform::HostFile::CreateExclusive(
+        platform::HostPath(LogPathOf(dataDir, candidate)), platform::HostFile::kDefaultMode, error);
+    if (file.IsOpen()) return candidate;
+    if (error != std::errc::file_exists) break;
+  }
+  return name;
 }
 
 TPobieracz::TPobieracz(PobieraczSettings settings, platform::MainThread& mainThread,
@@ -51,7 +72,14 @@ TPobieracz::~TPobieracz() {
 }
 
 void TPobieracz::RecordOutcome(const std::string& group, const std::string& outcome) {
+  std::lock_guard lock(outcomesMutex_);
   outcomes_[group] = outcome;
+  outcomeOrder_.emplace_back(group, outcome);
+}
+
+std::vector<std::pair<std::string, std::string>> TPobieracz::OutcomesSoFar() const {
+  std::lock_guard lock(outcomesMutex_);
+  return outcomeOrder_;
 }
 
 void TPobieracz::Start() {

@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -106,10 +107,14 @@ class TPobieracz {
 
   int32_t reCheckInterval = kReCheckIdle;  // ReCheckInterval
 
-  /// Notes GROUP's outcome line (worker thread); read once the worker ended.
+  /// Notes GROUP's outcome line (worker thread).
   void RecordOutcome(const std::string& group, const std::string& outcome);
-  /// Each handled group with the outcome of its last download, by name.
+  /// Each handled group with the outcome of its last download, by name;
+  /// read once the worker ended.
   const std::map<std::string, std::string>& Outcomes() const { return outcomes_; }
+  /// The groups handled so far with their outcomes, in the order handled;
+  /// may be read from any thread while the worker runs.
+  std::vector<std::pair<std::string, std::string>> OutcomesSoFar() const;
 
   /// Wczytaj_Grupy: GroupNames from LstGrp in NRID order.
   void Wczytaj_Grupy();
@@ -134,6 +139,8 @@ class TPobieracz {
   logs::WorkerLog log_;
   std::vector<std::string> groupNames_;
   std::map<std::string, std::string> outcomes_;
+  mutable std::mutex outcomesMutex_;
+  std::vector<std::pair<std::string, std::string>> outcomeOrder_;
   ReplyRows indexRows_;
   std::vector<FundEntry> allFunds_;
   std::function<void()> endHandler_;
@@ -149,5 +156,11 @@ class TPobieracz {
 /// LogFileName for a download started now: "\Log\Install_" + YYYYMMDD + "_" +
 /// the long time without ":" and "-" + ".xml".
 std::string LogFileNameNow();
+
+/// NAME (a LogFileName) made this run's own: the file DATA_DIR + NAME is
+/// created new, never one another run already writes; when that name is
+/// taken (two runs started within one second) "_2", "_3" and so on go before
+/// ".xml". NAME as it is when the file cannot be made at all.
+std::string ClaimLogFileName(const std::string& dataDir, const std::string& name);
 
 }  // namespace kestrova::net

@@ -57,7 +57,7 @@ bool FetchGroupList(const WizardContext& context, std::string& kept) {
     form.Add("c", "c");
     std::string reply;
     NET_PobierzForm(context.connection.host, kGroupListPath, form, false, reply, context.connection,
-                    context.installLog);
+                    context.installLog, kGroupListBound);
     kept = std::string(KeptReply(reply));
     if (SprawdzMD5(kept, 0)) return true;
   }

@@ -13,6 +13,7 @@
 #include "net/index_downloads.h"
 #include "net/index_save.h"
 #include "net/kept_index.h"
+#include "net/server_contradiction.h"
 #include "net/update_rule.h"
 #include "platform/case_fold.h"
 #include "platform/facilities.h"
@@ -112,18 +113,37 @@ std::string UpdateGroup(TPobieracz& worker, const std::string& g3, const std::st
       Wczytja_Caly_Indeks_GRP(worker, name, &kept);  // the group's instruments, as after writing
     }
   }
+  // What the server said of the group this round, for the updater's note of
+  // a server that contradicts itself.
+  const std::string statement =
+      worker.Settings().onlyWhenChanged ? ServerStatement(worker.IndexRows(), list) : "";
+  const auto fetchWhole = [&] {
+    const bool fetched = PobierzWszystkieDaneNew(worker, "full", name);
+    if (fetched && worker.Settings().onlyWhenChanged) {
+      NoteContradictionAfterFetch(worker, state, indexed, name, statement);
+    }
+    return fetched;
+  };
   if (onDisk) {
     if (rowsWritten) ZapiszIndexNew(worker.Db(), MergeContextOf(worker), *image, name);
     ReadLocalDates(worker, *image, state);
     ComparisonReport(worker, state);
-    if (worker.Settings().onlyWhenChanged &&
-        !NeedsWholeArchive(worker, state, indexed, *image, name)) {
-      return kOutcomeUnchanged;  // data.db stays as it is, not even rewritten
+    if (worker.Settings().onlyWhenChanged) {
+      if (!NeedsWholeArchive(worker, state, indexed, *image, name)) {
+        return kOutcomeUnchanged;  // data.db stays as it is, not even rewritten
+      }
+      // A whole fetch already left this very difference: another one today
+      // would only leave it again.
+      if (NotedContradiction(worker.Settings().dataDir, name) == statement &&
+          DownloadedToday(worker, name)) {
+        worker.Log().Detail("Dane serwera niespójne, bez zmian od pobrania : " + name);
+        return kOutcomeInconsistent;
+      }
     }
-    return PobierzWszystkieDaneNew(worker, "full", name) ? kOutcomeFull : kOutcomeFullFailed;
+    return fetchWhole() ? kOutcomeFull : kOutcomeFullFailed;
   }
   worker.Log().Detail("Pobieram wszystkie dane do : " + g3);
-  if (!PobierzWszystkieDaneNew(worker, "full", name)) return kOutcomeAllFailed;
+  if (!fetchWhole()) return kOutcomeAllFailed;
   platform::Os().clock->Beep();
   return kOutcomeAll;
 }

@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <exception>
 #include <memory>
@@ -24,17 +25,34 @@ constexpr long kReceiveBuffer = 512 * 1024;
 struct Transfer {
   const BodySink* sink = nullptr;
   const RequestSettings* settings = nullptr;
+  Clock::time_point started;
+  Clock::time_point deadline = Clock::time_point::max();
+  int64_t sent = 0;  // the request body's length
   Clock::time_point lastData;
   curl_off_t lastUp = 0;
   curl_off_t lastDown = 0;
   int64_t received = 0;
   bool bodyStarted = false;
   bool sinkFailed = false;
+  bool tooLarge = false;     // the reply is beyond the request's bound
   std::string sinkError;     // what the sink or a handler raised
   bool errorStatus = false;  // the body is an error page, not the reply
   std::string statusLine;
   CURL* handle = nullptr;
 };
+
+// The whole request's deadline: the read timeout for the answer to begin,
+// then the time the reply (SIZE bytes, or unknown when 0 or below) and the
+// request's own body take at the slowest rate a request may move. An
+// unknown size sets none: the rate floor alone then bounds the time.
+void SetDeadline(Transfer& t, int64_t size) {
+  if (size <= 0) {
+    t.deadline = Clock::time_point::max();
+    return;
+  }
+  const int64_t seconds = (size + t.sent) / kMinimumBytesPerSecond + 1;
+  t.deadline = t.started + t.settings->connection.readTimeout + std::chrono::seconds(seconds);
+}
 
 void StartBody(Transfer& t) {
   if (t.bodyStarted) return;
@@ -48,6 +66,11 @@ void StartBody(Transfer& t) {
   curl_off_t length = -1;
   curl_easy_getinfo(t.handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
   int64_t total = length > 0 ? length : 0;
+  if (t.settings->maxBody > 0 && total > t.settings->maxBody) {
+    t.tooLarge = true;  // refused before any room is made for it
+    return;
+  }
+  if (total > 0) SetDeadline(t, total);
   if (t.sink->announced) t.sink->announced(total);
   if (t.settings->progress.workBegin) t.settings->progress.workBegin(total);
 }
@@ -60,6 +83,11 @@ size_t OnBody(char* data, size_t, size_t size, void* user) {
   t.lastData = Clock::now();
   try {
     StartBody(t);
+    const int64_t bound = t.settings->maxBody;
+    if (t.tooLarge || (bound > 0 && t.received + static_cast<int64_t>(size) > bound)) {
+      t.tooLarge = true;
+      return CURL_WRITEFUNC_ERROR;
+    }
     if (size == 0 || t.errorStatus) return size;
     if (!t.sink->write(data, size)) {
       t.sinkFailed = true;
@@ -162,6 +190,12 @@ void SetRequestOptions(CURL* h, RequestParts& parts, const RequestSettings& sett
   curl_easy_setopt(h, CURLOPT_POSTREDIR,
                    static_cast<long>(CURL_REDIR_POST_301 | CURL_REDIR_POST_302));
   curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+  // A floor on the rate: below it for a whole read timeout, the request
+  // fails (each byte would otherwise start the read timeout again).
+  const auto window =
+      std::chrono::ceil<std::chrono::seconds>(settings.connection.readTimeout).count();
+  curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(kMinimumBytesPerSecond));
+  curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, static_cast<long>(window > 0 ? window : 1));
   // Large reads: a quote archive of many megabytes arrives in few steps.
   curl_easy_setopt(h, CURLOPT_BUFFERSIZE, kReceiveBuffer);
   curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &OnBody);
@@ -178,6 +212,7 @@ void SetRequestOptions(CURL* h, RequestParts& parts, const RequestSettings& sett
 // How the transfer loop ended.
 struct LoopEnd {
   bool timedOut = false;
+  bool pastDeadline = false;
   std::string multiError;  // libcurl's multi interface failed
   CURLcode code = CURLE_OK;
 };
@@ -187,13 +222,18 @@ struct LoopEnd {
 int WaitMs(const RequestSettings& settings, const Transfer& t) {
   auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
       settings.connection.readTimeout - (Clock::now() - t.lastData));
+  if (t.deadline != Clock::time_point::max()) {
+    left = std::min(
+        left, std::chrono::duration_cast<std::chrono::milliseconds>(t.deadline - Clock::now()));
+  }
   int wait = settings.pumpEvents ? kPumpWaitMs : kPlainWaitMs;
   if (left.count() < wait) wait = left.count() > 0 ? static_cast<int>(left.count()) : 0;
   return wait;
 }
 
-// Drives the transfer until it ends or no data has moved for the read
-// timeout, keeping the window painted on the main thread.
+// Drives the transfer until it ends, no data has moved for the read
+// timeout or the whole request's deadline has passed, keeping the window
+// painted on the main thread.
 LoopEnd RunTransfer(CURLM* multi, const RequestSettings& settings, Transfer& t) {
   LoopEnd end;
   t.lastData = Clock::now();
@@ -209,6 +249,10 @@ LoopEnd RunTransfer(CURLM* multi, const RequestSettings& settings, Transfer& t) 
       end.timedOut = true;
       return end;
     }
+    if (Clock::now() >= t.deadline) {
+      end.pastDeadline = true;
+      return end;
+    }
     if (settings.pumpEvents && settings.connection.eventPump) settings.connection.eventPump();
     curl_multi_poll(multi, nullptr, 0, WaitMs(settings, t), nullptr);
   }
@@ -219,6 +263,10 @@ LoopEnd RunTransfer(CURLM* multi, const RequestSettings& settings, Transfer& t) 
   return end;
 }
 
+std::string ReplyTooLarge(int64_t bound) {
+  return "The reply is larger than " + std::to_string(bound) + " bytes.";
+}
+
 // The request's result from the way the loop ended and what the transfer saw.
 PostResult ResultOf(const LoopEnd& end, Transfer& t, const char* errorText) {
   PostResult result;
@@ -226,6 +274,10 @@ PostResult ResultOf(const LoopEnd& end, Transfer& t, const char* errorText) {
     result.error = end.multiError;
   } else if (end.timedOut) {
     result.error = "Read timed out.";
+  } else if (end.pastDeadline) {
+    result.error = "The transfer took too long.";
+  } else if (t.tooLarge) {
+    result.error = ReplyTooLarge(t.settings->maxBody);
   } else if (end.code != CURLE_OK) {
     result.error = !t.sinkFailed         ? (*errorText ? errorText : curl_easy_strerror(end.code))
                    : t.sinkError.empty() ? "Cannot write the reply"
@@ -239,6 +291,8 @@ PostResult ResultOf(const LoopEnd& end, Transfer& t, const char* errorText) {
     }
     if (t.errorStatus) {
       result.error = t.statusLine;
+    } else if (t.tooLarge) {
+      result.error = ReplyTooLarge(t.settings->maxBody);
     } else {
       result.ok = true;
     }
@@ -265,6 +319,9 @@ PostResult PostForm(const std::string& url, const MultipartForm& form,
   RequestParts parts;
   parts.url = url;
   parts.body = form.Body();
+  t.started = Clock::now();
+  t.sent = static_cast<int64_t>(parts.body.size());
+  SetDeadline(t, settings.maxBody);  // until the reply announces its length
   parts.proxy = ProxyUrl(settings);
   parts.headers = RequestHeaders(form);
   SetRequestOptions(easy.get(), parts, settings, t);

@@ -147,7 +147,7 @@ bool PobierzIdxFull(TPobieracz& worker, const std::string& group, std::vector<st
     form.Add("GRP", group).Add("c", "c");
     std::string reply;
     WyslijFormularz(worker.Settings().connection.host, kIndexPath, form, true, reply,
-                    TextRequests(worker));
+                    TextRequests(worker), kIndexBound);
     const std::string kept(KeptReply(reply));
     log.Detail("PobierzIdxFull - Odebrano\r*****************\r" + kept);
     if (SprawdzMD5(kept, 7, &log)) {
@@ -256,7 +256,7 @@ std::string PobierzDAT(TPobieracz& worker, const std::string& file, const std::s
     form.Add("KAT", group).Add("FL", file).Add("c", "c");
     std::string reply;
     WyslijFormularz(worker.Settings().connection.host, kDateListPath, form, false, reply,
-                    TextRequests(worker));
+                    TextRequests(worker), kDateListBound);
     log.Detail("PobierzDAT - Pobrałem : + KAT");
     // The digest is over the code page's bytes.
     const std::string kept = platform::Utf8ToCp1250(KeptReply(reply));

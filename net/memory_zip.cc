@@ -37,9 +37,14 @@ std::string MemoryZip::Name(int64_t index) const {
   return name;
 }
 
-std::string MemoryZip::Read(int64_t index) const {
+std::string MemoryZip::Read(int64_t index, int64_t maxSize) const {
   std::string content;
-  ReadInto(index, [&content](const char* data, size_t size) { content.append(data, size); });
+  ReadInto(index, [&content, maxSize](const char* data, size_t size) {
+    if (maxSize > 0 && static_cast<int64_t>(content.size() + size) > maxSize) {
+      throw ZipError("The entry is larger than " + std::to_string(maxSize) + " bytes");
+    }
+    content.append(data, size);
+  });
   return content;
 }
 
@@ -83,10 +88,10 @@ unsigned MemoryZip::UnixMode(int64_t index) const {
   return (attributes >> 16) & 07777;
 }
 
-std::string FirstEntry(std::string_view zipBytes) {
+std::string FirstEntry(std::string_view zipBytes, int64_t maxSize) {
   MemoryZip zip(zipBytes);
   if (zip.Count() < 1) throw ZipError("The archive has no entries");
-  return zip.Read(0);
+  return zip.Read(0, maxSize);
 }
 
 }  // namespace kestrova::net

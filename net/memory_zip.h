@@ -30,8 +30,10 @@ class MemoryZip {
   int64_t Count() const;
   /// The stored name of entry INDEX, folders included.
   std::string Name(int64_t index) const;
-  /// The content of entry INDEX, unpacked. Raises ZipError.
-  std::string Read(int64_t index) const;
+  /// The content of entry INDEX, unpacked. Raises ZipError, also when the
+  /// content would be longer than MAX_SIZE bytes (0: no bound); memory then
+  /// stays within the bound whatever size the entry claims.
+  std::string Read(int64_t index, int64_t maxSize = 0) const;
   /// Hands the content of entry INDEX, unpacked, to SINK piece by piece
   /// (64 KiB at most at a time), so memory stays bounded whatever size the
   /// entry claims. Raises ZipError for a damaged entry (also when its
@@ -49,7 +51,8 @@ class MemoryZip {
 };
 
 /// The content of the archive's first entry. Raises ZipError, also for an
-/// archive without entries.
-std::string FirstEntry(std::string_view zipBytes);
+/// archive without entries and for an entry longer than MAX_SIZE bytes
+/// (0: no bound).
+std::string FirstEntry(std::string_view zipBytes, int64_t maxSize = 0);
 
 }  // namespace kestrova::net

@@ -172,7 +172,7 @@ bool PobierzListePlikow(const WizardContext& context) {
     form.Add("Beta", "0").Add("c", "c");
     std::string reply;
     NET_PobierzForm(context.connection.host, kFileListPath, form, false, reply, context.connection,
-                    context.installLog);
+                    context.installLog, kFileListBound);
     kept = std::string(KeptReply(reply));
     arrived = SprawdzMD5(platform::Utf8ToCp1250(kept), 0);
   }

@@ -31,6 +31,9 @@ struct RequestSettings {
   /// with the connection's event pump.
   bool pumpEvents = false;
   TransferProgress progress;
+  /// The most bytes the reply body may have (0: no bound); a longer one,
+  /// announced or arriving, fails the request.
+  int64_t maxBody = 0;
 };
 
 /// The downloader's requests: the connection, and what is the worker's own,

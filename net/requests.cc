@@ -55,7 +55,7 @@ std::string TextRequest(const std::string& url, const MultipartForm& form, bool 
   }
   if (!zipped) return body;
   try {
-    return FirstEntry(body);
+    return FirstEntry(body, settings.maxBody);
   } catch (const ZipError& e) {
     *failure = e.what();
     return "ERR : " + *failure;
@@ -66,7 +66,7 @@ std::string TextRequest(const std::string& url, const MultipartForm& form, bool 
 
 void NET_PobierzForm(const std::string& host, const std::string& path, const MultipartForm& form,
                      bool zipped, std::string& reply, const ConnectionSettings& connection,
-                     logs::InstallLog* log) {
+                     logs::InstallLog* log, int64_t maxReply) {
   const auto& locale = platform::TheUserLocale();
   std::tm now = platform::LocalNow();
   logs::DopiszLog(log,
@@ -74,15 +74,18 @@ void NET_PobierzForm(const std::string& host, const std::string& path, const Mul
   reply = "0";
   RequestSettings settings = BaseSettings(connection);
   settings.pumpEvents = true;
+  settings.maxBody = maxReply;
   std::string failure;
   std::string text = TextRequest(Url(host, path), form, zipped, settings, &failure);
   reply = std::move(text);
 }
 
 void WyslijFormularz(const std::string& host, const std::string& path, const MultipartForm& form,
-                     bool zipped, std::string& reply, const DownloaderRequests& requests) {
+                     bool zipped, std::string& reply, const DownloaderRequests& requests,
+                     int64_t maxReply) {
   reply = "0";
   RequestSettings settings = BaseSettings(requests.connection);
+  settings.maxBody = maxReply;
   std::string failure;
   std::string text = TextRequest(Url(host, path), form, zipped, settings, &failure);
   if (!failure.empty() && requests.log) requests.log->Failure("EXCEPT Line 1012: " + failure);

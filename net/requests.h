@@ -10,6 +10,7 @@
 
 #include "logs/install_log.h"
 #include "net/multipart_form.h"
+#include "net/reply_bounds.h"
 #include "net/request_settings.h"
 
 namespace kestrova::net {
@@ -18,16 +19,18 @@ namespace kestrova::net {
 /// then the reply text (UTF-8; with ZIPPED the first entry of the archive
 /// that arrived), or "ERR : " + the failure's message. Writes the
 /// "SystemTime: " line to the install log LOG first and keeps the window
-/// painted through the event pump while it waits.
+/// painted through the event pump while it waits. A reply (with ZIPPED the
+/// archive, and its entry unpacked) of more than MAX_REPLY bytes fails.
 void NET_PobierzForm(const std::string& host, const std::string& path, const MultipartForm& form,
                      bool zipped, std::string& reply, const ConnectionSettings& connection,
-                     logs::InstallLog* log);
+                     logs::InstallLog* log, int64_t maxReply = kTextReplyBound);
 
 /// Text request of the downloader; as NET_PobierzForm without the install
 /// log line and the event pump. A failure also writes the failure line
 /// "EXCEPT Line 1012: " + message.
 void WyslijFormularz(const std::string& host, const std::string& path, const MultipartForm& form,
-                     bool zipped, std::string& reply, const DownloaderRequests& requests);
+                     bool zipped, std::string& reply, const DownloaderRequests& requests,
+                     int64_t maxReply = kTextReplyBound);
 
 /// Binary request of the wizard: the body goes to FILE_NAME (a Windows path,
 /// created anew; std::runtime_error when it cannot be created). "1" when the

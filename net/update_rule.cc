@@ -3,12 +3,15 @@
 #include <set>
 
 #include "db/query_table.h"
+#include "net/server_contradiction.h"
 #include "net/wizard_context.h"
 
 namespace kestrova::net {
 
 bool IsGoodOutcome(const std::string& outcome) {
-  return outcome == kOutcomeFull || outcome == kOutcomeAll || outcome == kOutcomeUnchanged;
+  // A group whose server contradicts itself holds all the server has.
+  return outcome == kOutcomeFull || outcome == kOutcomeAll || outcome == kOutcomeUnchanged ||
+         outcome == kOutcomeInconsistent;
 }
 
 std::string FetchReason(const DaneState& state, std::size_t indexed, const db::ArchiveIndex& image,

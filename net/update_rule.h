@@ -18,7 +18,9 @@ namespace kestrova::net {
 inline constexpr const char* kOutcomeUnchanged = "Dane aktualne, nie pobierałem";
 
 /// True for the outcomes of a group brought up to date: downloaded and
-/// rebuilt, or left as it was because it was current.
+/// rebuilt, left as it was because it was current, or not fetched again
+/// because the server's data contradict themselves (the group holds all the
+/// server has).
 bool IsGoodOutcome(const std::string& outcome);
 
 /// Why the group's complete archive is wanted, in the download log's words;

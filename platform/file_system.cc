@@ -177,7 +177,6 @@ bool WriteWholeFile(const fs::path& path, std::string_view bytes, std::error_cod
   return file.Close(error);
 }
 
-
 bool HostPathThroughLink(const fs::path& path) {
   const fs::path host = AbsolutePath(path).lexically_normal();
   const fs::path root = Machine::Current().Root().lexically_normal();

@@ -24,6 +24,7 @@
 #include "aktualizator/downloads_of_yesterday.h"
 #include "dataserver_process.h"
 #include "net/group_loop.h"
+#include "net/server_contradiction.h"
 #include "net/update_rule.h"
 #include "platform/machine.h"
 #include "platform/processes.h"
@@ -274,8 +275,11 @@ TEST_F(AktualizatorTest, ASecondCopyEndsAtOnceAndAKilledCopyKeepsTheOldQuoteFile
   Child second("Aktualizator.exe", {" SLEEP_OFF"}, Env());
   EXPECT_EQ(second.Wait(20s), 3);
   EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
-  // The first has no outcome to log yet, and the second logged nothing.
-  EXPECT_TRUE(UpdaterLogs().empty());
+  // The first has no outcome to log yet, and the second logged nothing: the
+  // one log is the first's own, made when it began, still without a line.
+  const std::vector<fs::path> logs = UpdaterLogs();
+  ASSERT_EQ(logs.size(), 1u);
+  EXPECT_EQ(ReadFile(logs[0]), "");
 
   first.Signal(SIGKILL);
   EXPECT_EQ(first.Wait(10s), 128 + SIGKILL);
@@ -473,6 +477,93 @@ TEST(RoundResultTest, EveryTickedGroupMustArriveWholeOrUpToDate) {
     result.outcomes = c.outcomes;
     EXPECT_EQ(result.Succeeded(), c.succeeded) << c.what;
   }
+}
+
+// A server whose date list and index announce a day for one instrument of
+// Akcje that its archive lacks: the first round fetches the group whole and
+// finds the difference left; the next two fetch nothing and say the server
+// contradicts itself. Once the server says something else, and on the
+// daily round (the last complete download from yesterday), the group is
+// fetched again.
+TEST_F(AktualizatorTest, AServerThatContradictsItselfIsFetchedOnceUntilItChanges) {
+  Prepare();
+  const std::vector<std::string> behind = {"--new-day", "Akcje:1", "--archive-behind", "Akcje:1"};
+  RestartServer(behind);
+  const char* const kNote = "server_inconsistency.txt";
+  const std::vector<std::string> expected[] = {
+      {net::kOutcomeFull}, {net::kOutcomeInconsistent}, {net::kOutcomeInconsistent}};
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round + 1));
+    const auto outcomes = UpdateOnce();
+    EXPECT_EQ(outcomes.at("Akcje"), expected[round][0]);
+    for (const std::string& g : groups_) {
+      if (g == "Akcje") continue;
+      EXPECT_EQ(outcomes.at(g), net::kOutcomeUnchanged) << g;
+    }
+    EXPECT_EQ(ArchiveRequests(), std::vector<std::string>{"Akcje"});
+    EXPECT_TRUE(fs::exists(dataDir_ / "Data/Akcje" / kNote));
+  }
+  // What the server says changes: another instrument has a new day.
+  std::vector<std::string> changed = behind;
+  changed.insert(changed.end(), {"--new-day", "Akcje:2"});
+  RestartServer(changed);
+  EXPECT_EQ(UpdateOnce().at("Akcje"), net::kOutcomeFull);
+  EXPECT_EQ(ArchiveRequests(), std::vector<std::string>{"Akcje"});
+  EXPECT_EQ(UpdateOnce().at("Akcje"), net::kOutcomeInconsistent);
+  // The daily round.
+  testing_support::DownloadedYesterday(SettingsFile(), {"Akcje"});
+  EXPECT_EQ(UpdateOnce().at("Akcje"), net::kOutcomeFull);
+  EXPECT_EQ(ArchiveRequests(), (std::vector<std::string>{"Akcje", "Akcje"}));
+  // A server that agrees with itself again leaves no note behind.
+  RestartServer({});
+  testing_support::DownloadedYesterday(SettingsFile(), {"Akcje"});
+  EXPECT_EQ(UpdateOnce().at("Akcje"), net::kOutcomeFull);
+  EXPECT_FALSE(fs::exists(dataDir_ / "Data/Akcje" / kNote));
+  EXPECT_EQ(UpdateOnce().at("Akcje"), net::kOutcomeUnchanged);
+}
+
+// Rounds that begin within one second: each run writes a log file of its
+// own (the name counts seconds; a suffix keeps the later ones apart) and
+// counts its own groups only. First three downloads at once, as "kvdata
+// update" runs them after the setup, then three rounds of the updater one
+// after another from the start of a second.
+TEST_F(AktualizatorTest, RoundsWithinOneSecondKeepTheirOwnLogsAndResults) {
+  Prepare();
+  const auto installLogs = [&] {
+    std::vector<fs::path> logs;
+    for (const auto& entry : fs::directory_iterator(dataDir_ / "Log")) {
+      if (entry.path().filename().string().rfind("Install_", 0) == 0) logs.push_back(entry.path());
+    }
+    return logs;
+  };
+  const std::size_t installLogsBefore = installLogs().size();
+  {
+    std::vector<std::unique_ptr<Child>> runs;
+    for (int i = 0; i < 3; ++i) {
+      runs.push_back(std::make_unique<Child>(
+          "kvdata", std::vector<std::string>{"update", "--changed-only"}, Env()));
+    }
+    for (auto& run : runs) EXPECT_EQ(run->Wait(120s), 0);
+  }
+  EXPECT_EQ(installLogs().size(), installLogsBefore + 3);
+
+  using std::chrono::system_clock;
+  const auto second = std::chrono::floor<std::chrono::seconds>(system_clock::now());
+  std::this_thread::sleep_until(second + 1s);
+  const auto started = system_clock::now();
+  for (int i = 0; i < 3; ++i) {
+    Child updater("Aktualizator.exe", {" SLEEP_OFF"}, Env());
+    EXPECT_EQ(updater.Wait(120s), 0) << "round " << i;
+  }
+  const auto took = system_clock::now() - started;
+  const std::vector<fs::path> logs = UpdaterLogs();
+  ASSERT_EQ(logs.size(), 3u);
+  for (const fs::path& log : logs) {
+    EXPECT_EQ(OutcomesInLog(log.string()),
+              std::vector<std::string>(groups_.size(), net::kOutcomeUnchanged))
+        << log;
+  }
+  if (took >= 1s) std::cout << "the three rounds took more than one second\n";
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "net/download_progress.h"
 #include "net/group_loop.h"
+#include "net/server_contradiction.h"
 #include "net/update_rule.h"
 #include "tools/aktualizator/group_board.h"
 
@@ -68,6 +69,16 @@ TEST(GroupBoardTest, EachGroupGoesFromWaitingThroughItsDownloadToItsOutcome) {
   board.Begin({"Akcje"});
   ASSERT_EQ(board.Lines().size(), 1u);
   EXPECT_EQ(board.Lines()[0].state, GroupState::Checking);
+}
+
+// A group not fetched again because its server contradicts itself says so.
+TEST(GroupBoardTest, AGroupWhoseServerContradictsItselfSaysSo) {
+  GroupBoard board;
+  board.Begin({"Akcje"});
+  board.SetOutcomes({net::kOutcomeInconsistent});
+  ASSERT_EQ(board.Lines().size(), 1u);
+  EXPECT_EQ(board.Lines()[0].state, GroupState::Inconsistent);
+  EXPECT_EQ(StatusText(board.Lines()[0]), "dane serwera niespójne, bez pobierania");
 }
 
 TEST(GroupBoardTest, ByteCountsReadAsAPersonReadsThem) {

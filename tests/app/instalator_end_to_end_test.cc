@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -164,6 +165,55 @@ TEST(InstalatorEndToEndTest, RepairEndsThreeAndNamesTheGroupsAndFilesThatDidNotA
       std::string::npos);
   // The updater service the run started goes with the product.
   EXPECT_EQ(RunInstalator(machine.Path(), server.Host(), "UNINSTALL"), 0);
+}
+
+// Both threads' requests keep the server's cookies in the run's one store:
+// the server sets its session cookie on the first request (the program file
+// list of the wizard's thread) and every later one, the downloader's
+// included, brings it back.
+TEST(InstalatorEndToEndTest, EveryRequestOfTheRunAfterTheFirstBringsTheServersCookieBack) {
+  net::testing::DataServerProcess server({"--groups", "2", "--instruments", "3", "--days", "20"});
+  testing_support::TemporaryFolder machine("kv_instalator_");
+  ASSERT_EQ(RunInstalator(machine.Path(), server.Host(), "/Repair"), 3);  // no program files
+  const auto log = server.Log();
+  ASSERT_GT(log.size(), 4u);
+  EXPECT_EQ(log[0].Get("path"), "/Mody/PRO/LstFilesUTF.php");
+  EXPECT_EQ(log[0].Get("cookie"), "absent");
+  const std::string issued = log[0].Get("set-cookie");
+  bool downloaderAsked = false;
+  for (std::size_t i = 1; i < log.size(); ++i) {
+    SCOPED_TRACE(log[i].Get("path"));
+    EXPECT_EQ(log[i].Get("cookie"), "returned");
+    EXPECT_EQ(log[i].Get("header.Cookie"), "KVSESJA=" + issued);
+    downloaderAsked = downloaderAsked || log[i].Get("path") == "/Mody/PRO/get_dat.php";
+  }
+  EXPECT_TRUE(downloaderAsked);
+}
+
+// A server that sends one byte a second never lets a read timeout pass, yet
+// the run ends as a connection failure would: a slow group list (exit 2) or
+// slow quote archives (exit 3). With a read timeout of two seconds each
+// request fails within a few; without the rate floor the run would wait
+// for hours.
+TEST(InstalatorEndToEndTest, AServerDrippingOneByteASecondFailsLikeALostConnection) {
+  const struct {
+    const char* fault;
+    int code;
+  } cases[] = {
+      {"LstInwUTF.php=drip:1000*100", 2},
+      {"get_zip_dane_pro.php=drip:1000*100", 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fault);
+    net::testing::DataServerProcess server(
+        {"--groups", "2", "--instruments", "3", "--days", "20", "--fault", c.fault});
+    testing_support::TemporaryFolder machine("kv_instalator_");
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(RunInstalator(machine.Path(), server.Host(), "/Repair",
+                            {{"KESTROVA_TEST_READ_TIMEOUT_MS", "2000"}}, std::chrono::seconds(90)),
+              c.code);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(90));
+  }
 }
 
 }  // namespace

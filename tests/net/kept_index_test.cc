@@ -4,8 +4,10 @@
 #include "net/kept_index.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "db/settings_location.h"
@@ -43,6 +45,47 @@ std::string IndexLine(int lp, const std::string& name, const std::string& g7) {
   for (const std::string& field : f) line += field + ";";
   return line + "\n\r";
 }
+
+// Makes the reading of a group's stored Indeks rows on the connection DB
+// fail (interrupted) in the step after its ROWS-th row, as a damaged page or
+// an I/O error would; nothing else is touched.
+class StopRowReading {
+ public:
+  StopRowReading(sqlite3* db, int rows) : db_(db), rows_(rows) {
+    sqlite3_trace_v2(db_, SQLITE_TRACE_ROW, &OnRow, this);
+    sqlite3_progress_handler(db_, 1, &OnProgress, this);
+  }
+  ~StopRowReading() {
+    sqlite3_trace_v2(db_, 0, nullptr, nullptr);
+    sqlite3_progress_handler(db_, 0, nullptr, nullptr);
+  }
+  StopRowReading(const StopRowReading&) = delete;
+  StopRowReading& operator=(const StopRowReading&) = delete;
+  bool Stopped() const { return stopped_; }
+
+ private:
+  static int OnRow(unsigned, void* self, void* statement, void*) {
+    auto& s = *static_cast<StopRowReading*>(self);
+    const std::string_view sql = sqlite3_sql(static_cast<sqlite3_stmt*>(statement));
+    if (sql.find("From Indeks Where GRP=?1 Order By NRId") != std::string_view::npos &&
+        ++s.seen_ == s.rows_) {
+      s.stopping_ = true;
+    }
+    return 0;
+  }
+  static int OnProgress(void* self) {
+    auto& s = *static_cast<StopRowReading*>(self);
+    if (!s.stopping_) return 0;
+    s.stopping_ = false;
+    s.stopped_ = true;
+    return 1;
+  }
+  sqlite3* db_;
+  int rows_;
+  int seen_ = 0;
+  bool stopping_ = false;
+  bool stopped_ = false;
+};
 
 class KeptIndexTest : public ::testing::Test, public DownloadFixture {
  protected:
@@ -142,6 +185,47 @@ TEST_F(KeptIndexTest, AnyDifferenceOfAStoredRowMakesThemWrittenAgain) {
     }
   }
   EXPECT_TRUE(IndexRowsCurrent(worker_, kGroup, image_));
+}
+
+// The group's data.db also holds the quotes of 21, whose row lives in
+// another group, and of 99, which has no row anywhere. Writing the summaries
+// gives 21's to the row linked to it (its parent's row is found in the other
+// group) and leaves the row linked to 99 as it was; the check expects
+// exactly that, so the rows so written are current, and a row that missed
+// its parent's summary is not.
+TEST_F(KeptIndexTest, LinkedRowsOfAParentInAnotherGroupOrInNoneAreCheckedAsWritten) {
+  image_.SetEntry(2, {21, 43200, 45002, 777, 700, 45001, 1111});
+  image_.SetEntry(3, {99, 43300, 45003, 888, 800, 45002, 2222});
+  ZapiszIndexNew(worker_.Db(), MergeContextOf(worker_), image_, kGroup);
+  const auto r9Of = [&](int lp) {
+    db::TSQLiteTable row(wizardDb_, "Select R9 From Indeks Where GRP=?1 And Lp=?2",
+                         {std::string(kGroup), std::to_string(lp)});
+    return row.FieldAsString("R9");
+  };
+  const std::string linkedToOtherGroup = r9Of(13);
+  EXPECT_EQ(linkedToOtherGroup, SummaryOf(image_.Entry(2), 2).r9);
+  EXPECT_EQ(r9Of(14), "own R9 14");
+  EXPECT_TRUE(IndexRowsCurrent(worker_, kGroup, image_));
+
+  // The row linked to 21 without 21's summary: written again.
+  db::WykonajSQL(wizardDb_, "Update Indeks Set R9=?1 Where Lp=13",
+                 {SummaryOf(image_.Entry(1), 2).r9});
+  EXPECT_FALSE(IndexRowsCurrent(worker_, kGroup, image_));
+  db::WykonajSQL(wizardDb_, "Update Indeks Set R9=?1 Where Lp=13", {linkedToOtherGroup});
+  EXPECT_TRUE(IndexRowsCurrent(worker_, kGroup, image_));
+}
+
+// The reading of the stored rows fails after the group's four rows, while a
+// fifth is still there: what was read matches, yet the rows are not taken as
+// current, since the reading never got to the end.
+TEST_F(KeptIndexTest, AReadErrorInTheMiddleOfTheRowsMakesThemWrittenAgain) {
+  db::WykonajSQL(wizardDb_, "Insert Into Indeks (GRP, Lp) Values (?1, 16)", {std::string(kGroup)});
+  ASSERT_FALSE(IndexRowsCurrent(worker_, kGroup, image_));  // the fifth row differs
+  StopRowReading stop(worker_.Db().Handle(), 4);
+  std::vector<IndexFundRow> kept;
+  EXPECT_FALSE(IndexRowsCurrent(worker_, kGroup, image_, &kept));
+  EXPECT_TRUE(stop.Stopped());
+  EXPECT_TRUE(kept.empty());
 }
 
 }  // namespace

@@ -7,11 +7,13 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <thread>
 
 #include "dataserver_process.h"
@@ -262,6 +264,56 @@ TEST_F(RequestTest, RedirectIsFollowedWithTheForm) {
   ASSERT_EQ(log.size(), 2u);
   EXPECT_EQ(log[0].Get("fault"), "LstIdxZIP.php=redirect");
   EXPECT_EQ(log[1].Get("field.GRP"), "NC");
+}
+
+// Every text reply has its bound: a group list, file list, date list or
+// index archive of 1.5 GB, announced or sent without a length, and an index
+// archive of 1.5 MB whose entry unpacks to 1.5 GB, each fail as a request
+// does, with the address space capped at 160 MiB above what the process
+// already uses: none of them is taken into memory.
+TEST_F(RequestTest, EachReplyBeyondItsBoundFailsWithinACappedAddressSpace) {
+  DataServerProcess server(
+      {"--fault", "LstInwUTF.php=huge:1536", "--fault", "LstInwUTF.php=huge-chunked:1536",
+       "--fault", "LstFilesUTF.php=huge:1536", "--fault", "get_dat.php=huge-chunked:1536",
+       "--fault", "LstIdxZIP.php=huge-chunked:1536", "--fault", "LstIdxZIP.php=bomb:1536"});
+  EXPECT_EXIT(
+      {
+        std::ifstream statm("/proc/self/statm");
+        unsigned long pages = 0;
+        statm >> pages;
+        rlimit bound;
+        bound.rlim_cur = bound.rlim_max =
+            pages * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (160u << 20);
+        setrlimit(RLIMIT_AS, &bound);
+        int wrong = 0;
+        const auto expect = [&](const std::string& reply, const std::string& wanted) {
+          if (reply == wanted) return;
+          std::cerr << "got \"" << reply.substr(0, 200) << "\", wanted \"" << wanted << "\"\n";
+          ++wrong;
+        };
+        std::string reply;
+        for (int i = 0; i < 2; ++i) {
+          NET_PobierzForm(server.Host(), "/Mody/PRO/LstInwUTF.php", Form({{"c", "c"}}), false,
+                          reply, wizard_, nullptr, kGroupListBound);
+          expect(reply, "ERR : The reply is larger than 1048576 bytes.");
+        }
+        NET_PobierzForm(server.Host(), "/Mody/PRO/LstFilesUTF.php",
+                        Form({{"Beta", "0"}, {"c", "c"}}), false, reply, wizard_, nullptr,
+                        kFileListBound);
+        expect(reply, "ERR : The reply is larger than 1048576 bytes.");
+        WyslijFormularz(server.Host(), "/Mody/PRO/get_dat.php",
+                        Form({{"KAT", "NC"}, {"FL", "0"}, {"c", "c"}}), false, reply, downloader_,
+                        kDateListBound);
+        expect(reply, "ERR : The reply is larger than 4194304 bytes.");
+        WyslijFormularz(server.Host(), "/Mody/PRO/LstIdxZIP.php", Form({{"GRP", "NC"}, {"c", "c"}}),
+                        true, reply, downloader_, kIndexBound);
+        expect(reply, "ERR : The reply is larger than 16777216 bytes.");
+        WyslijFormularz(server.Host(), "/Mody/PRO/LstIdxZIP.php", Form({{"GRP", "NC"}, {"c", "c"}}),
+                        true, reply, downloader_, kIndexBound);
+        expect(reply, "ERR : The entry is larger than 16777216 bytes");
+        _exit(wrong == 0 ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(RequestTest, NoDataForTheReadTimeoutFails) {

@@ -24,17 +24,38 @@ using testing::DataServerProcess;
 using testing::ReadHostFile;
 using testing::TempDir;
 
+// Makes a self-signed certificate valid for a day for the subject NAME and
+// the alternative name ALT_NAME ("IP:..." or "DNS:..."); false when openssl
+// cannot.
+bool MakeCertificate(const std::string& name, const std::string& altName, const fs::path& cert,
+                     const fs::path& key) {
+  const std::string make = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=" + name +
+                           " -addext subjectAltName=" + altName + " -keyout '" + key.string() +
+                           "' -out '" + cert.string() + "' > /dev/null 2>&1";
+  return std::system(make.c_str()) == 0;
+}
+
 class TlsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     // A self-signed certificate for 127.0.0.1, valid for a day.
-    const std::string make =
-        "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 "
-        "-addext subjectAltName=IP:127.0.0.1 -keyout '" +
-        Key().string() + "' -out '" + Certificate().string() + "' > /dev/null 2>&1";
-    if (std::system(make.c_str()) != 0) GTEST_SKIP() << "openssl cannot make a certificate";
+    if (!MakeCertificate("127.0.0.1", "IP:127.0.0.1", Certificate(), Key())) {
+      GTEST_SKIP() << "openssl cannot make a certificate";
+    }
     server_ = std::make_unique<DataServerProcess>(std::vector<std::string>{
         "--groups", "2", "--tls-cert", Certificate().string(), "--tls-key", Key().string()});
+  }
+  // The wizard's group list request to ADDRESS, trusting CA_FILE.
+  static std::string GroupListOver(const std::string& address, const fs::path& caFile) {
+    CookieStore cookies;
+    ConnectionSettings connection;
+    connection.cookies = &cookies;
+    connection.caFile = caFile.string();
+    MultipartForm form;
+    form.Add("c", "c");
+    std::string reply;
+    NET_PobierzForm(address, kGroupListPath, form, false, reply, connection, nullptr);
+    return reply;
   }
   fs::path Certificate() const { return dir_.Path() / "cert.pem"; }
   fs::path Key() const { return dir_.Path() / "key.pem"; }
@@ -88,6 +109,36 @@ TEST_F(TlsTest, ARefusedCertificateFailsLikeAConnectionFailure) {
   EXPECT_EQ(reply.rfind("ERR : ", 0), 0u) << reply;
   EXPECT_FALSE(SprawdzMD5(KeptReply(reply), 0));
   EXPECT_TRUE(server_->Log().empty());
+}
+
+// A request over TLS stays there: a redirect to plain HTTP (to a server
+// that would answer it) is not followed, and fails the request.
+TEST_F(TlsTest, ARedirectToPlainHttpIsRefused) {
+  DataServerProcess plain({"--groups", "2"});
+  DataServerProcess redirecting({"--groups", "2", "--tls-cert", Certificate().string(), "--tls-key",
+                                 Key().string(), "--fault", "LstInwUTF.php=redirect*10",
+                                 "--redirect-to", "http://" + plain.Host()});
+  ASSERT_TRUE(SprawdzMD5(KeptReply(GroupListOver("http://" + plain.Host(), "")), 0));
+  const std::size_t plainRequests = plain.Log().size();
+  const std::string reply =
+      GroupListOver("https://127.0.0.1:" + std::to_string(redirecting.Port()), Certificate());
+  EXPECT_EQ(reply.rfind("ERR : ", 0), 0u) << reply;
+  EXPECT_EQ(redirecting.Log().size(), 1u);
+  EXPECT_EQ(plain.Log().size(), plainRequests) << "the redirect to plain HTTP was followed";
+}
+
+// A certificate the installation trusts, but issued for another host name,
+// fails the request: the server's name is checked, not only its authority.
+TEST_F(TlsTest, ATrustedCertificateForAnotherHostNameIsRefused) {
+  const fs::path cert = dir_.Path() / "other.pem", key = dir_.Path() / "other-key.pem";
+  ASSERT_TRUE(MakeCertificate("dane.kestrova.example", "DNS:dane.kestrova.example", cert, key));
+  DataServerProcess other(
+      {"--groups", "2", "--tls-cert", cert.string(), "--tls-key", key.string()});
+  const std::string reply =
+      GroupListOver("https://127.0.0.1:" + std::to_string(other.Port()), cert);
+  EXPECT_EQ(reply.rfind("ERR : ", 0), 0u) << reply;
+  EXPECT_NE(reply.find("127.0.0.1"), std::string::npos) << "not refused for its name: " << reply;
+  EXPECT_TRUE(other.Log().empty());
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "net/server_contradiction.h"
 #include "net/update_rule.h"
 
 namespace kestrova::aktualizator {
@@ -36,6 +37,8 @@ std::vector<GroupLine> GroupBoard::Lines() const {
       line.outcome = outcomes_[i];
       if (line.outcome == net::kOutcomeUnchanged) {
         line.state = GroupState::UpToDate;
+      } else if (line.outcome == net::kOutcomeInconsistent) {
+        line.state = GroupState::Inconsistent;
       } else {
         line.state = net::IsGoodOutcome(line.outcome) ? GroupState::Done : GroupState::Failed;
       }
@@ -85,6 +88,8 @@ std::string StatusText(const GroupLine& line) {
       return "rozpakowuję";
     case GroupState::UpToDate:
       return "aktualne, bez pobierania";
+    case GroupState::Inconsistent:
+      return "dane serwera niespójne, bez pobierania";
     case GroupState::Done:
       return "pobrane i przebudowane";
     case GroupState::Failed:

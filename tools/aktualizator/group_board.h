@@ -13,7 +13,17 @@
 
 namespace kestrova::aktualizator {
 
-enum class GroupState { Waiting, Checking, Downloading, Unpacking, UpToDate, Done, Failed };
+// Inconsistent: not fetched again, the server's data contradict themselves.
+enum class GroupState {
+  Waiting,
+  Checking,
+  Downloading,
+  Unpacking,
+  UpToDate,
+  Inconsistent,
+  Done,
+  Failed
+};
 
 struct GroupLine {
   std::string name;

@@ -22,9 +22,9 @@
 #include <utility>
 #include <vector>
 
+#include "install/data_directory.h"
 #include "install/installation_settings.h"
 #include "logs/download_log.h"
-#include "install/data_directory.h"
 #include "platform/display.h"
 #include "platform/environment.h"
 #include "platform/instance_lock.h"

@@ -63,7 +63,7 @@ net::PobieraczSettings UpdaterSettings(const std::string& dataDir,
   settings.silent = true;
   settings.tempDir = dataDir + "Temp\\";
   settings.autoUpdate = true;
-  settings.logFileName = UpdaterLogFileName();
+  settings.logFileName = net::ClaimLogFileName(dataDir, UpdaterLogFileName());
   settings.databaseKey = db::KluczBazy(installation);
   settings.connection.host = installation.dataServerHost;
   settings.connection.caFile = installation.dataServerCaFile;
@@ -115,13 +115,19 @@ void UpdateRound::Start() {
 bool UpdateRound::Poll() {
   if (!worker_) return true;
   mainThread_.ProcessPending();
-  if (board_) board_->SetOutcomes(OutcomesInLog(platform::HostPath(result_.logPath).string()));
+  if (board_) board_->SetOutcomes(OwnOutcomes());
   if (!worker_->Ended() && !lastStepRun_) return false;
   result_.reCheckInterval = worker_->reCheckInterval;
+  result_.outcomes = OwnOutcomes();
   worker_.reset();  // waits for the thread, which has only its end left
-  result_.outcomes = OutcomesInLog(platform::HostPath(result_.logPath).string());
   if (board_) board_->SetOutcomes(result_.outcomes);
   return true;
+}
+
+std::vector<std::string> UpdateRound::OwnOutcomes() const {
+  std::vector<std::string> outcomes;
+  for (const auto& [group, outcome] : worker_->OutcomesSoFar()) outcomes.push_back(outcome);
+  return outcomes;
 }
 
 std::vector<std::string> OutcomesInLog(const std::string& file) {

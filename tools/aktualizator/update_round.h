@@ -21,7 +21,7 @@ struct RoundResult {
   bool settingsRead = false;                    // settings.db could be read with the key
   int ticked = 0;                               // groups with WL = 1 when it started
   std::vector<std::string> groups;              // their names, in the order they are handled
-  std::vector<std::string> outcomes;            // one per handled group, from the download log
+  std::vector<std::string> outcomes;            // one per handled group, from its worker
   int32_t reCheckInterval = net::kReCheckIdle;  // the worker's ReCheckInterval
   std::string logPath;                          // Windows path of the download log
   /// settings.db was read and every ticked group was downloaded and rebuilt
@@ -57,6 +57,10 @@ class UpdateRound {
   const RoundResult& Result() const { return result_; }
 
  private:
+  /// The outcomes of this round's worker so far, in the order handled (never
+  /// read back from a log, which another run may write too).
+  std::vector<std::string> OwnOutcomes() const;
+
   std::string dataDir_;
   const install::InstallationSettings& installation_;
   platform::QueuedMainThread& mainThread_;

@@ -157,6 +157,10 @@ DemoData::DemoData(const DemoOptions& options) {
         for (uint32_t& v : next.values) v += v / 200;
         instrument.quotes.push_back(next);
       }
+      instrument.archiveLacksLastDay =
+          instrument.quotes.size() > 1 &&
+          std::find(options.archiveBehind.begin(), options.archiveBehind.end(), position) !=
+              options.archiveBehind.end();
       if (std::find(options.removed.begin(), options.removed.end(), position) ==
           options.removed.end()) {
         group.instruments.push_back(std::move(instrument));
@@ -273,7 +277,9 @@ std::string DemoData::QuoteArchive(const DemoGroup& group) const {
   for (const auto& in : group.instruments) {
     if (in.quotes.empty()) continue;
     std::string content;
-    for (const auto& q : in.quotes) {
+    const std::size_t kept = in.quotes.size() - (in.archiveLacksLastDay ? 1 : 0);
+    for (std::size_t k = 0; k < kept; ++k) {
+      const Quote& q = in.quotes[k];
       PutLe(content, q.archiveDay, 2);
       if (group.extended) {
         for (uint32_t v : q.values) PutLe(content, v, 4);

@@ -22,6 +22,10 @@ struct DemoOptions {
   std::vector<std::pair<std::string, int>> removed;
   /// Names given to the first groups, in order, instead of the demo ones.
   std::vector<std::string> names;
+  /// Instruments (group name, position from 1) whose last day the date list
+  /// and the index announce but the quote archive lacks: a server that
+  /// contradicts itself.
+  std::vector<std::pair<std::string, int>> archiveBehind;
 };
 
 struct Quote {
@@ -35,7 +39,8 @@ struct DemoInstrument {
   int parentLp = 0;  // G7: the instrument this one is linked to, 0 = none
   std::string name;  // with Polish letters
   std::string ticker;
-  std::vector<Quote> quotes;  // ascending days; empty for a linked instrument
+  std::vector<Quote> quotes;         // ascending days; empty for a linked instrument
+  bool archiveLacksLastDay = false;  // the quote archive omits the last quote
 };
 
 struct DemoGroup {

@@ -17,8 +17,10 @@ const KindName kKinds[] = {
     {"msg", FaultKind::Message, false},        {"empty", FaultKind::EmptyBody, false},
     {"drop", FaultKind::Drop, false},          {"delay", FaultKind::Delay, true},
     {"stall", FaultKind::Stall, true},         {"trickle", FaultKind::Trickle, true},
-    {"status", FaultKind::Status, true},       {"redirect", FaultKind::Redirect, false},
-    {"garbage", FaultKind::Garbage, false},
+    {"drip", FaultKind::Drip, true},           {"status", FaultKind::Status, true},
+    {"redirect", FaultKind::Redirect, false},  {"garbage", FaultKind::Garbage, false},
+    {"huge", FaultKind::Huge, true},           {"huge-chunked", FaultKind::HugeChunked, true},
+    {"bomb", FaultKind::Bomb, true},
 };
 
 bool ToInt(const std::string& text, int* value) {

@@ -20,9 +20,13 @@ enum class FaultKind {
   Delay,        // "delay:MS": the answer starts after MS milliseconds
   Stall,        // "stall:MS": half the body, MS milliseconds of silence, the rest
   Trickle,      // "trickle:MS": the body in ten pieces MS milliseconds apart
+  Drip,         // "drip:MS": the body one byte at a time, MS milliseconds apart
   Status,       // "status:CODE": an HTTP error status
   Redirect,     // "redirect[:CODE]": a redirect (302) to the same path
   Garbage,      // "garbage": a body that is no archive where one is expected
+  Huge,         // "huge:MB": a text reply of MB megabytes, its length announced
+  HugeChunked,  // "huge-chunked:MB": the same sent in chunks, no length announced
+  Bomb,         // "bomb:MB": an index archive whose entry unpacks to MB MiB
 };
 
 struct Fault {

@@ -26,6 +26,7 @@
 #include "tools/dataserver/components.h"
 #include "tools/dataserver/demo_data.h"
 #include "tools/dataserver/faults.h"
+#include "tools/dataserver/zip_bomb.h"
 
 namespace kestrova::tools {
 namespace {
@@ -75,6 +76,10 @@ Options:
                       the weekday after the last quote date (repeatable)
   --remove GROUP:K    instrument K (from 1) of GROUP is no longer listed
                       (repeatable)
+  --archive-behind GROUP:K  the quote archive lacks the last day of
+                      instrument K (from 1) of GROUP that the date list and
+                      the index announce (a server contradicting itself;
+                      repeatable)
   --components DIR    folder of program files published as component archives
   --component FILE    one more program file to publish, repeatable (for
                       example build/bin/Kestro.exe); each archive entry
@@ -84,12 +89,15 @@ Options:
   --log FILE          append one line per request (default: standard output)
   --tls-cert FILE     serve HTTPS with this certificate (PEM) ...
   --tls-key FILE      ... and its private key (PEM); both or neither
+  --redirect-to BASE  the redirect faults lead to BASE + the path (for example
+                      http://127.0.0.1:8471) instead of this server over HTTP
   --fault FAULT       inject a fault, repeatable: PATH=KIND[:ARG][*COUNT]
                       PATH is a file name such as LstInwUTF.php, or "*";
                       COUNT requests get it (default 1). KIND is one of
                       digest, digest-short, noend, crlf, msg, empty, drop,
-                      delay:MS, stall:MS, trickle:MS, status:CODE,
-                      redirect[:CODE], garbage
+                      delay:MS, stall:MS, trickle:MS, drip:MS, status:CODE,
+                      redirect[:CODE], garbage, huge:MB, huge-chunked:MB,
+                      bomb:MB (an index archive unpacking to MB MiB)
   --help              this text
 
 On start it prints "dataserver: listening on http://ADDRESS:PORT" (https://
@@ -113,6 +121,7 @@ struct Options {
   long rateKBps = 0;    // every reply body at most this many kB a second; 0: as fast as it goes
   std::string tlsCert;  // with tlsKey: serve HTTPS
   std::string tlsKey;
+  std::string redirectBase;  // where the redirect faults lead; empty: this server
 };
 
 struct FormField {
@@ -298,6 +307,10 @@ class DataServer {
       reply.contentType = "application/zip";
       if (fault && fault->kind == FaultKind::Garbage) {
         text("To nie jest archiwum ZIP.");
+      } else if (fault && fault->kind == FaultKind::Bomb) {
+        reply.body = std::make_shared<std::string>(
+            ZipBomb((group ? group->name : std::string("brak")) + ".txt",
+                    static_cast<uint32_t>(fault->argument)));
       } else if (group && !fault) {
         reply.body = IndexArchiveOf(*group);
       } else {
@@ -343,7 +356,11 @@ class DataServer {
     if (!reply.file.empty()) in->open(reply.file, std::ios::binary);
     FaultKind kind = fault ? fault->kind : FaultKind::Garbage;
     int pause = fault ? fault->argument : 0;
-    size_t pieces = !fault ? 1 : kind == FaultKind::Trickle ? 10 : kind == FaultKind::Stall ? 2 : 1;
+    size_t pieces = !fault                       ? 1
+                    : kind == FaultKind::Trickle ? 10
+                    : kind == FaultKind::Stall   ? 2
+                    : kind == FaultKind::Drip    ? std::max<size_t>(size, 1)
+                                                 : 1;
     bool drop = fault && kind == FaultKind::Drop;
     // A link of RATE_KBPS: pieces of 64 kB, each sent no earlier than the
     // rate allows since the body began.
@@ -434,7 +451,10 @@ class DataServer {
     }
     if (fault && fault->kind == FaultKind::Redirect) {
       res.status = fault->argument;
-      res.set_header("Location", "http://" + req.get_header_value("Host") + req.path);
+      res.set_header("Location",
+                     (options_.redirectBase.empty() ? "http://" + req.get_header_value("Host")
+                                                    : options_.redirectBase) +
+                         req.path);
       res.set_content("Przeniesiono.", "text/plain; charset=utf-8");
       return;
     }
@@ -443,7 +463,48 @@ class DataServer {
       res.set_content("", "text/plain");
       return;
     }
+    if (fault && (fault->kind == FaultKind::Huge || fault->kind == FaultKind::HugeChunked)) {
+      SendHuge(res, int64_t{fault->argument} << 20, fault->kind == FaultKind::HugeChunked);
+      return;
+    }
     Send(Answer(file, fields, fault), fault, res, options_.rateKBps);
+  }
+
+  // A text reply of SIZE bytes made as it is sent, never held: a digest
+  // line, then rows without end.
+  static void SendHuge(httplib::Response& res, int64_t size, bool chunked) {
+    static const std::string head = platform::Md5HexUpper("duzo") + "\n\r";
+    static const std::string row = "100001;Akcje;100001;Bardzo długa lista;\n\r";
+    auto fill = [](size_t offset, size_t length, std::string& out) {
+      out.resize(length);
+      for (size_t i = 0; i < length; ++i) {
+        const size_t at = offset + i;
+        out[i] = at < head.size() ? head[at] : row[(at - head.size()) % row.size()];
+      }
+    };
+    res.status = 200;
+    const size_t total = static_cast<size_t>(size);
+    if (chunked) {
+      auto sent = std::make_shared<size_t>(0);
+      res.set_chunked_content_provider(
+          "text/plain; charset=utf-8", [total, sent, fill](size_t, httplib::DataSink& sink) {
+            if (*sent >= total) {
+              sink.done();
+              return true;
+            }
+            std::string piece;
+            fill(*sent, std::min<size_t>(total - *sent, 1 << 16), piece);
+            *sent += piece.size();
+            return sink.write(piece.data(), piece.size());
+          });
+      return;
+    }
+    res.set_content_provider(total, "text/plain; charset=utf-8",
+                             [fill](size_t offset, size_t length, httplib::DataSink& sink) {
+                               std::string piece;
+                               fill(offset, std::min<size_t>(length, 1 << 16), piece);
+                               return sink.write(piece.data(), piece.size());
+                             });
   }
 
   void WriteLog(const std::string& line) {
@@ -536,7 +597,7 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& options) {
     } else if (arg == "--seed") {
       if (!number(0, 2147483647)) return 2;
       options.data.seed = static_cast<uint64_t>(n);
-    } else if (arg == "--new-day" || arg == "--remove") {
+    } else if (arg == "--new-day" || arg == "--remove" || arg == "--archive-behind") {
       const std::string text = value;
       const std::size_t colon = text.rfind(':');
       long k = 0;
@@ -545,7 +606,9 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& options) {
         std::cerr << "dataserver: " << arg << " takes GROUP:K (K from 1)\n";
         return 2;
       }
-      (arg == "--new-day" ? options.data.newDay : options.data.removed)
+      (arg == "--new-day"  ? options.data.newDay
+       : arg == "--remove" ? options.data.removed
+                           : options.data.archiveBehind)
           .emplace_back(text.substr(0, colon), static_cast<int>(k));
     } else if (arg == "--group-name") {
       options.data.names.push_back(value);
@@ -564,6 +627,8 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& options) {
       options.tlsCert = value;
     else if (arg == "--tls-key")
       options.tlsKey = value;
+    else if (arg == "--redirect-to")
+      options.redirectBase = value;
     else if (arg == "--fault") {
       std::string error;
       auto fault = ParseFault(value, &error);

@@ -126,38 +126,6 @@ class TerminalProgress : public net::MemoryDownloadProgress {
   bool shown_ = false;
 };
 
-// The outcome lines added to the download log since the last call. Two
-// downloads started within the same second share the log file, so the
-// lines already there when the tail starts are not this run's.
-class OutcomeTail {
- public:
-  explicit OutcomeTail(platform::NativePath file) : file_(std::move(file)) {
-    offset_ = static_cast<std::size_t>(platform::FileSize(file_).value_or(0));
-  }
-  std::vector<std::string> NewOutcomes() {
-    std::vector<std::string> found;
-    const std::optional<std::string> added = platform::ReadFileFrom(file_, offset_);
-    if (!added) return found;
-    // A last line without its line end is still being written.
-    for (std::size_t begin = 0, end; (end = added->find('\n', begin)) != std::string::npos;
-         begin = end + 1) {
-      const std::string raw = added->substr(begin, end - begin);
-      offset_ += raw.size() + 1;
-      const std::string line = platform::Cp1250ToUtf8(raw);
-      const size_t at = line.find(net::kOutcomePrefix);
-      if (at == std::string::npos) continue;
-      std::string outcome = line.substr(at + std::string(net::kOutcomePrefix).size());
-      if (!outcome.empty() && outcome.back() == '\r') outcome.pop_back();
-      found.push_back(outcome);
-    }
-    return found;
-  }
-
- private:
-  platform::NativePath file_;
-  std::size_t offset_ = 0;
-};
-
 }  // namespace
 
 int KvdataSync(const Arguments& args) {
@@ -228,12 +196,6 @@ int KvdataUpdate(const Arguments& args) {
   net::WizardContext context = ContextFor(session, dataDir, progress);
   net::StoreChosenGroups(context, choices);
   const std::size_t ticked = progress.rows.size();
-  // The group loop handles the ticked groups in this order, one outcome each.
-  std::vector<std::string> order;
-  {
-    db::TSQLiteTable groups(session.database, "Select Name From LstGrp Where (WL=1) order by Name");
-    for (; !groups.Eof(); groups.Next()) order.push_back(groups.FieldAsString("Name"));
-  }
 
   net::PobieraczSettings settings = net::SettingsFromWizard(context);
   settings.silent = !terminal;
@@ -245,14 +207,15 @@ int KvdataUpdate(const Arguments& args) {
   std::string logPath;
   {
     net::TPobieracz worker(settings, mainThread, &progress, &session.database);
-    OutcomeTail tail(platform::HostPath(worker.LogPath()));
     logPath = worker.LogPath();
+    // The outcomes of this run's own worker as they come (the log may be
+    // written by another run too).
     const auto report = [&] {
-      for (const std::string& outcome : tail.NewOutcomes()) {
+      const auto outcomes = worker.OutcomesSoFar();
+      for (; handled < outcomes.size(); ++handled) {
+        const auto& [group, outcome] = outcomes[handled];
         progress.Finish();
-        const std::string group = handled < order.size() ? order[handled] : std::string("?");
         std::cout << group << "\t" << outcome << std::endl;
-        ++handled;
         if (net::IsGoodOutcome(outcome)) ++good;
       }
     };
