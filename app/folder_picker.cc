@@ -58,6 +58,11 @@ FolderPicker::FolderPicker(const std::string& start, QWidget* parent) : QDialog(
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("Wybierz"));
   buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Anuluj"));
+  // "Wybierz" takes a folder the person selected; nothing is selected at first.
+  QPushButton* wybierz = buttons->button(QDialogButtonBox::Ok);
+  wybierz->setEnabled(false);
+  connect(tree_, &QTreeWidget::itemSelectionChanged, this,
+          [this, wybierz] { wybierz->setEnabled(!tree_->selectedItems().isEmpty()); });
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   connect(tree_, &QTreeWidget::itemDoubleClicked, this, [this] { accept(); });
@@ -102,7 +107,9 @@ void FolderPicker::OpenAt(const std::string& start) {
   }
   if (!current && tree_->topLevelItemCount() > 0) current = tree_->topLevelItem(0);
   if (current) {
-    tree_->setCurrentItem(current);
+    // Shown and focused for the keyboard, not selected.
+    tree_->setCurrentItem(current, 0, QItemSelectionModel::NoUpdate);
+    tree_->clearSelection();
     tree_->scrollToItem(current);
   }
 }
@@ -115,8 +122,10 @@ void FolderPicker::showEvent(QShowEvent* event) {
 }
 
 std::optional<std::string> FolderPicker::Choose() {
-  if (exec() != QDialog::Accepted || !tree_->currentItem()) return std::nullopt;
-  return PathOf(tree_->currentItem());
+  if (exec() != QDialog::Accepted) return std::nullopt;
+  const QList<QTreeWidgetItem*> selected = tree_->selectedItems();
+  if (selected.isEmpty()) return std::nullopt;
+  return PathOf(selected.front());
 }
 
 }  // namespace kestrova::app

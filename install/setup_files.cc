@@ -4,6 +4,7 @@
 #include <fstream>
 #include <optional>
 #include <sstream>
+#include <system_error>
 
 #include "base/file_utils.h"
 #include "install/archive_extract.h"
@@ -58,23 +59,35 @@ void CopyRunningSetup(const std::string& dst) {
   }
 }
 
-// Writes the resource NAME as the file PATH (a Windows path), replacing it.
-bool SaveResource(const char* name, const std::string& path) {
+// Writes the resource NAME as the file PATH (a Windows path), replacing it;
+// ERROR tells why it could not be written.
+bool SaveResource(const char* name, const std::string& path, std::error_code& error) {
   std::optional<std::string_view> bytes = pf::FindResource(name);
-  if (!bytes) return false;
-  std::error_code error;
+  if (!bytes) {
+    error = std::make_error_code(std::errc::no_such_file_or_directory);
+    return false;
+  }
   return pf::ReplaceFileWith(pf::HostPath(path), *bytes, error);
 }
 
-// The licence could not be written: the setup goes on without it, and says
-// how to complete the installation.
-void ReportLicenceNotWritten(const std::string& path) {
+bool SaveResource(const char* name, const std::string& path) {
+  std::error_code error;
+  return SaveResource(name, path, error);
+}
+
+// The licence could not be written into the installation directory DIR:
+// nothing else of the program can be written there either. The setup goes
+// on, and says which folder refused and why.
+void ReportLicenceNotWritten(const std::string& dir, const std::string& path,
+                             const std::error_code& error) {
+  const std::string cause = error ? error.message() : std::string("nieznana przyczyna");
   logs::DopiszLog("Nie zapisałem ! - " + path);
   if (pf::UserInteraction* user = pf::Os().user) {
-    user->ShowMessage(pf::MessageKind::Information, "Setup",
-                      "Usunięcie starej wersji programu nie było możliwe.\r"
-                      "Zamknij program Kestrova i uruchom instalację ponownie, "
-                      "aby dokończyć instalację.");
+    user->ShowMessage(pf::MessageKind::Error, "Setup",
+                      "Nie można zapisać plików programu w katalogu instalacji " + dir + " (" +
+                          cause +
+                          ").\rWybierz inny katalog instalacji albo nadaj prawo zapisu w tym "
+                          "katalogu i uruchom instalację ponownie.");
   }
 }
 
@@ -115,7 +128,10 @@ void ZapiszPortfele(const InstallLocations& at) {
 
 void ZapiszPlikiZasobow(const std::string& dir, StatusList& status) {
   status.Append("Kopiowanie treści licencji ---> licencja.txt");
-  if (!SaveResource("LICE", dir + "Licencja.txt")) ReportLicenceNotWritten(dir + "Licencja.txt");
+  std::error_code error;
+  if (!SaveResource("LICE", dir + "Licencja.txt", error)) {
+    ReportLicenceNotWritten(dir, dir + "Licencja.txt", error);
+  }
   status.Append("Kopiowanie Narzedzi Deinstalatora ---> Uninstall.exe");
   status.Append("Kopiowanie Narzedzi Autoaktualizatora ---> Aktualizator.exe");
   if (std::optional<std::string_view> archive = pf::FindResource("SRVC")) {

@@ -16,6 +16,7 @@ namespace kestrova::net {
 namespace {
 
 constexpr const char* kMainProgram = "Kestro.exe";
+constexpr const char* kUpdater = "Aktualizator.exe";
 
 // True when the listed file is where it goes and has the listed MD5. A file
 // that cannot be read counts as in place, as the walk that fetches them
@@ -45,13 +46,18 @@ std::vector<std::string> ProgramFilesNotInPlace(const WizardContext& context) {
   } catch (const std::exception&) {
     // Without a file list only the main program can be looked for.
   }
-  const bool named = std::any_of(missing.begin(), missing.end(), [](const std::string& name) {
-    return platform::EqualsIgnoreCase(name, kMainProgram);
-  });
-  std::error_code ec;
-  if (!named &&
-      !std::filesystem::exists(platform::HostPath(context.installDir + kMainProgram), ec)) {
-    missing.push_back(kMainProgram);
+  // Without a list (or with one that leaves them out) the two programs the
+  // installation needs are still looked for.
+  std::vector<const char*> needed = {kMainProgram};
+  if (!context.diagnosticMode) needed.push_back(kUpdater);
+  for (const char* program : needed) {
+    const bool named = std::any_of(
+        missing.begin(), missing.end(),
+        [program](const std::string& name) { return platform::EqualsIgnoreCase(name, program); });
+    std::error_code ec;
+    if (!named && !std::filesystem::exists(platform::HostPath(context.installDir + program), ec)) {
+      missing.push_back(program);
+    }
   }
   return missing;
 }

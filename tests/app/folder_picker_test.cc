@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <QTreeWidget>
 #include <filesystem>
 #include <set>
@@ -43,6 +45,13 @@ TEST(FolderPickerTest, OffersTheMachinesDrivesAndTheirFoldersOnlyAndOpensAtTheCh
   // Opened at the deepest folder of the choice that exists.
   ASSERT_NE(tree->currentItem(), nullptr);
   EXPECT_EQ(FolderPicker::PathOf(tree->currentItem()), "C:\\Program Files");
+  // Nothing is preselected: "Wybierz" waits for the person's choice.
+  EXPECT_TRUE(tree->selectedItems().isEmpty());
+  auto* box = picker.findChild<QDialogButtonBox*>();
+  ASSERT_NE(box, nullptr);
+  EXPECT_FALSE(box->button(QDialogButtonBox::Ok)->isEnabled());
+  tree->setCurrentItem(tree->topLevelItem(1));
+  EXPECT_TRUE(box->button(QDialogButtonBox::Ok)->isEnabled());
 
   std::set<std::string> paths;
   for (int i = 0; i < tree->topLevelItemCount(); ++i) Offered(tree->topLevelItem(i), 3, paths);
