@@ -59,6 +59,7 @@ class Updater {
       QMetaObject::invokeMethod(
           &poll_, [this] { Poll(); }, Qt::QueuedConnection);
     });
+    ShowTickedGroups();
     if (mode_ == RunMode::Once) {
       StartRound();
       return;
@@ -71,7 +72,16 @@ class Updater {
   bool RoundRunning() const { return round_ != nullptr; }
 
  private:
+  // The window names the ticked groups as the setup's data page did, and
+  // lists them as waiting until the first update.
+  void ShowTickedGroups() {
+    if (!window_) return;
+    window_->ShowTicked(
+        TickedGroupsOf(dataDir_, UpdaterSettings(dataDir_, installation_).databaseKey));
+  }
+
   void StartRound() {
+    ShowTickedGroups();
     round_ = std::make_unique<UpdateRound>(dataDir_, installation_, mainThread_,
                                            window_ ? &window_->Board() : nullptr);
     round_->Start();

@@ -23,16 +23,24 @@ namespace {
 // The groups the update will handle, read before the worker starts, in the
 // order of the worker's group loop.
 std::vector<std::string> TickedGroups(const std::string& dataDir, const std::string& key) {
-  db::TDISQLite3Database settings;
-  const std::string file = platform::HostPath(db::DownloaderSettingsPath(dataDir)).string();
   std::vector<std::string> names;
-  if (!db::OtworzDoOdczytu(settings, file, key)) return names;
-  db::TSQLiteTable rows(settings, "Select Name From LstGrp Where (WL=1) order by Name");
-  for (; !rows.Eof(); rows.Next()) names.push_back(rows.FieldAsString("Name"));
+  for (const TickedGroup& group : TickedGroupsOf(dataDir, key)) names.push_back(group.name);
   return names;
 }
 
 }  // namespace
+
+std::vector<TickedGroup> TickedGroupsOf(const std::string& dataDir, const std::string& key) {
+  db::TDISQLite3Database settings;
+  const std::string file = platform::HostPath(db::DownloaderSettingsPath(dataDir)).string();
+  std::vector<TickedGroup> groups;
+  if (!db::OtworzDoOdczytu(settings, file, key)) return groups;
+  db::TSQLiteTable rows(settings, "Select Name, G3 From LstGrp Where (WL=1) order by Name");
+  for (; !rows.Eof(); rows.Next()) {
+    groups.push_back({rows.FieldAsString("Name"), rows.FieldAsString("G3")});
+  }
+  return groups;
+}
 
 bool RoundResult::Succeeded() const {
   if (static_cast<int>(outcomes.size()) != ticked) return false;
