@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QDialogButtonBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <filesystem>
@@ -60,6 +61,34 @@ TEST(FolderPickerTest, OffersTheMachinesDrivesAndTheirFoldersOnlyAndOpensAtTheCh
   for (const std::string& path : paths) {
     EXPECT_EQ(path.substr(1, 2), ":\\") << path;
     EXPECT_EQ(path.find("na-zewnatrz"), std::string::npos) << path;
+  }
+}
+
+TEST(FolderPickerTest, SavingTheLogOffersTheMachinesFoldersAndAFileName) {
+  testing_support::TestApplication();
+  testing_support::ScratchMachine machine;
+  fs::create_directories(machine.Host("C:\\ProgramData\\Kestrova\\Log"));
+  FolderPicker picker("C:\\ProgramData\\Kestrova\\", "Kestrova_instalator.log",
+                      "Plit tekstowy (*.log)");
+  EXPECT_EQ(picker.windowTitle(), "Zapisz log");
+  auto* tree = picker.findChild<QTreeWidget*>("Folders");
+  ASSERT_NE(tree, nullptr);
+  EXPECT_EQ(tree->topLevelItem(0)->text(0), "C:\\");
+  // The folder it opened at is the one to save in, until another is chosen.
+  ASSERT_EQ(tree->selectedItems().size(), 1);
+  EXPECT_EQ(FolderPicker::PathOf(tree->selectedItems().front()), "C:\\ProgramData\\Kestrova");
+  auto* box = picker.findChild<QDialogButtonBox*>();
+  QPushButton* zapisz = box->button(QDialogButtonBox::Ok);
+  EXPECT_EQ(zapisz->text(), "Zapisz");
+  EXPECT_TRUE(zapisz->isEnabled());
+  auto* name = picker.findChild<QLineEdit*>("FileName");
+  ASSERT_NE(name, nullptr);
+  EXPECT_EQ(picker.FileName(), "Kestrova_instalator.log");
+  name->setText("moj log");
+  EXPECT_EQ(picker.FileName(), "moj log.log");
+  for (const char* refused : {"", "a\\b", "a/b", "a:b", "log?", "log."}) {
+    name->setText(refused);
+    EXPECT_FALSE(zapisz->isEnabled()) << refused;
   }
 }
 

@@ -484,6 +484,26 @@ class WizardGuiTest(unittest.TestCase):
         self.x.keys("Escape")
         self.x.window_gone("Select a directory")
 
+    def test_zapisz_log_saves_within_the_machine(self):
+        self.server = DataServer(groups=1)
+        window = self.start_wizard()
+        self.x.keys("ctrl+alt+t")
+        self.x.click(window, 125, 284)  # "Pokaz log": the update notice first
+        self.x.find_window("Aktualizacja")
+        time.sleep(0.3)
+        self.x.keys("Return")
+        self.x.window_gone("Aktualizacja")
+        time.sleep(0.5)
+        self.x.click(window, 206, 283)  # "Zapisz log"
+        self.x.find_window("Zapisz log", timeout=8)
+        time.sleep(0.5)
+        # The machine's folders, the product's file name: Enter saves there.
+        self.x.keys("Return")
+        self.x.window_gone("Zapisz log")
+        saved = os.path.join(self.root, "drive_c/ProgramData/Kestrova_instalator.log")
+        with open(saved, encoding="cp1250") as log:
+            self.assertTrue(log.read().startswith("Instalacja Kestrova PRO\n"))
+
 
 if __name__ == "__main__":
     stop_on_termination()
