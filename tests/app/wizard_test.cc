@@ -1002,6 +1002,9 @@ TEST_F(WizardTest, RowAnimationCyclesThroughTheBusyIcons) {
   Install(false);
   QtDownloadProgress& lists = wizard->Downloads();
   EXPECT_TRUE(lists.AnimateRow(lists.Caption(1)));
+  // The label names the row coming and its place among the rows.
+  EXPECT_EQ(Text("lblPobieram").toStdString(),
+            lists.Caption(1) + " (2 z " + std::to_string(lists.RowCount()) + ")");
   lists.StartTimerPobierz();
   EXPECT_TRUE(wizard->Timer("TimerPobierz")->isActive());
   wizard->TimerPobierzTimer();
