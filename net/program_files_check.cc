@@ -39,8 +39,9 @@ std::vector<std::string> ProgramFilesNotInPlace(const WizardContext& context) {
       if (md == "0" || !IsSafeEntryName(nazwa) || !IsSafeGroupName(rows.FieldAsString("ZIP"))) {
         continue;
       }
-      // In diagnostic mode the updater is left as it is on purpose.
-      if (context.diagnosticMode && nazwa == "Aktualizator.exe") continue;
+      // In diagnostic mode the updater is left as it is on purpose: only a
+      // missing one counts.
+      if (context.diagnosticMode && nazwa == kUpdater) continue;
       if (!InPlace(context, nazwa, md)) missing.push_back(nazwa);
     }
   } catch (const std::exception&) {
@@ -48,9 +49,7 @@ std::vector<std::string> ProgramFilesNotInPlace(const WizardContext& context) {
   }
   // Without a list (or with one that leaves them out) the two programs the
   // installation needs are still looked for.
-  std::vector<const char*> needed = {kMainProgram};
-  if (!context.diagnosticMode) needed.push_back(kUpdater);
-  for (const char* program : needed) {
+  for (const char* program : {kMainProgram, kUpdater}) {
     const bool named = std::any_of(
         missing.begin(), missing.end(),
         [program](const std::string& name) { return platform::EqualsIgnoreCase(name, program); });
