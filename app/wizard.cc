@@ -43,10 +43,9 @@ std::string InstallDirForPickedFolder(const std::string& picked) {
 }
 
 TForm1::TForm1(InstallationSteps& steps, RunContext& run, QWidget* parent)
-    // The window manager's close is offered (Alt+F4); closeEvent decides
-    // what it does on each page.
-    : QWidget(parent,
-              Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+    // No caption buttons; the window manager's close (Alt+F4) still comes
+    // to closeEvent, which decides what it does on each page.
+    : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       steps_(steps),
       run_(run) {
   setObjectName(QStringLiteral("Form1"));

@@ -174,8 +174,8 @@ TEST_F(WizardTest, WindowIsAToolWindowOfTheDesignedSize) {
   Start();
   EXPECT_EQ(wizard->windowTitle(), "Setup");
   EXPECT_TRUE(wizard->windowFlags() & Qt::Tool);
-  // The window manager's close is offered; the page decides what it does.
-  EXPECT_TRUE(wizard->windowFlags() & Qt::WindowCloseButtonHint);
+  // No caption buttons; the window manager's close comes to the page.
+  EXPECT_FALSE(wizard->windowFlags() & Qt::WindowCloseButtonHint);
   EXPECT_FALSE(wizard->windowFlags() & Qt::WindowMinimizeButtonHint);
   EXPECT_EQ(wizard->size(), QSize(kClientWidth, kClientHeight));
   EXPECT_EQ(wizard->Control("surface")->size(), QSize(1030, 737));
