@@ -1,9 +1,13 @@
 #include "app/folder_picker.h"
 
 #include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/qt_text.h"
 #include "platform/case_fold.h"
@@ -45,8 +49,30 @@ std::vector<std::string> PathParts(const std::string& path) {
 }  // namespace
 
 FolderPicker::FolderPicker(const std::string& start, QWidget* parent) : QDialog(parent) {
-  setObjectName(QStringLiteral("FolderPicker"));
   setWindowTitle(QStringLiteral("Select a directory"));
+  Build(start);
+}
+
+FolderPicker::FolderPicker(const std::string& start, const std::string& fileName,
+                           const std::string& description, QWidget* parent)
+    : QDialog(parent) {
+  setWindowTitle(QStringLiteral("Zapisz log"));
+  fileName_ = new QLineEdit(Text(fileName));
+  fileName_->setObjectName(QStringLiteral("FileName"));
+  Build(start);
+  ok_->setText(QStringLiteral("Zapisz"));
+  auto* form = new QFormLayout;
+  form->addRow(QStringLiteral("Nazwa pliku:"), fileName_);
+  form->addRow(QStringLiteral("Typ pliku:"), new QLabel(Text(description)));
+  static_cast<QVBoxLayout*>(layout())->insertLayout(1, form);
+  connect(fileName_, &QLineEdit::textChanged, this, [this] { UpdateOk(); });
+  // Saving starts in the folder it was opened at.
+  if (QTreeWidgetItem* current = tree_->currentItem()) current->setSelected(true);
+  UpdateOk();
+}
+
+void FolderPicker::Build(const std::string& start) {
+  setObjectName(QStringLiteral("FolderPicker"));
   resize(360, 400);
   tree_ = new QTreeWidget(this);
   tree_->setObjectName(QStringLiteral("Folders"));
@@ -56,15 +82,41 @@ FolderPicker::FolderPicker(const std::string& start, QWidget* parent) : QDialog(
   }
   connect(tree_, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) { Fill(item); });
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-  buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("Wybierz"));
+  ok_ = buttons->button(QDialogButtonBox::Ok);
+  ok_->setText(QStringLiteral("Wybierz"));
   buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Anuluj"));
+  // "Wybierz" takes a folder the person selected; nothing is selected at first.
+  ok_->setEnabled(false);
+  connect(tree_, &QTreeWidget::itemSelectionChanged, this, [this] { UpdateOk(); });
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-  connect(tree_, &QTreeWidget::itemDoubleClicked, this, [this] { accept(); });
+  connect(tree_, &QTreeWidget::itemDoubleClicked, this, [this] {
+    if (ok_->isEnabled()) accept();
+  });
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(tree_);
   layout->addWidget(buttons);
   OpenAt(start);
+}
+
+void FolderPicker::UpdateOk() {
+  bool ok = !tree_->selectedItems().isEmpty();
+  if (fileName_) {
+    const QString name = fileName_->text().trimmed();
+    // A name Windows keeps: no folder separators or the other refused characters.
+    static const QString kRefused = QStringLiteral("\\/:*?\"<>|");
+    ok = ok && !name.isEmpty() && !name.endsWith(QChar('.')) &&
+         std::none_of(name.begin(), name.end(),
+                      [](QChar c) { return kRefused.contains(c) || c.unicode() < 32; });
+  }
+  ok_->setEnabled(ok);
+}
+
+std::string FolderPicker::FileName() const {
+  if (!fileName_) return {};
+  QString name = fileName_->text().trimmed();
+  if (!name.contains(QChar('.'))) name += QStringLiteral(".log");
+  return name.toUtf8().toStdString();
 }
 
 std::string FolderPicker::PathOf(const QTreeWidgetItem* item) {
@@ -102,7 +154,9 @@ void FolderPicker::OpenAt(const std::string& start) {
   }
   if (!current && tree_->topLevelItemCount() > 0) current = tree_->topLevelItem(0);
   if (current) {
-    tree_->setCurrentItem(current);
+    // Shown and focused for the keyboard, not selected.
+    tree_->setCurrentItem(current, 0, QItemSelectionModel::NoUpdate);
+    tree_->clearSelection();
     tree_->scrollToItem(current);
   }
 }
@@ -115,8 +169,10 @@ void FolderPicker::showEvent(QShowEvent* event) {
 }
 
 std::optional<std::string> FolderPicker::Choose() {
-  if (exec() != QDialog::Accepted || !tree_->currentItem()) return std::nullopt;
-  return PathOf(tree_->currentItem());
+  if (exec() != QDialog::Accepted) return std::nullopt;
+  const QList<QTreeWidgetItem*> selected = tree_->selectedItems();
+  if (selected.isEmpty()) return std::nullopt;
+  return PathOf(selected.front());
 }
 
 }  // namespace kestrova::app

@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+class QLineEdit;
+class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -19,6 +21,15 @@ class FolderPicker : public QDialog {
  public:
   /// Opened at START (a Windows path; the deepest folder of it that exists).
   explicit FolderPicker(const std::string& start, QWidget* parent = nullptr);
+
+  /// The same picker to save a file ("Zapisz log"): a file name field with
+  /// FILE_NAME, the file type DESCRIPTION, the start folder selected.
+  FolderPicker(const std::string& start, const std::string& fileName,
+               const std::string& description, QWidget* parent = nullptr);
+
+  /// The file name typed (with ".log" added when it has no extension);
+  /// empty without the field.
+  std::string FileName() const;
 
   /// The chosen folder as a Windows path ("D:\" for a drive, "C:\Programy"
   /// for a folder); nothing when cancelled.
@@ -34,7 +45,12 @@ class FolderPicker : public QDialog {
   void Fill(QTreeWidgetItem* item);
   void OpenAt(const std::string& start);
 
-  QTreeWidget* tree_;
+  void Build(const std::string& start);
+  void UpdateOk();
+
+  QTreeWidget* tree_ = nullptr;
+  QLineEdit* fileName_ = nullptr;
+  QPushButton* ok_ = nullptr;
 };
 
 }  // namespace kestrova::app

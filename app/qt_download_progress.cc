@@ -39,7 +39,14 @@ void QtDownloadProgress::AddRow(const std::string& caption, const std::string& s
 
 bool QtDownloadProgress::AnimateRow(const std::string& caption) {
   list_.animatedRow = net::ZnajdzWiersz(list_, caption);
-  return list_.animatedRow >= 0;
+  if (list_.animatedRow < 0) return false;
+  // The label says what is coming and where it stands among the rows
+  // ("Akcje (2 z 6)"); the bar keeps the bytes of the current file.
+  label_->setText(QStringLiteral("%1 (%2 z %3)")
+                      .arg(Text(list_.rows[list_.animatedRow].caption))
+                      .arg(list_.animatedRow + 1)
+                      .arg(list_.rows.size()));
+  return true;
 }
 
 void QtDownloadProgress::SetRowStatus(const std::string& caption, const std::string& status) {

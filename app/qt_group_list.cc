@@ -54,4 +54,13 @@ std::string QtGroupList::Name(int row) const {
 
 int QtGroupList::Icon(int row) const { return RowIcon(groups_->topLevelItem(row)); }
 
+std::string QtGroupList::Caption(const std::string& name) const {
+  for (int row = 0; row < Count(); ++row) {
+    if (Name(row) != name) continue;
+    const QString caption = groups_->topLevelItem(row)->text(1);
+    if (!caption.isEmpty()) return caption.toUtf8().toStdString();
+  }
+  return name;
+}
+
 }  // namespace kestrova::app

@@ -30,6 +30,8 @@ class QtGroupList {
   int Count() const;
   std::string Name(int row) const;
   int Icon(int row) const;
+  /// The caption the row of the group NAME shows; NAME itself when no row has it.
+  std::string Caption(const std::string& name) const;
 
  private:
   QTreeWidget* groups_;

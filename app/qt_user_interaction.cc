@@ -26,6 +26,8 @@ void QtUserInteraction::ShowMessage(platform::MessageKind kind, const std::strin
     QMessageBox box(
         kind == platform::MessageKind::Error ? QMessageBox::Critical : QMessageBox::Information,
         Text(caption), Text(BoxText(text)), QMessageBox::Ok);
+    // The text can be selected and copied (a folder, a cause to pass on).
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     box.exec();
   });
 }

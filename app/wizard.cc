@@ -43,6 +43,8 @@ std::string InstallDirForPickedFolder(const std::string& picked) {
 }
 
 TForm1::TForm1(InstallationSteps& steps, RunContext& run, QWidget* parent)
+    // No caption buttons; the window manager's close (Alt+F4) still comes
+    // to closeEvent, which decides what it does on each page.
     : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       steps_(steps),
       run_(run) {
@@ -342,6 +344,13 @@ void TForm1::showEvent(QShowEvent* event) {
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
   // A key or a click may have changed the page: the focus is checked after it.
+  // A control hidden or disabled under the focus (the "zamknij" of page 4)
+  // takes the focus frame with it.
+  if ((event->type() == QEvent::Hide || event->type() == QEvent::EnabledChange) &&
+      watched != focusFrame_) {
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (widget && widget->parentWidget() == surface_) keyboardCheck_.start();
+  }
   if (event->type() == QEvent::KeyRelease || event->type() == QEvent::MouseButtonRelease) {
     auto* widget = qobject_cast<QWidget*>(watched);
     if (widget && widget->window() == this) keyboardCheck_.start();
@@ -364,21 +373,34 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
   }
   if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
       (watched == edtProxy_ || watched == edtPort_)) {
-    // Enter is swallowed and moves on to the next control.
-    focusNextChild();
+    // Enter is swallowed and moves on to the next control; after the port
+    // that is the page's "dalej >>>", never "zamknij".
+    if (watched == edtPort_ && dalej2_->isEnabled() && InView(dalej2_)) {
+      dalej2_->setFocus(Qt::TabFocusReason);
+    } else {
+      focusNextChild();
+    }
     return true;
   }
+  if (watched == listaInwestycji_ && GroupListKey(key)) return true;
   if (PressFocusedButton(watched, key)) return true;
   return QWidget::eventFilter(watched, event);
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
-  // The window has no close box: only the wizard's own buttons close it.
-  if (!closing_) {
-    event->ignore();
+  if (closing_) {
+    event->accept();
     return;
   }
-  event->accept();
+  // The window manager's close (Alt+F4) does what the page's "zamknij"
+  // does; while the installation or the download runs there is none, and
+  // the window stays.
+  event->ignore();
+  if (exitButton_->isEnabled() && InView(exitButton_)) {
+    QTimer::singleShot(0, this, [this] { ExitButtonClick(); });
+  } else if (dalej4_->isEnabled() && InView(dalej4_)) {
+    QTimer::singleShot(0, this, [this] { Dalej4Click(); });
+  }
 }
 
 void TForm1::CloseWizard() {

@@ -144,6 +144,9 @@ class TForm1 : public QWidget, public InstallationView {
   /// The folder picker; a test puts a stand-in here. Gives the picked
   /// folder as a Windows path, nullopt when cancelled.
   std::function<std::optional<std::string>()> pickFolder;
+  /// The machine's drives ("C:\", ...) an installation directory may lie on;
+  /// a test puts a stand-in here.
+  std::function<std::vector<std::string>()> machineDrives;
   /// The save dialog of "Zapisz log"; gives a host file path, nullopt when
   /// cancelled.
   std::function<std::optional<std::string>()> pickLogFile;
@@ -175,6 +178,8 @@ class TForm1 : public QWidget, public InstallationView {
   void ShowFocusFrame(QWidget* control);
   /// Enter on a focused button presses it; true when it did.
   bool PressFocusedButton(QObject* watched, QKeyEvent* key);
+  /// Space, Shift+F10 and the menu key on the group list; true when taken.
+  bool GroupListKey(QKeyEvent* key);
   QLabel* MakeLabel(const char* name, const QString& text, int x, int y, bool bold = false,
                     bool italic = false);
   QCheckBox* MakeTick(const char* name, int x, int y, int w, int h, bool ticked);
@@ -189,6 +194,9 @@ class TForm1 : public QWidget, public InstallationView {
   void ShowLists(QTreeWidget* list);
   void CloseWizard();
   void SaveLog(const std::string& hostPath);
+  /// The finish page's line naming what is missing (TEXT), wrapped, with
+  /// the run box below it.
+  void LayOutMissingLine(const std::string& text);
   void SyncLogFromView();
 
   InstallationSteps& steps_;

@@ -5,9 +5,11 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTreeWidget>
 #include <algorithm>
 
 #include "app/wizard.h"
@@ -38,6 +40,9 @@ class FocusFrame : public QWidget {
   }
 };
 
+/// Controls whose tops differ by at most this stand in one row.
+constexpr int kSameRowPixels = 6;
+
 }  // namespace
 
 std::vector<QWidget*> TForm1::KeyboardOrder() const {
@@ -47,12 +52,27 @@ std::vector<QWidget*> TForm1::KeyboardOrder() const {
     if (!control->isEnabled() || !InView(control)) continue;
     order.push_back(control);
   }
+  // Rows as the eye reads them: controls whose tops lie within a few pixels
+  // of each other (the bottom row's buttons at 271 and 272) are one row,
+  // taken left to right.
   std::stable_sort(order.begin(), order.end(), [this](QWidget* a, QWidget* b) {
-    const QPoint pa = a->mapTo(this, QPoint(0, 0));
-    const QPoint pb = b->mapTo(this, QPoint(0, 0));
-    return pa.y() != pb.y() ? pa.y() < pb.y() : pa.x() < pb.x();
+    return a->mapTo(this, QPoint(0, 0)).y() < b->mapTo(this, QPoint(0, 0)).y();
   });
-  return order;
+  std::vector<int> rowOf(order.size(), 0);
+  for (std::size_t i = 1, rowTop = 0; i < order.size(); ++i) {
+    const int top = order[i]->mapTo(this, QPoint(0, 0)).y();
+    if (top - order[rowTop]->mapTo(this, QPoint(0, 0)).y() > kSameRowPixels) rowTop = i;
+    rowOf[i] = static_cast<int>(rowTop);
+  }
+  std::vector<std::size_t> index(order.size());
+  for (std::size_t i = 0; i < index.size(); ++i) index[i] = i;
+  std::stable_sort(index.begin(), index.end(), [&](std::size_t a, std::size_t b) {
+    if (rowOf[a] != rowOf[b]) return rowOf[a] < rowOf[b];
+    return order[a]->mapTo(this, QPoint(0, 0)).x() < order[b]->mapTo(this, QPoint(0, 0)).x();
+  });
+  std::vector<QWidget*> sorted;
+  for (std::size_t i : index) sorted.push_back(order[i]);
+  return sorted;
 }
 
 bool TForm1::focusNextPrevChild(bool next) {
@@ -91,7 +111,8 @@ void TForm1::KeepFocusInView() {
 }
 
 void TForm1::ShowFocusFrame(QWidget* control) {
-  if (!control || control->parentWidget() != surface_) {
+  if (!control || control->parentWidget() != surface_ || !control->isEnabled() ||
+      !InView(control)) {
     focusFrame_->hide();
     return;
   }
@@ -105,6 +126,24 @@ bool TForm1::PressFocusedButton(QObject* watched, QKeyEvent* key) {
   auto* button = qobject_cast<QPushButton*>(watched);
   if (!button || button->window() != this || !button->isEnabled()) return false;
   button->click();
+  return true;
+}
+
+bool TForm1::GroupListKey(QKeyEvent* key) {
+  const auto mods = key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
+  QTreeWidgetItem* current = listaInwestycji_->currentItem();
+  if (key->key() == Qt::Key_Space && mods == Qt::NoModifier) {
+    // Space ticks or unticks the focused row, as a click on it does.
+    if (current) ListaInwestycjiClick();
+    return true;
+  }
+  const bool menuKey =
+      key->key() == Qt::Key_Menu || (key->key() == Qt::Key_F10 && mods == Qt::ShiftModifier);
+  if (!menuKey) return false;
+  // The menu opens at the focused row (or the list's top when it has none).
+  QPoint at(listaInwestycji_->viewport()->width() / 4, 4);
+  if (current) at = listaInwestycji_->visualItemRect(current).center();
+  popup_->popup(listaInwestycji_->viewport()->mapToGlobal(at));
   return true;
 }
 

@@ -1,13 +1,14 @@
 // The diagnostic buttons "Pokaz log" and "Zapisz log": the install log shown
 // over the pages (editable: what is typed there becomes part of the log) and
 // saved where the user chooses.
-#include <QFileDialog>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStringList>
 
+#include "app/folder_picker.h"
 #include "app/update_notice.h"
 #include "app/wizard.h"
+#include "platform/machine.h"
 #include "platform/replace_file.h"
 #include "platform/text_encoding.h"
 
@@ -56,13 +57,13 @@ void TForm1::Button3Click() {
   if (pickLogFile) {
     target = pickLogFile();
   } else {
-    QFileDialog dialog(this);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(QStringLiteral("log"));
-    dialog.setNameFilter(QStringLiteral("Plit tekstowy (*.log)"));
-    dialog.selectFile(QStringLiteral("Kestrova_instalator"));
-    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
-      target = dialog.selectedFiles().first().toUtf8().toStdString();
+    // Saved within the machine, as the folder picker shows it: its drives
+    // and Windows paths.
+    FolderPicker dialog(steps_.DataDir(), "Kestrova_instalator.log", "Plit tekstowy (*.log)", this);
+    if (std::optional<std::string> folder = dialog.Choose()) {
+      std::string path = *folder;
+      if (path.back() != '\\') path += '\\';
+      target = platform::HostPath(path + dialog.FileName()).string();
     }
   }
   if (target) SaveLog(*target);

@@ -10,6 +10,7 @@
 
 #include "app/agreement_dialog.h"
 #include "app/folder_picker.h"
+#include "app/install_folder.h"
 #include "app/qt_download_progress.h"
 #include "app/qt_group_list.h"
 #include "app/qt_text.h"
@@ -20,6 +21,7 @@
 #include "net/download_progress.h"
 #include "net/system_proxy.h"
 #include "platform/facilities.h"
+#include "platform/machine_folders.h"
 #include "platform/user_interaction.h"
 
 namespace kestrova::app {
@@ -82,6 +84,20 @@ void TForm1::wstecz1Click() {
 }
 
 void TForm1::Dalej1Click() {
+  // The directory as typed: completed with its final "\", and refused
+  // (staying on this page) when it cannot be an installation directory.
+  const std::string folder = InstallFolderWithBackslash(katalogExe_->text().toUtf8().toStdString());
+  std::optional<std::string> problem;
+  if (cbAdv_->isChecked()) {
+    problem =
+        InstallFolderProblem(folder, machineDrives ? machineDrives() : platform::MachineDrives());
+  }
+  if (problem) {
+    platform::Os().user->ShowMessage(platform::MessageKind::Error, "Instalator", *problem);
+    katalogExe_->setFocus(Qt::OtherFocusReason);
+    return;
+  }
+  katalogExe_->setText(Text(folder));
   bool failed = false;
   try {
     dalej1_->setEnabled(false);
@@ -127,7 +143,9 @@ void TForm1::wstecz2Click() {
 
 void TForm1::Label1Click() { cbAdv_->setChecked(!cbAdv_->isChecked()); }
 
-void TForm1::lblRunClick() { cbRun_->setChecked(!cbRun_->isChecked()); }
+void TForm1::lblRunClick() {
+  if (cbRun_->isEnabled()) cbRun_->setChecked(!cbRun_->isChecked());
+}
 
 void TForm1::Image3Click() {
   std::optional<std::string> picked;

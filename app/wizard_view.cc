@@ -8,7 +8,9 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
+#include <algorithm>
 
+#include "app/install_folder.h"
 #include "app/qt_download_progress.h"
 #include "app/qt_group_list.h"
 #include "app/qt_text.h"
@@ -23,6 +25,30 @@ namespace kestrova::app {
 namespace {
 
 std::string Utf8(const QString& text) { return text.toUtf8().toStdString(); }
+
+/// The finish page's first line when something did not arrive.
+constexpr const char* kIncompleteHeading = "Instalacja nie została ukończona w całości.";
+/// The warning colour of that line and of the line naming what is missing.
+constexpr const char* kWarningStyle = "color: #ffd84d; background: transparent;";
+/// A red that keeps 5:1 against the dark blue behind the first line.
+constexpr const char* kFailureStyle = "color: #ff5c5c; background: transparent;";
+/// The "run" line while there is no program to start.
+constexpr const char* kRunDisabledStyle = "color: #b8c4d8; background: transparent;";
+
+// The finish page's first lines as they stand on the page.
+constexpr int kThanksTop = 190;
+constexpr int kMissingTop = 212;
+constexpr int kMissingWidth = 490;
+constexpr int kRunTop = 242;
+/// The run box stays above the diagnostic buttons of the bottom row.
+constexpr int kRunLowest = 250;
+
+bool NamesMainProgram(const std::vector<std::string>& files) {
+  return std::any_of(files.begin(), files.end(), [](const std::string& name) {
+    return QString::fromUtf8(name.c_str())
+               .compare(QStringLiteral("Kestro.exe"), Qt::CaseInsensitive) == 0;
+  });
+}
 
 }  // namespace
 
@@ -44,7 +70,7 @@ void TForm1::Dalej4Click() {
 
 install::InstallationChoices TForm1::Choices() const {
   install::InstallationChoices choices;
-  choices.katalogExe = Utf8(katalogExe_->text());
+  choices.katalogExe = InstallFolderWithBackslash(Utf8(katalogExe_->text()));
   choices.cbpulpit = cbpulpit_->isChecked();
   choices.cbstart = cbstart_->isChecked();
   choices.cbfast = cbfast_->isChecked();
@@ -120,7 +146,13 @@ void TForm1::InstallationStopped(const std::string& reason) {
 
 void TForm1::GroupListFailed() { MarkFailure(); }
 
-void TForm1::ShowGroupChoice() { ShowLists(listaInwestycji_); }
+void TForm1::ShowGroupChoice() {
+  ShowLists(listaInwestycji_);
+  // The keyboard starts on the first row, marked as the focused one.
+  if (listaInwestycji_->topLevelItemCount() > 0 && !listaInwestycji_->currentItem()) {
+    listaInwestycji_->setCurrentItem(listaInwestycji_->topLevelItem(0));
+  }
+}
 
 void TForm1::InstallationEnds() {
   dalej2_->hide();
@@ -154,9 +186,23 @@ void TForm1::ShowFinish(const MissingParts& missing) {
   dalej4_->setEnabled(true);
   dalej4_->show();
   MoveGroup(finishGroup_, -kFinishDistance);
-  const std::string text = MissingPartsText(missing);
-  lblBraki_->setText(Text(text));
-  lblBraki_->setVisible(!text.empty());
+  // Groups are named as the data page showed them.
+  MissingParts shown = missing;
+  for (std::string& group : shown.groups) group = groups_->Caption(group);
+  for (std::string& part : shown.earlier) part = groups_->Caption(part);
+  const std::string text = MissingPartsText(shown);
+  if (!text.empty() && !failureMarked_) {
+    lbl1_->setText(Text(kIncompleteHeading));
+    lbl1_->setStyleSheet(QString::fromLatin1(kWarningStyle));
+    lbl1_->adjustSize();
+  }
+  LayOutMissingLine(text);
+  if (NamesMainProgram(missing.programFiles)) {
+    // There is no program to start.
+    cbRun_->setChecked(false);
+    cbRun_->setEnabled(false);
+    Control("lblRun")->setStyleSheet(QString::fromLatin1(kRunDisabledStyle));
+  }
   if (state_.RepairMode) {
     cbRun_->setChecked(false);
     if (notice_) notice_->ShowModal();
@@ -164,9 +210,30 @@ void TForm1::ShowFinish(const MissingParts& missing) {
   }
 }
 
+void TForm1::LayOutMissingLine(const std::string& text) {
+  lblBraki_->setText(Text(text));
+  lblBraki_->setVisible(!text.empty());
+  if (text.empty()) return;
+  lblBraki_->setStyleSheet(QString::fromLatin1(kWarningStyle));
+  // The line wraps; when it needs more room than there is under the thanks,
+  // it takes the thanks' place. The run box follows below it.
+  int height = lblBraki_->heightForWidth(kMissingWidth);
+  int top = kMissingTop;
+  if (top + height + 4 > kRunLowest && !lbl4_->isHidden()) {
+    lbl4_->hide();
+    top = kThanksTop;
+  }
+  height = std::min(height, kRunLowest - 4 - top);
+  lblBraki_->setGeometry(102, top, kMissingWidth, height);
+  const int runTop = std::clamp(top + height + 4, kRunTop, kRunLowest);
+  QWidget* lblRun = Control("lblRun");
+  cbRun_->move(cbRun_->x(), runTop);
+  lblRun->move(lblRun->x(), runTop);
+}
+
 void TForm1::MarkFailure() {
   lbl1_->setText(Text(base::ExpandLineBreaks("Instalacja zakończona niepowodzeniem")));
-  lbl1_->setStyleSheet(QStringLiteral("color: red; background: transparent;"));
+  lbl1_->setStyleSheet(QString::fromLatin1(kFailureStyle));
   lbl1_->adjustSize();
   for (QWidget* control :
        std::initializer_list<QWidget*>{lbl2_, lbl3_, lbl4_, wstecz1_, wstecz2_}) {

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <optional>
+#include <system_error>
 
 #include "base/file_utils.h"
 #include "install/archive_extract.h"
@@ -57,23 +58,35 @@ void CopyRunningSetup(const std::string& dst) {
   }
 }
 
-// Writes the resource NAME as the file PATH (a Windows path), replacing it.
-bool SaveResource(const char* name, const std::string& path) {
+// Writes the resource NAME as the file PATH (a Windows path), replacing it;
+// ERROR tells why it could not be written.
+bool SaveResource(const char* name, const std::string& path, std::error_code& error) {
   std::optional<std::string_view> bytes = pf::FindResource(name);
-  if (!bytes) return false;
-  std::error_code error;
+  if (!bytes) {
+    error = std::make_error_code(std::errc::no_such_file_or_directory);
+    return false;
+  }
   return pf::ReplaceFileWith(pf::HostPath(path), *bytes, error);
 }
 
-// The licence could not be written: the setup goes on without it, and says
-// how to complete the installation.
-void ReportLicenceNotWritten(const std::string& path, logs::InstallLog* log) {
+bool SaveResource(const char* name, const std::string& path) {
+  std::error_code error;
+  return SaveResource(name, path, error);
+}
+
+// The licence could not be written into the installation directory DIR:
+// nothing else of the program can be written there either. The setup goes
+// on, and says which folder refused and why.
+void ReportLicenceNotWritten(const std::string& dir, const std::string& path,
+                             const std::error_code& error, logs::InstallLog* log) {
+  const std::string cause = error ? error.message() : std::string("nieznana przyczyna");
   logs::DopiszLog(log, "Nie zapisałem ! - " + path);
   if (pf::UserInteraction* user = pf::Os().user) {
-    user->ShowMessage(pf::MessageKind::Information, "Setup",
-                      "Usunięcie starej wersji programu nie było możliwe.\r"
-                      "Zamknij program Kestrova i uruchom instalację ponownie, "
-                      "aby dokończyć instalację.");
+    user->ShowMessage(pf::MessageKind::Error, "Setup",
+                      "Nie można zapisać plików programu w katalogu instalacji " + dir + " (" +
+                          cause +
+                          ").\rWybierz inny katalog instalacji albo nadaj prawo zapisu w tym "
+                          "katalogu i uruchom instalację ponownie.");
   }
 }
 
@@ -114,8 +127,10 @@ void ZapiszPortfele(const InstallLocations& at, logs::InstallLog* log) {
 
 void ZapiszPlikiZasobow(const std::string& dir, StatusList& status, logs::InstallLog* log) {
   status.Append("Kopiowanie treści licencji ---> licencja.txt");
-  if (!SaveResource("LICE", dir + "Licencja.txt"))
-    ReportLicenceNotWritten(dir + "Licencja.txt", log);
+  std::error_code error;
+  if (!SaveResource("LICE", dir + "Licencja.txt", error)) {
+    ReportLicenceNotWritten(dir, dir + "Licencja.txt", error, log);
+  }
   status.Append("Kopiowanie Narzedzi Deinstalatora ---> Uninstall.exe");
   status.Append("Kopiowanie Narzedzi Autoaktualizatora ---> Aktualizator.exe");
   if (std::optional<std::string_view> archive = pf::FindResource("SRVC")) {

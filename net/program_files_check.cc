@@ -16,6 +16,7 @@ namespace kestrova::net {
 namespace {
 
 constexpr const char* kMainProgram = "Kestro.exe";
+constexpr const char* kUpdater = "Aktualizator.exe";
 
 // True when the listed file is where it goes and has the listed MD5. A file
 // that cannot be read counts as in place, as the walk that fetches them
@@ -38,18 +39,23 @@ std::vector<std::string> ProgramFilesNotInPlace(const WizardContext& context) {
       if (md == "0" || !IsSafeEntryName(nazwa) || !IsSafeGroupName(rows.FieldAsString("ZIP"))) {
         continue;
       }
-      // In diagnostic mode the updater is left as it is on purpose.
-      if (context.diagnosticMode && nazwa == "Aktualizator.exe") continue;
+      // In diagnostic mode the updater is left as it is on purpose: only a
+      // missing one counts.
+      if (context.diagnosticMode && nazwa == kUpdater) continue;
       if (!InPlace(context, nazwa, md)) missing.push_back(nazwa);
     }
   } catch (const std::exception&) {
     // Without a file list only the main program can be looked for.
   }
-  const bool named = std::any_of(missing.begin(), missing.end(), [](const std::string& name) {
-    return platform::EqualsIgnoreCase(name, kMainProgram);
-  });
-  if (!named && !platform::PathExists(platform::HostPath(context.installDir + kMainProgram))) {
-    missing.push_back(kMainProgram);
+  // Without a list (or with one that leaves them out) the two programs the
+  // installation needs are still looked for.
+  for (const char* program : {kMainProgram, kUpdater}) {
+    const bool named = std::any_of(
+        missing.begin(), missing.end(),
+        [program](const std::string& name) { return platform::EqualsIgnoreCase(name, program); });
+    if (!named && !platform::PathExists(platform::HostPath(context.installDir + program))) {
+      missing.push_back(program);
+    }
   }
   return missing;
 }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Takes the README's pictures of the wizard (both paths, the agreement, the
-# folder picker, the update notice, the log view, the failed finish page)
+# folder picker, the update notice, the log view, the failed and the partly
+# failed finish page, the data page by keyboard)
 # from the real program: Instalator runs on a virtual display with a window
 # manager against the demo data server and is worked by clicks and keys.
 # Starts and ends everything it needs; the pictures land in docs/pictures.

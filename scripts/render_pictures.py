@@ -106,6 +106,9 @@ def advanced_path(x):
         run.picture("zaawansowana-4-instalacja")
         time.sleep(4)
         run.picture("zaawansowana-5-dane")
+        # By keyboard: the focus on the second row, unticked with Space.
+        x.keys("Down", "space")
+        run.picture("zaawansowana-5-dane-klawiatura")
     finally:
         run.close()
 
@@ -147,6 +150,17 @@ def failed_group_list(x):
         run.close()
 
 
+def partial_failure(x):
+    # No group archive arrives: the finish page says what is missing.
+    run = Run(x, "get_zip_dane_pro.php=status:500*80")
+    try:
+        run.install_by_keyboard()
+        run.wait_for_finish()
+        run.picture("czesciowo-7-koniec")
+    finally:
+        run.close()
+
+
 def main():
     stop_on_termination()
     shutil.rmtree(OUT, ignore_errors=True)
@@ -156,6 +170,7 @@ def main():
         advanced_path(x)
         simple_path(x)
         failed_group_list(x)
+        partial_failure(x)
     finally:
         x.close()
 

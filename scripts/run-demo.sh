@@ -14,8 +14,10 @@
 # the viewer the setup started). To start the service again:
 #   KESTROVA_ROOT=build/demo-machine build/bin/Instalator SERVICE
 #
-# To use the wizard itself on a display instead:
-#   build/bin/dataserver --port 8470 &
+# To use the wizard itself on a display instead (the server publishing the
+# programs built here):
+#   build/bin/dataserver --port 8470 --component build/bin/Kestro.exe \
+#     --component build/bin/Aktualizator.exe --component build/bin/AktKVSRV.exe &
 #   KESTROVA_ROOT=build/demo-machine build/bin/Instalator
 set -euo pipefail
 cd "$(dirname "$0")/.."

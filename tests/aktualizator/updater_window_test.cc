@@ -144,5 +144,32 @@ TEST_F(UpdaterWindowTest, ListsEveryGroupWithItsStateAndTheLastAndNextUpdate) {
   }
 }
 
+TEST_F(UpdaterWindowTest, TickedGroupsWaitByTheirCaptionsBeforeTheFirstUpdate) {
+  UpdaterWindow window;
+  window.show();
+  EXPECT_EQ(window.LastRoundText(),
+            QString::fromUtf8("Ostatnia aktualizacja: jeszcze się nie odbyła"));
+  window.ShowTicked({{"Akcje", "Akcje GPW"}, {"Złoto_i_Surowce", "Złoto, srebro i surowce"}});
+  window.ShowWaiting(30000);
+  QApplication::processEvents();
+  QTreeWidget* list = window.GroupList();
+  ASSERT_EQ(list->topLevelItemCount(), 2);
+  EXPECT_EQ(list->topLevelItem(1)->text(0), QString::fromUtf8("Złoto, srebro i surowce"));
+  EXPECT_EQ(list->topLevelItem(1)->text(1).toStdString(), "oczekuje");
+  // The round keeps the captions; the next one under a minute away is told
+  // to the second.
+  window.Board().Begin({"Akcje", "Złoto_i_Surowce"});
+  RoundResult result;
+  result.ticked = 2;
+  result.groups = {"Akcje", "Złoto_i_Surowce"};
+  result.outcomes = {net::kOutcomeFull, net::kOutcomeFull};
+  window.Board().SetOutcomes(result.outcomes);
+  window.ShowResult(result, 42000);
+  QApplication::processEvents();
+  EXPECT_EQ(list->topLevelItem(0)->text(0).toStdString(), "Akcje GPW");
+  EXPECT_TRUE(window.NextRoundText().contains(QStringLiteral("(za 42 s)")))
+      << window.NextRoundText().toStdString();
+}
+
 }  // namespace
 }  // namespace kestrova::aktualizator

@@ -82,6 +82,9 @@ class RecordingSteps : public app::InstallationSteps {
   net::GroupChoices chosen;
   std::function<void()> onEnd;
   bool endAtOnce = false;
+  /// What NotArrived answers at the end of the download.
+  app::MissingParts notArrived;
+  app::MissingParts NotArrived() override { return notArrived; }
 
   /// The choices the installation was started with.
   install::InstallationChoices installChoices;

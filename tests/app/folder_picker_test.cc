@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTreeWidget>
 #include <filesystem>
 #include <set>
@@ -43,6 +46,13 @@ TEST(FolderPickerTest, OffersTheMachinesDrivesAndTheirFoldersOnlyAndOpensAtTheCh
   // Opened at the deepest folder of the choice that exists.
   ASSERT_NE(tree->currentItem(), nullptr);
   EXPECT_EQ(FolderPicker::PathOf(tree->currentItem()), "C:\\Program Files");
+  // Nothing is preselected: "Wybierz" waits for the person's choice.
+  EXPECT_TRUE(tree->selectedItems().isEmpty());
+  auto* box = picker.findChild<QDialogButtonBox*>();
+  ASSERT_NE(box, nullptr);
+  EXPECT_FALSE(box->button(QDialogButtonBox::Ok)->isEnabled());
+  tree->setCurrentItem(tree->topLevelItem(1));
+  EXPECT_TRUE(box->button(QDialogButtonBox::Ok)->isEnabled());
 
   std::set<std::string> paths;
   for (int i = 0; i < tree->topLevelItemCount(); ++i) Offered(tree->topLevelItem(i), 3, paths);
@@ -51,6 +61,34 @@ TEST(FolderPickerTest, OffersTheMachinesDrivesAndTheirFoldersOnlyAndOpensAtTheCh
   for (const std::string& path : paths) {
     EXPECT_EQ(path.substr(1, 2), ":\\") << path;
     EXPECT_EQ(path.find("na-zewnatrz"), std::string::npos) << path;
+  }
+}
+
+TEST(FolderPickerTest, SavingTheLogOffersTheMachinesFoldersAndAFileName) {
+  testing_support::TestApplication();
+  testing_support::ScratchMachine machine;
+  fs::create_directories(machine.Host("C:\\ProgramData\\Kestrova\\Log"));
+  FolderPicker picker("C:\\ProgramData\\Kestrova\\", "Kestrova_instalator.log",
+                      "Plit tekstowy (*.log)");
+  EXPECT_EQ(picker.windowTitle(), "Zapisz log");
+  auto* tree = picker.findChild<QTreeWidget*>("Folders");
+  ASSERT_NE(tree, nullptr);
+  EXPECT_EQ(tree->topLevelItem(0)->text(0), "C:\\");
+  // The folder it opened at is the one to save in, until another is chosen.
+  ASSERT_EQ(tree->selectedItems().size(), 1);
+  EXPECT_EQ(FolderPicker::PathOf(tree->selectedItems().front()), "C:\\ProgramData\\Kestrova");
+  auto* box = picker.findChild<QDialogButtonBox*>();
+  QPushButton* zapisz = box->button(QDialogButtonBox::Ok);
+  EXPECT_EQ(zapisz->text(), "Zapisz");
+  EXPECT_TRUE(zapisz->isEnabled());
+  auto* name = picker.findChild<QLineEdit*>("FileName");
+  ASSERT_NE(name, nullptr);
+  EXPECT_EQ(picker.FileName(), "Kestrova_instalator.log");
+  name->setText("moj log");
+  EXPECT_EQ(picker.FileName(), "moj log.log");
+  for (const char* refused : {"", "a\\b", "a/b", "a:b", "log?", "log."}) {
+    name->setText(refused);
+    EXPECT_FALSE(zapisz->isEnabled()) << refused;
   }
 }
 

@@ -147,14 +147,15 @@ TEST(InstalatorEndToEndTest, RepairInstallsRepairAgainKeepsAndUninstallRemoves) 
 }
 
 TEST(InstalatorEndToEndTest, RepairEndsThreeAndNamesTheGroupsAndFilesThatDidNotArrive) {
-  // Two archives answered with an error; no program file is published.
+  // Two archives answered with an error; no program file is published, so
+  // both programs the installation needs are named.
   net::testing::DataServerProcess server({"--groups", "3", "--instruments", "4", "--days", "30",
                                           "--fault", "get_zip_dane_pro.php=status:500*2"});
   testing_support::TemporaryFolder machine("kv_instalator_");
   ASSERT_EQ(RunInstalator(machine.Path(), server.Host(), "/Repair"), 3);
   const std::string log = Cp1250File(machine.Path() / kDataDir / "install.log");
   EXPECT_NE(log.find("Nie pobrano danych grup: Akcje, Fundusze_Inwestycyjne. "
-                     "Nie pobrano plików programu: Kestro.exe."),
+                     "Nie pobrano plików programu: Kestro.exe, Aktualizator.exe."),
             std::string::npos)
       << log;
   // The group that arrived is whole, the installation itself is in place.

@@ -26,6 +26,11 @@ DATA = "drive_c/ProgramData/Kestrova"
 # Places on the wizard's window (its inside), from its page layout.
 PROGRESS = (95, 247, 506, 18)
 LIST_HEADER = (95, 72, 200, 14)
+FINISH_FIRST_LINE = (102, 98, 320, 16)
+FINISH_RUN_LINE = (142, 240, 220, 24)
+SLOT = (563, 283)  # the button slot: "instaluj >>>", then each "dalej >>>"
+DIRECTORY_EDIT = (300, 192)  # KatalogEXE on the directory page
+FOLDER_ICON = (478, 195)
 SHORTCUTS = [
     "drive_c/Users/Public/Desktop/Kestrova.lnk",
     "drive_c/ProgramData/Microsoft/Windows/Start Menu/Kestrova.lnk",
@@ -67,6 +72,24 @@ class DataServer:
             os.remove(self.log)
 
 
+def text_colour(png, x, y, width, height):
+    """(red, green/red) of the light text in a rectangle of the blue page:
+    the background has no red or green, so their ratio is the text's own
+    (white 1.0, the warning colour about 0.85, the failure red about 0.36)."""
+    out = subprocess.run(["convert", png, "-crop", f"{width}x{height}+{x}+{y}", "+repage",
+                          "-format", "%[fx:mean.r] %[fx:mean.g]", "info:"],
+                         stdout=subprocess.PIPE, text=True, check=True).stdout.split()
+    red, green = float(out[0]), float(out[1])
+    return red, (green / red if red > 0 else 0.0)
+
+
+def brightest_red(png, x, y, width, height):
+    out = subprocess.run(["convert", png, "-crop", f"{width}x{height}+{x}+{y}", "+repage",
+                          "-format", "%[fx:maxima.r]", "info:"],
+                         stdout=subprocess.PIPE, text=True, check=True).stdout
+    return float(out)
+
+
 class WizardGuiTest(unittest.TestCase):
     def setUp(self):
         if terminated():
@@ -78,6 +101,9 @@ class WizardGuiTest(unittest.TestCase):
         self.setup = None
 
     def tearDown(self):
+        # A folder made unwritable by a test is given back to be removed.
+        subprocess.run(["chattr", "-R", "-i", self.root], stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, check=False)
         if self.setup and self.setup.poll() is None:
             self.setup.kill()
             self.setup.wait()
@@ -187,8 +213,13 @@ class WizardGuiTest(unittest.TestCase):
         self.server.process.wait()
         finish = self.wait_for_finish_page(window)
         # The line under the thanks names what did not arrive.
-        self.assertGreater(region_colours(finish, 102, 212, 490, 28), 4,
+        self.assertGreater(region_colours(finish, 102, 190, 490, 50), 4,
                            "the finish page names nothing")
+        # Not "pomyślnie": the first line says something is missing, in the
+        # warning colour.
+        red, ratio = text_colour(finish, *FINISH_FIRST_LINE)
+        self.assertTrue(red > 0.05 and 0.7 < ratio < 0.95,
+                        f"the first line is not a warning: {red} {ratio}")
         self.x.keys("space", "Tab", "Return")
         self.assertEqual(self.setup.wait(30), 0)
         with open(os.path.join(self.root, DATA, "install.log"), encoding="cp1250") as log:
@@ -222,12 +253,12 @@ class WizardGuiTest(unittest.TestCase):
         self.x.window_gone("Umowa Licencyjna.")
         self.shot("page2", window)
         # The folder picker opens at the choice's deepest folder that exists
-        # ("C:\Program Files"); "Wybierz" takes it.
+        # ("C:\Program Files"), not selected; Space selects it, "Wybierz" takes it.
         self.x.click(window, 478, 195)
         picker = self.x.find_window("Select a directory")
         time.sleep(0.5)
         self.shot("picker", picker)
-        self.x.keys("Return")
+        self.x.keys("space", "Return")
         self.x.window_gone("Select a directory")
         self.x.click(window, 563, 283)  # "dalej >>>" to the connection page
         self.x.click(window, 563, 283)  # "dalej >>>": the installation
@@ -261,7 +292,220 @@ class WizardGuiTest(unittest.TestCase):
         self.x.keys("Return")
         self.x.window_gone("Aktualizacja")
 
+    # Helpers of the cases below.
+
+    def other_window(self, title, besides, timeout=30):
+        """A visible window titled TITLE other than BESIDES (a box over the wizard)."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            others = [w for w in self.x.windows(title) if w != besides]
+            if others:
+                time.sleep(0.5)
+                return others[-1]
+            time.sleep(0.2)
+        self.fail(f"no box titled {title!r} came")
+
+    def box_text(self, box):
+        """The text of a message box, selected with the mouse as a person
+        copying it would (the box's text starts right of its icon)."""
+        self.x.activate(box)
+        _, _, width, height = self.x.geometry(box)
+        # A first click gives the text the focus, a drag then selects it.
+        self.x.click(box, 70, 16)
+        time.sleep(0.3)
+        self.x.drag(box, 70, 16, width - 8, height - 50)
+        return self.x.clipboard("PRIMARY")
+
+    def advanced_to_directory_page(self, window):
+        self.x.click(window, 290, 224)  # "Instalacja zaawansowana"
+        self.x.click(window, *SLOT)  # "instaluj >>>"
+        agreement = self.x.find_window("Umowa Licencyjna.")
+        time.sleep(0.5)
+        self.x.click(agreement, 340, 537)  # "Akceptuję"
+        self.x.click(agreement, 739, 555)  # "Dalej >>>"
+        self.x.window_gone("Umowa Licencyjna.")
+        time.sleep(0.5)
+
+    def alive_after(self, seconds):
+        """True when the wizard still runs SECONDS later."""
+        try:
+            self.setup.wait(seconds)
+        except subprocess.TimeoutExpired:
+            return True
+        return False
+
+    def read_log(self):
+        with open(os.path.join(self.root, DATA, "install.log"), encoding="cp1250") as log:
+            return log.read()
+
+    # What a second walk through the windows found.
+
+    def test_read_only_installation_folder_is_told_truly(self):
+        # The installation folder exists and nothing can be written in it.
+        folder = os.path.join(self.root, "drive_c/Program Files/Norvik/Kestrova")
+        os.makedirs(folder)
+        subprocess.run(["chattr", "+i", folder], check=True)
+        self.server = DataServer("get_zip_dane_pro.php=trickle:500*4", groups=2)
+        window = self.start_wizard(delay_ms=1000)
+        self.x.keys("Tab", "Tab", "Return")
+        self.accept_agreement_by_keyboard()
+        # The box names the folder and why, not a program left running.
+        box = self.other_window("Setup", window)
+        text = self.box_text(box)
+        self.assertIn("C:\\Program Files\\Norvik\\Kestrova\\", text)
+        self.assertIn("Operation not permitted", text)
+        self.assertNotIn("Zamknij program", text)
+        self.x.keys("Return")
+        # The window manager's close is refused while the download runs.
+        deadline = time.monotonic() + 30
+        while region_mean(self.shot("download", window), *LIST_HEADER) < 0.6:
+            self.assertLess(time.monotonic(), deadline, "the download page was not seen")
+            time.sleep(0.3)
+        self.x.activate(window)
+        self.x.keys("alt+F4")
+        self.assertTrue(self.alive_after(1.5), "Alt+F4 ended the download")
+        finish = self.wait_for_finish_page(window)
+        # Not "pomyślnie": the first line in the warning colour, and no
+        # program to start.
+        red, ratio = text_colour(finish, *FINISH_FIRST_LINE)
+        self.assertGreater(red, 0.05, "the first line is not in view")
+        self.assertTrue(0.7 < ratio < 0.95, f"the first line is not a warning: {ratio}")
+        self.assertLess(brightest_red(finish, *FINISH_RUN_LINE), 0.85,
+                        "\"uruchom program\" is offered without a program")
+        # The window manager's close does what "zamknij" does.
+        self.x.activate(window)
+        self.x.keys("alt+F4")
+        self.assertEqual(self.setup.wait(30), 0)
+        self.assertIn("Nie pobrano plików programu: Kestro.exe, Aktualizator.exe, AktKVSRV.exe.",
+                      self.read_log())
+
+    def test_installation_folder_typed_without_its_backslash(self):
+        os.makedirs(os.path.join(self.root, "drive_c/Programy Łódź"))
+        self.server = DataServer(groups=1)
+        window = self.start_wizard(delay_ms=500)
+        self.advanced_to_directory_page(window)
+        # A folder that cannot be one is refused with a box, on this page.
+        self.x.click(window, *DIRECTORY_EDIT)
+        self.x.keys("ctrl+a")
+        self.x.type("Programy")
+        self.x.click(window, *SLOT)
+        box = self.other_window("Instalator", window, timeout=5)
+        self.assertIn("literą dysku", self.box_text(box))
+        self.x.keys("Return")
+        self.x.window_gone("Instalator", timeout=5)
+        # Typed without its final backslash.
+        self.x.click(window, *DIRECTORY_EDIT)
+        self.x.keys("ctrl+a")
+        self.x.type("C:\\Programy Łódź\\Kestrova Ząb")
+        self.x.click(window, *SLOT)  # to the connection page
+        self.x.click(window, *SLOT)  # the installation
+        time.sleep(3)
+        self.x.click(window, *SLOT)  # the download
+        self.wait_for_finish_page(window)
+        self.x.keys("space", "Tab", "Return")
+        self.assertEqual(self.setup.wait(30), 0)
+        installed = os.path.join(self.root, "drive_c/Programy Łódź/Kestrova Ząb")
+        for name in ("Kestro.exe", "Licencja.txt", "Aktualizator.exe"):
+            self.assertTrue(os.path.exists(os.path.join(installed, name)), name)
+        self.assertEqual([n for n in os.listdir(os.path.join(self.root, "drive_c/Programy Łódź"))],
+                         ["Kestrova Ząb"])
+        # The hive is a regedit file: UTF-16 after its byte-order mark.
+        with open(os.path.join(self.root, "registry/machine.reg"), encoding="utf-16") as hive:
+            self.assertIn('"Katalog"="C:\\\\Programy Łódź\\\\Kestrova Ząb\\\\"', hive.read())
+
+    def test_groups_ticked_one_by_one_by_keyboard(self):
+        self.server = DataServer(groups=4)
+        window = self.start_wizard()
+        self.advanced_to_directory_page(window)
+        self.x.click(window, *SLOT)  # to the connection page
+        self.x.click(window, *SLOT)  # the installation
+        time.sleep(3)
+        self.x.activate(window)
+        # The focus is on the first row: Space unticks it, Down moves on.
+        self.x.keys("space", "Down", "space")
+        self.shot("page5-keyboard", window)
+        self.x.keys("Tab", "Return")  # "dalej >>>"
+        self.wait_for_finish_page(window)
+        self.x.keys("space", "Tab", "Return")
+        self.assertEqual(self.setup.wait(30), 0)
+        data = os.path.join(self.root, DATA, "Data")
+        downloaded = sorted(g for g in os.listdir(data)
+                            if os.path.exists(os.path.join(data, g, "data.db")))
+        self.assertEqual(downloaded, ["Indexy_GPW", "NC"])
+
+    def test_enter_through_the_proxy_fields_reaches_dalej(self):
+        self.server = DataServer(groups=1)
+        window = self.start_wizard()
+        self.advanced_to_directory_page(window)
+        self.x.click(window, *SLOT)  # to the connection page
+        time.sleep(0.5)
+        self.x.activate(window)
+        # The focus is on the proxy box: tick it, type, Enter, type, Enter.
+        self.x.keys("space", "Tab")
+        self.x.type("127.0.0.1")
+        self.x.keys("Return")
+        self.x.type(self.server.host.rsplit(":", 1)[1])
+        self.x.keys("Return")
+        # The third Enter goes on to the installation, not out of the wizard.
+        self.x.keys("Return")
+        self.assertTrue(self.alive_after(2), "Enter closed the wizard")
+
+    def test_diagnostic_buttons_in_the_order_on_the_screen(self):
+        self.server = DataServer(groups=1)
+        window = self.start_wizard()
+        # The focus starts on "Instalacja zaawansowana"; Tab goes to
+        # "zamknij", then to "Pokaz log" beside it, not to "instaluj >>>".
+        self.x.keys("ctrl+alt+t")
+        self.x.keys("Tab", "Tab", "Return")
+        notice = self.x.find_window("Aktualizacja", timeout=8)
+        self.x.keys("Return")
+        self.x.window_gone("Aktualizacja")
+        self.assertEqual(self.x.windows("Umowa Licencyjna."), [])
+        self.assertIsNotNone(notice)
+
+    def test_window_managers_close_on_the_first_page(self):
+        self.server = DataServer(groups=1)
+        window = self.start_wizard()
+        self.x.activate(window)
+        self.x.keys("alt+F4")
+        self.assertEqual(self.setup.wait(15), 0)
+
+    def test_folder_pickers_first_wybierz_takes_nothing(self):
+        self.server = DataServer(groups=1)
+        window = self.start_wizard()
+        self.advanced_to_directory_page(window)
+        self.x.click(window, *FOLDER_ICON)
+        picker = self.x.find_window("Select a directory")
+        time.sleep(0.5)
+        self.x.keys("Return")
+        time.sleep(1)
+        self.assertEqual(self.x.windows("Select a directory"), [picker],
+                         "\"Wybierz\" took a folder nobody chose")
+        self.x.keys("Escape")
+        self.x.window_gone("Select a directory")
+
+    def test_zapisz_log_saves_within_the_machine(self):
+        self.server = DataServer(groups=1)
+        window = self.start_wizard()
+        self.x.keys("ctrl+alt+t")
+        self.x.click(window, 125, 284)  # "Pokaz log": the update notice first
+        self.x.find_window("Aktualizacja")
+        time.sleep(0.3)
+        self.x.keys("Return")
+        self.x.window_gone("Aktualizacja")
+        time.sleep(0.5)
+        self.x.click(window, 206, 283)  # "Zapisz log"
+        self.x.find_window("Zapisz log", timeout=8)
+        time.sleep(0.5)
+        # The machine's folders, the product's file name: Enter saves there.
+        self.x.keys("Return")
+        self.x.window_gone("Zapisz log")
+        saved = os.path.join(self.root, "drive_c/ProgramData/Kestrova_instalator.log")
+        with open(saved, encoding="cp1250") as log:
+            self.assertTrue(log.read().startswith("Instalacja Kestrova PRO\n"))
+
 
 if __name__ == "__main__":
     stop_on_termination()
-    unittest.main(argv=sys.argv[:1], verbosity=2)
+    # Names after BIN_DIR choose single cases (WizardGuiTest.test_...).
+    unittest.main(argv=sys.argv[:1] + sys.argv[2:], verbosity=2)

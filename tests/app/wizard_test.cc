@@ -79,6 +79,7 @@ class WizardTest : public ::testing::Test {
     notice = std::make_unique<TfrmUpdate>();
     wizard->SetDialogs(agreement.get(), notice.get());
     wizard->onClosed = [this] { ++closed; };
+    wizard->machineDrives = [] { return std::vector<std::string>{"C:\\", "D:\\"}; };
   }
 
   void Start() {
@@ -173,6 +174,7 @@ TEST_F(WizardTest, WindowIsAToolWindowOfTheDesignedSize) {
   Start();
   EXPECT_EQ(wizard->windowTitle(), "Setup");
   EXPECT_TRUE(wizard->windowFlags() & Qt::Tool);
+  // No caption buttons; the window manager's close comes to the page.
   EXPECT_FALSE(wizard->windowFlags() & Qt::WindowCloseButtonHint);
   EXPECT_FALSE(wizard->windowFlags() & Qt::WindowMinimizeButtonHint);
   EXPECT_EQ(wizard->size(), QSize(kClientWidth, kClientHeight));
@@ -189,9 +191,34 @@ TEST_F(WizardTest, WindowIsAToolWindowOfTheDesignedSize) {
     EXPECT_EQ(wizard->Timer(name)->interval(), interval) << name;
     EXPECT_EQ(wizard->Timer(name)->isActive(), std::string(name) == "prg") << name;
   }
-  // The window ignores a close request that is not its own.
+}
+
+TEST_F(WizardTest, TheWindowManagersCloseDoesWhatTheZamknijOfThePageDoes) {
+  testing_support::ScratchMachine scratch;
+  Start();
+  // During the installation and the download there is no "zamknij": refused.
+  Install(false);
+  ASSERT_EQ(InView(), kPage6);
   wizard->close();
+  QCoreApplication::processEvents();
   EXPECT_TRUE(wizard->isVisible());
+  EXPECT_EQ(closed, 0);
+  // On the finish page it is "zamknij": the log, the program, the thanks.
+  steps.onEnd();
+  wizard->tmrdelayTimer();
+  machine.programs.calls.clear();
+  wizard->close();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(closed, 1);
+  ASSERT_EQ(machine.programs.calls.size(), 2u);
+  EXPECT_EQ(machine.programs.calls[1].commandOrTarget, "http://www.kestrova.pl/dziekujemy.html");
+}
+
+TEST_F(WizardTest, TheWindowManagersCloseOnTheFirstPageClosesTheWizard) {
+  Start();
+  wizard->close();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(closed, 1);
 }
 
 // The names of the controls Tab reaches, PRESSES times from where the focus is.
@@ -239,6 +266,35 @@ TEST_F(WizardTest, TabReachesOnlyTheControlsInViewTopToBottomAndEnterPressesABut
   std::vector<std::string> order = TabOrder(wizard.get(), 8);
   std::rotate(order.begin(), std::find(order.begin(), order.end(), "cbpulpit"), order.end());
   EXPECT_EQ(order, page2);
+}
+
+TEST_F(WizardTest, DiagnosticButtonsAreReachedInTheirOrderOnTheScreen) {
+  Start();
+  QApplication::setActiveWindow(wizard.get());
+  QCoreApplication::processEvents();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_T, Qt::ControlModifier | Qt::AltModifier);
+  ASSERT_TRUE(wizard->InView("Button1"));
+  // "Pokaz log" (88, 272) stands between "zamknij" (7, 271) and
+  // "instaluj >>>" (526, 271) in the bottom row.
+  EXPECT_EQ(TabOrder(wizard.get(), 4),
+            (std::vector<std::string>{"ExitButton", "Button1", "InstallButon", "cbAdv"}));
+}
+
+TEST_F(WizardTest, TheFocusFrameLeavesWithAHiddenControl) {
+  Start();
+  QApplication::setActiveWindow(wizard.get());
+  QCoreApplication::processEvents();
+  TabOrder(wizard.get(), 1);
+  ASSERT_EQ(QApplication::focusWidget()->objectName(), "ExitButton");
+  QWidget* frame = wizard->Control("FocusFrame");
+  ASSERT_NE(frame, nullptr);
+  EXPECT_TRUE(frame->isVisible());
+  // "zamknij" goes away under the focus, as on page 4: so does the frame.
+  Find<QPushButton>("InstallButon")->hide();
+  Find<QWidget>("cbAdv")->hide();
+  Find<QPushButton>("ExitButton")->hide();
+  QTest::qWait(20);
+  EXPECT_FALSE(frame->isVisible());
 }
 
 TEST_F(WizardTest, QtsOwnDialogsSpeakPolish) {
@@ -407,6 +463,42 @@ TEST_F(WizardTest, EnterInTheProxyFieldsMovesTheFocus) {
   EXPECT_EQ(Text("edtProxy"), Text("edtProxy"));  // nothing typed
 }
 
+TEST_F(WizardTest, EnterAfterThePortGoesToDalejNotToZamknij) {
+  Start();
+  Install(true);
+  wizard->Dalej1Click();
+  Tick("cbProxy")->setChecked(true);
+  QApplication::setActiveWindow(wizard.get());
+  Edit("edtPort")->setFocus();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Edit("edtPort")->hasFocus(); }, 1000));
+  QTest::keyClick(Edit("edtPort"), Qt::Key_Return);
+  ASSERT_NE(QApplication::focusWidget(), nullptr);
+  EXPECT_EQ(QApplication::focusWidget()->objectName(), "Dalej2");
+}
+
+TEST_F(WizardTest, TheDirectoryGetsItsBackslashAndAnImpossibleOneIsRefused) {
+  Start();
+  Install(true);
+  // Refused with a box; the wizard stays on page 2.
+  Edit("KatalogEXE")->setText("Programy");
+  wizard->Dalej1Click();
+  ASSERT_EQ(ErrorBoxes().size(), 1u);
+  EXPECT_NE(ErrorBoxes()[0].find("literą dysku"), std::string::npos);
+  EXPECT_EQ(InView(), kPage2);
+  Edit("KatalogEXE")->setText("Q:\\Kestrova");
+  wizard->Dalej1Click();
+  ASSERT_EQ(ErrorBoxes().size(), 2u);
+  EXPECT_NE(ErrorBoxes()[1].find("Dysk Q: nie istnieje"), std::string::npos);
+  EXPECT_EQ(InView(), kPage2);
+  // Typed without its final backslash: completed.
+  Edit("KatalogEXE")->setText(QString::fromUtf8("C:\\Programy Łódź\\Kestrova Ząb"));
+  wizard->Dalej1Click();
+  EXPECT_EQ(InView(), kPage3);
+  EXPECT_EQ(Text("KatalogEXE"), QString::fromUtf8("C:\\Programy Łódź\\Kestrova Ząb\\"));
+  wizard->Dalej2Click();
+  EXPECT_EQ(steps.installChoices.katalogExe, "C:\\Programy Łódź\\Kestrova Ząb\\");
+}
+
 TEST_F(WizardTest, AgreementRefusedCancelledAndKept) {
   Start();
   // "Anuluj" after selecting "Akceptuję": refused, the wizard stays on page 1.
@@ -502,6 +594,68 @@ TEST_F(WizardTest, ListClicksColumnClickAndTheTwoMenuItems) {
   EXPECT_EQ(InView(), kPage6);
 }
 
+TEST_F(WizardTest, GroupRowsTickedOneByOneByKeyboardAndTheMenuByItsKeys) {
+  Start();
+  Install(true);
+  wizard->Dalej1Click();
+  wizard->Dalej2Click();
+  auto* list = Find<QTreeWidget>("ListaInwestycji");
+  QApplication::setActiveWindow(wizard.get());
+  list->setFocus();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return list->hasFocus(); }, 1000));
+  auto icons = [&] {
+    std::vector<int> all;
+    for (int row = 0; row < wizard->Groups().Count(); ++row) {
+      all.push_back(wizard->Groups().Icon(row));
+    }
+    return all;
+  };
+  // The first row is the focused one; Space toggles it, arrows move.
+  QTest::keyClick(list, Qt::Key_Space);
+  EXPECT_EQ(icons(), (std::vector<int>{0, 1, 1}));
+  QTest::keyClick(list, Qt::Key_Down);
+  QTest::keyClick(list, Qt::Key_Down);
+  QTest::keyClick(list, Qt::Key_Space);
+  EXPECT_EQ(icons(), (std::vector<int>{0, 1, 0}));
+  QTest::keyClick(list, Qt::Key_Space);
+  EXPECT_EQ(icons(), (std::vector<int>{0, 1, 1}));
+  // Shift+F10 and the menu key open the menu.
+  auto* menu = wizard->findChild<QMenu*>("PopupMenu1");
+  for (auto [key, mods] :
+       {std::pair{Qt::Key_F10, Qt::ShiftModifier}, std::pair{Qt::Key_Menu, Qt::NoModifier}}) {
+    QTest::keyClick(list, key, mods);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, 1000)) << key;
+    menu->hide();
+  }
+}
+
+TEST_F(WizardTest, FinishPageAfterAPartialFailureSaysSoAndOffersNoProgram) {
+  testing_support::ScratchMachine scratch;
+  Start();
+  Install(false);
+  steps.notArrived.groups = {"Złoto"};
+  steps.notArrived.programFiles = {"Kestro.exe", "Aktualizator.exe"};
+  steps.onEnd();
+  wizard->tmrdelayTimer();
+  EXPECT_EQ(Text("lbl1"), QString::fromUtf8("Instalacja nie została ukończona w całości."));
+  EXPECT_FALSE(Text("lbl1").contains(QString::fromUtf8("pomyślnie")));
+  // The groups as the data page named them.
+  EXPECT_EQ(Text("lblBraki"),
+            QString::fromUtf8("Nie pobrano danych grup: opis Złoto. Nie pobrano plików programu: "
+                              "Kestro.exe, Aktualizator.exe."));
+  // The line wraps above the run box, which cannot be ticked without a program.
+  auto* braki = Find<QLabel>("lblBraki");
+  EXPECT_LE(braki->geometry().bottom(), Tick("cbRun")->geometry().top());
+  EXPECT_EQ(braki->height(), braki->heightForWidth(braki->width()));
+  EXPECT_FALSE(Tick("cbRun")->isChecked());
+  EXPECT_FALSE(Tick("cbRun")->isEnabled());
+  wizard->lblRunClick();
+  EXPECT_FALSE(Tick("cbRun")->isChecked());
+  machine.programs.calls.clear();
+  wizard->Dalej4Click();
+  ASSERT_EQ(machine.programs.calls.size(), 1u);  // the thank-you page only
+}
+
 TEST_F(WizardTest, MenuItemsOnAnEmptyListDoNothing) {
   Start();
   wizard->Zaznaczwszystko1Click();
@@ -584,7 +738,8 @@ TEST_F(WizardTest, FailedGroupListMarksTheFinishPage) {
   finish.erase("lbl4");
   EXPECT_EQ(InView(), finish);
   EXPECT_EQ(Text("lbl1"), "Instalacja zakończona niepowodzeniem");
-  EXPECT_TRUE(Find<QLabel>("lbl1")->styleSheet().contains("red"));
+  // A red that keeps at least 4.5:1 against the dark blue behind it.
+  EXPECT_TRUE(Find<QLabel>("lbl1")->styleSheet().contains("#ff5c5c"));
   machine.programs.calls.clear();
   testing_support::ScratchMachine scratch;
   wizard->Dalej4Click();
@@ -870,6 +1025,9 @@ TEST_F(WizardTest, RowAnimationCyclesThroughTheBusyIcons) {
   Install(false);
   QtDownloadProgress& lists = wizard->Downloads();
   EXPECT_TRUE(lists.AnimateRow(lists.Caption(1)));
+  // The label names the row coming and its place among the rows.
+  EXPECT_EQ(Text("lblPobieram").toStdString(),
+            lists.Caption(1) + " (2 z " + std::to_string(lists.RowCount()) + ")");
   lists.StartTimerPobierz();
   EXPECT_TRUE(wizard->Timer("TimerPobierz")->isActive());
   wizard->TimerPobierzTimer();

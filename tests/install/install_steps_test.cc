@@ -403,7 +403,12 @@ TEST_F(InstallStepsTest, InstallationDirectoryBelowAMissingParentIsPassedOver) {
       0u)
       << lines.back();
   ASSERT_EQ(user_.shown.size(), 1u);
-  EXPECT_EQ(user_.shown[0].what, "information");
+  // The box names the folder and the cause, not a program left running.
+  EXPECT_EQ(user_.shown[0].what, "error");
+  EXPECT_NE(user_.shown[0].text.find("C:\\Brak\\Nizej\\Kestrova\\ (No such file or directory)"),
+            std::string::npos)
+      << user_.shown[0].text;
+  EXPECT_EQ(user_.shown[0].text.find("Zamknij program"), std::string::npos);
 }
 
 TEST_F(InstallStepsTest, VendorDirectoryThatCannotBeCreatedEndsTheSteps) {

@@ -57,7 +57,10 @@ class XSession:
         with open(path, "w", encoding="utf-8") as out:
             out.write('<?xml version="1.0"?>\n<openbox_config '
                       'xmlns="http://openbox.org/3.4/rc"><focus><focusNew>yes</focusNew>'
-                      '<followMouse>no</followMouse></focus></openbox_config>\n')
+                      '<followMouse>no</followMouse></focus>'
+                      # The window manager's own close key, as in its shipped setup.
+                      '<keyboard><keybind key="A-F4"><action name="Close"/></keybind>'
+                      '</keyboard></openbox_config>\n')
         return path
 
     def close(self):
@@ -110,6 +113,12 @@ class XSession:
             return ids[-1] if ids else None
         return self._wait(search, timeout, f"no window titled {title!r}")
 
+    def windows(self, title):
+        """The ids of the visible windows whose title is exactly TITLE."""
+        pattern = "^" + re.escape(title) + "$"
+        return self._run(["xdotool", "search", "--onlyvisible", "--name", pattern],
+                         check=False).split()
+
     def window_gone(self, title, timeout=30):
         pattern = "^" + re.escape(title) + "$"
         self._wait(lambda: not self._run(["xdotool", "search", "--onlyvisible", "--name",
@@ -142,11 +151,36 @@ class XSession:
             self._run(["xdotool", "key", "--clearmodifiers", name])
             time.sleep(0.25)
 
+    def type(self, text):
+        """Types TEXT (Polish letters included) into the focused control."""
+        self._run(["xdotool", "type", "--clearmodifiers", "--delay", "40", text])
+        time.sleep(0.25)
+
     def click(self, window, x, y):
         """A left click at X, Y inside the window."""
         left, top, _, _ = self.geometry(window)
         self._run(["xdotool", "mousemove", "--sync", str(left + x), str(top + y)])
         self._run(["xdotool", "click", "1"])
+        time.sleep(0.3)
+
+    def clipboard(self, selection="CLIPBOARD", timeout=5):
+        """The text of the display's clipboard (what Ctrl+C copied) or, with
+        "PRIMARY", of the text last selected with the mouse, as UTF-8."""
+        return _read_clipboard(self.display, selection, timeout)
+
+    def drag(self, window, x0, y0, x1, y1):
+        """Presses the left button at X0, Y0 inside WINDOW and lets go at X1, Y1."""
+        left, top, _, _ = self.geometry(window)
+        self._run(["xdotool", "mousemove", "--sync", str(left + x0), str(top + y0)])
+        time.sleep(0.2)
+        self._run(["xdotool", "mousedown", "1"])
+        time.sleep(0.2)
+        # As a hand moves: in steps, slowly enough to be followed.
+        for step in range(1, 11):
+            self._run(["xdotool", "mousemove", "--sync", str(left + x0 + (x1 - x0) * step // 10),
+                       str(top + y0 + (y1 - y0) * step // 10)])
+            time.sleep(0.05)
+        self._run(["xdotool", "mouseup", "1"])
         time.sleep(0.3)
 
     # A person's eyes.
@@ -163,6 +197,62 @@ class XSession:
                         path], check=True)
         os.remove(whole)
         return path
+
+
+def _read_clipboard(display, selection, timeout):
+    # Asks the clipboard's owner for its text, as any program pasting does.
+    import ctypes
+    x11 = ctypes.CDLL("libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XDefaultRootWindow.restype = ctypes.c_ulong
+    x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+    x11.XCreateSimpleWindow.restype = ctypes.c_ulong
+    x11.XCreateSimpleWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong] + [ctypes.c_int] * 4 + [
+        ctypes.c_uint, ctypes.c_ulong, ctypes.c_ulong]
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11.XConvertSelection.argtypes = [ctypes.c_void_p] + [ctypes.c_ulong] * 5
+    x11.XPending.argtypes = [ctypes.c_void_p]
+    x11.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.c_void_p]
+    x11.XGetWindowProperty.argtypes = [
+        ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_long, ctypes.c_long,
+        ctypes.c_int, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong),
+        ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_ulong),
+        ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_void_p)]
+    x11.XFree.argtypes = [ctypes.c_void_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    dpy = x11.XOpenDisplay(display.encode())
+    if not dpy:
+        raise RuntimeError("cannot open " + display)
+    try:
+        window = x11.XCreateSimpleWindow(dpy, x11.XDefaultRootWindow(dpy), 0, 0, 1, 1, 0, 0, 0)
+        clipboard = x11.XInternAtom(dpy, selection.encode(), 0)
+        utf8 = x11.XInternAtom(dpy, b"UTF8_STRING", 0)
+        target = x11.XInternAtom(dpy, b"KV_CLIP", 0)
+        x11.XConvertSelection(dpy, clipboard, utf8, target, window, 0)
+        event = (ctypes.c_long * 24)()
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            if not x11.XPending(dpy):
+                time.sleep(0.05)
+                continue
+            x11.XNextEvent(dpy, event)
+            if ctypes.cast(event, ctypes.POINTER(ctypes.c_int))[0] != 31:  # SelectionNotify
+                continue
+            kind, fmt = ctypes.c_ulong(), ctypes.c_int()
+            count, rest, data = ctypes.c_ulong(), ctypes.c_ulong(), ctypes.c_void_p()
+            x11.XGetWindowProperty(dpy, window, target, 0, 1 << 20, 1, 0, ctypes.byref(kind),
+                                   ctypes.byref(fmt), ctypes.byref(count), ctypes.byref(rest),
+                                   ctypes.byref(data))
+            if not data.value:
+                return ""
+            text = ctypes.string_at(data.value, count.value).decode("utf-8", "replace")
+            x11.XFree(data)
+            return text
+        raise TimeoutError("the clipboard did not answer")
+    finally:
+        x11.XCloseDisplay(dpy)
 
 
 def end_programs_below(root, settle=1.5, timeout=15):

@@ -66,6 +66,7 @@ class Updater {
       QMetaObject::invokeMethod(
           &poll_, [this] { Poll(); }, Qt::QueuedConnection);
     });
+    ShowTickedGroups();
     if (mode_ == RunMode::Once) {
       StartRound();
       return;
@@ -78,9 +79,18 @@ class Updater {
   bool RoundRunning() const { return round_ != nullptr; }
 
  private:
+  // The window names the ticked groups as the setup's data page did, and
+  // lists them as waiting until the first update.
+  void ShowTickedGroups() {
+    if (!window_) return;
+    window_->ShowTicked(
+        TickedGroupsOf(dataDir_, UpdaterSettings(dataDir_, installation_).databaseKey));
+  }
+
   void StartRound() {
     // The Log folder stays within its bound, with room for this round's log.
     MakeRoomForALog(dataDir_ + "Log\\", std::chrono::system_clock::now());
+    ShowTickedGroups();
     round_ = std::make_unique<UpdateRound>(dataDir_, installation_, mainThread_,
                                            window_ ? &window_->Board() : nullptr);
     round_->Start();

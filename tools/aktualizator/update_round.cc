@@ -26,17 +26,27 @@ namespace {
 // success).
 std::vector<std::string> TickedGroups(const std::string& dataDir, const std::string& key,
                                       bool& read) {
-  db::TDISQLite3Database settings;
-  const std::string file = platform::HostPath(db::DownloaderSettingsPath(dataDir)).string();
   std::vector<std::string> names;
-  read = db::OtworzDoOdczytu(settings, file, key);
-  if (!read) return names;
-  db::TSQLiteTable rows(settings, "Select Name From LstGrp Where (WL=1) order by Name");
-  for (; !rows.Eof(); rows.Next()) names.push_back(rows.FieldAsString("Name"));
+  for (const TickedGroup& group : TickedGroupsOf(dataDir, key, &read)) names.push_back(group.name);
   return names;
 }
 
 }  // namespace
+
+std::vector<TickedGroup> TickedGroupsOf(const std::string& dataDir, const std::string& key,
+                                        bool* read) {
+  db::TDISQLite3Database settings;
+  const std::string file = platform::HostPath(db::DownloaderSettingsPath(dataDir)).string();
+  std::vector<TickedGroup> groups;
+  const bool opened = db::OtworzDoOdczytu(settings, file, key);
+  if (read != nullptr) *read = opened;
+  if (!opened) return groups;
+  db::TSQLiteTable rows(settings, "Select Name, G3 From LstGrp Where (WL=1) order by Name");
+  for (; !rows.Eof(); rows.Next()) {
+    groups.push_back({rows.FieldAsString("Name"), rows.FieldAsString("G3")});
+  }
+  return groups;
+}
 
 bool RoundResult::Succeeded() const {
   if (!settingsRead || static_cast<int>(outcomes.size()) != ticked) return false;

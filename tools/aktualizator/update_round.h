@@ -29,6 +29,19 @@ struct RoundResult {
   bool Succeeded() const;
 };
 
+/// A group ticked for the update: its name and the caption the setup's data
+/// page showed for it.
+struct TickedGroup {
+  std::string name;
+  std::string caption;
+};
+
+/// The groups ticked in LstGrp (WL = 1) of the settings.db in DATA_DIR,
+/// in the order the update handles them; empty when it cannot be read
+/// (READ, when given, tells which).
+std::vector<TickedGroup> TickedGroupsOf(const std::string& dataDir, const std::string& key,
+                                        bool* read = nullptr);
+
 /// The updater's download log name for an update started now:
 /// "\Log\Aktualizator_" + YYYYMMDD + "_" + the time's digits + ".xml".
 std::string UpdaterLogFileName();

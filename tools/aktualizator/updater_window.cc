@@ -45,7 +45,7 @@ UpdaterWindow::UpdaterWindow() {
   groups_->header()->setStretchLastSection(true);
   bytes_ = new QProgressBar;
   bytes_->setVisible(false);
-  last_ = new QLabel(QStringLiteral("Ostatnia aktualizacja: jeszcze nie było"));
+  last_ = new QLabel(QString::fromUtf8("Ostatnia aktualizacja: jeszcze się nie odbyła"));
   last_->setWordWrap(true);
   next_ = new QLabel;
   next_->setWordWrap(true);
@@ -90,8 +90,11 @@ void UpdaterWindow::ShowLines() {
   groups_->clear();
   bool downloading = false;
   for (const GroupLine& line : lines) {
+    const auto caption = captions_.find(line.name);
+    const std::string& shown =
+        caption != captions_.end() && !caption->second.empty() ? caption->second : line.name;
     auto* item = new QTreeWidgetItem(
-        {QString::fromStdString(line.name), QString::fromStdString(StatusText(line))});
+        {QString::fromStdString(shown), QString::fromStdString(StatusText(line))});
     if (line.state == GroupState::Failed) item->setForeground(1, QColor(0xB0, 0x20, 0x20));
     if (line.state == GroupState::Done || line.state == GroupState::UpToDate) {
       item->setForeground(1, QColor(0x20, 0x70, 0x20));
@@ -119,9 +122,11 @@ void UpdaterWindow::ShowResult(const RoundResult& result, long long nextMs) {
                      .arg(NowText(), QString::fromStdString(ResultText(result))));
   if (nextMs > 0) {
     const QDateTime at = QDateTime::currentDateTime().addMSecs(nextMs);
-    next_->setText(QStringLiteral("Następna aktualizacja: %1 (za %2 min)")
-                       .arg(at.toString(QStringLiteral("HH:mm:ss")))
-                       .arg((nextMs + 59999) / 60000));
+    // Under a minute away it is told to the second.
+    const QString in = nextMs < 60000 ? QStringLiteral("%1 s").arg((nextMs + 999) / 1000)
+                                      : QStringLiteral("%1 min").arg((nextMs + 59999) / 60000);
+    next_->setText(QStringLiteral("Następna aktualizacja: %1 (za %2)")
+                       .arg(at.toString(QStringLiteral("HH:mm:ss")), in));
   } else {
     next_->clear();
   }
@@ -136,6 +141,18 @@ void UpdaterWindow::ShowWaiting(long long ms) {
       QStringLiteral("Następna aktualizacja: %1").arg(at.toString(QStringLiteral("HH:mm:ss"))));
   bytes_->setVisible(false);
   KeepLinesWhole();
+}
+
+void UpdaterWindow::ShowTicked(const std::vector<TickedGroup>& groups) {
+  std::vector<std::string> names;
+  for (const TickedGroup& group : groups) {
+    captions_[group.name] = group.caption;
+    names.push_back(group.name);
+  }
+  // Before the first update every ticked group waits.
+  if (board_.Lines().empty()) board_.Begin(names);
+  shownVersion_ = -1;
+  Refresh();
 }
 
 }  // namespace kestrova::aktualizator

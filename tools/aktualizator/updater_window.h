@@ -9,6 +9,9 @@
 #include <QProgressBar>
 #include <QTreeWidget>
 #include <QWidget>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "tools/aktualizator/group_board.h"
 #include "tools/aktualizator/update_round.h"
@@ -33,6 +36,9 @@ class UpdaterWindow : public QWidget {
   void ShowResult(const RoundResult& result, long long nextMs);
   /// Waiting for the first update.
   void ShowWaiting(long long ms);
+  /// The groups ticked for the updates, shown as waiting until the first
+  /// one and named by their captions (as the setup's data page named them).
+  void ShowTicked(const std::vector<TickedGroup>& groups);
 
   // What the window shows, for the tests.
   QTreeWidget* GroupList() const { return groups_; }
@@ -48,6 +54,8 @@ class UpdaterWindow : public QWidget {
   void KeepLinesWhole();
 
   GroupBoard board_;
+  /// The caption of each group name.
+  std::map<std::string, std::string> captions_;
   int shownVersion_ = -1;
   QLabel* heading_;
   QTreeWidget* groups_;
