@@ -1,5 +1,6 @@
 #include "platform/replace_file.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include <cerrno>
 #include <charconv>
 #include <string>
+#include <thread>
 #include <utility>
 
 namespace kestrova::platform {
@@ -43,6 +45,43 @@ pid_t WriterOf(std::string_view name, std::string_view targetName) {
 }
 
 bool ProcessRuns(pid_t pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }
+
+// A replaced file at least this long has its cached pages dropped before
+// the rename (see Commit); for a smaller one a second thread costs more
+// than it spares.
+constexpr off_t kLargeReplacedFile = 8 << 20;
+
+/// Drops the cached pages of the file TARGET names while it lives: the
+/// kernel would otherwise drop them inside the rename that removes the
+/// file's last name, on the writer's path (about a tenth of the time of
+/// writing a quote file of 117 MB; freeing its blocks is the rest, and
+/// small). The file itself is not changed: a reader meanwhile reads the
+/// same bytes, from disk, and the pages a reader has mapped stay. Runs on
+/// a thread of its own while the new file's content goes to disk; the
+/// destructor waits for it.
+class CacheDrop {
+ public:
+  explicit CacheDrop(const fs::path& target) {
+    std::error_code ignored;
+    old_ = HostFile::OpenRegularForRead(target, ignored);
+    if (!old_.IsOpen()) return;
+    struct stat st;
+    if (::fstat(old_.Descriptor(), &st) != 0 || st.st_size < kLargeReplacedFile) return;
+    const int fd = old_.Descriptor();
+    dropper_ = std::jthread([fd] { ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED); });
+  }
+  ~CacheDrop() {
+    if (dropper_.joinable()) dropper_.join();
+    std::error_code ignored;
+    old_.Close(ignored);
+  }
+  CacheDrop(const CacheDrop&) = delete;
+  CacheDrop& operator=(const CacheDrop&) = delete;
+
+ private:
+  HostFile old_;
+  std::jthread dropper_;
+};
 
 }  // namespace
 
@@ -119,10 +158,13 @@ bool ReplacementFile::Commit(std::error_code& error) {
     error = std::make_error_code(std::errc::bad_file_descriptor);
     return false;
   }
-  if (file_.IsOpen()) {
-    if (!file_.DataSync(error) || !file_.Close(error)) {
-      Discard();
-      return false;
+  {
+    CacheDrop oldPages(target_);
+    if (file_.IsOpen()) {
+      if (!file_.DataSync(error) || !file_.Close(error)) {
+        Discard();
+        return false;
+      }
     }
   }
   if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
