@@ -58,7 +58,13 @@ class SlotFiller : public EntrySink {
       Store(carry_);
       carried_ = 0;
     }
-    for (; size >= kIn; data += kIn, size -= kIn) Store(data);
+    // Until the first stored record each record goes the careful way (it
+    // sets the first day); after it, whole runs go the quick way.
+    for (; !records_.any && size >= kIn; data += kIn, size -= kIn) Store(data);
+    const size_t whole = size / kIn;
+    StoreRun(data, whole);
+    data += whole * kIn;
+    size -= whole * kIn;
     std::memcpy(carry_, data, size);
     carried_ = static_cast<uint32_t>(size);
   }
@@ -79,17 +85,53 @@ class SlotFiller : public EntrySink {
     records_.previousValue = records_.currentValue;
     records_.currentDay = day;
     records_.currentValue = LoadLe32(p + 2 + 4 * QuoteValueIndex(kKind));
+    Place(day, p);
+    if (!records_.any) {
+      records_.firstDay = day;
+      records_.any = true;
+    }
+  }
+
+  /// Stores the record at P into its day's place in the slot.
+  void Place(uint32_t day, const uint8_t* p) {
     uint8_t* record = slot_ + static_cast<size_t>(day) * kOut;
     if constexpr (kKind == RecordKind::Extended) {
       for (uint32_t v = 0; v < 5; ++v)
         StoreLe32(record + 4 * v, LoadLe32(p + 2 + 4 * kSlotValueOrder[v]));
     } else {
-      StoreLe32(record, records_.currentValue);
+      std::memcpy(record, p + 2, 4);  // the value, little-endian in both
     }
-    if (!records_.any) {
-      records_.firstDay = day;
-      records_.any = true;
+  }
+
+  /// Stores the COUNT whole records at P, after the first stored one: a
+  /// tight loop that only places them and remembers where the last two
+  /// stored ones are; the current and previous record are taken from
+  /// those at the end, as Store would have left them.
+  void StoreRun(const uint8_t* p, size_t count) {
+    const uint8_t* last = nullptr;
+    const uint8_t* beforeLast = nullptr;
+    uint32_t outOfRange = 0;
+    for (const uint8_t* end = p + count * kIn; p != end; p += kIn) {
+      const uint32_t day = LoadLe16(p);
+      if (day >= kDaysPerSlot) {
+        ++outOfRange;
+        continue;
+      }
+      Place(day, p);
+      beforeLast = last;
+      last = p;
     }
+    records_.outOfRange += outOfRange;
+    if (last == nullptr) return;
+    if (beforeLast != nullptr) {
+      records_.previousDay = LoadLe16(beforeLast);
+      records_.previousValue = LoadLe32(beforeLast + 2 + 4 * QuoteValueIndex(kKind));
+    } else {
+      records_.previousDay = records_.currentDay;
+      records_.previousValue = records_.currentValue;
+    }
+    records_.currentDay = LoadLe16(last);
+    records_.currentValue = LoadLe32(last + 2 + 4 * QuoteValueIndex(kKind));
   }
 
   uint8_t* slot_;
