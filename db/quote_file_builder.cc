@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -31,6 +32,9 @@ struct EntryRecords {
   uint32_t currentValue = 0, previousValue = 0;
   uint32_t outOfRange = 0;   // records dated past the DaySlot
   size_t cutShortBytes = 0;  // bytes of a record cut short at the end
+  // The days the stored records span (when ANY): the only part of the
+  // slot image that is not zero.
+  uint32_t lowDay = kDaysPerSlot, highDay = 0;
 };
 
 /// Takes an entry's content as it is inflated, piece by piece, and stores
@@ -86,6 +90,8 @@ class SlotFiller : public EntrySink {
     records_.currentDay = day;
     records_.currentValue = LoadLe32(p + 2 + 4 * QuoteValueIndex(kKind));
     Place(day, p);
+    records_.lowDay = std::min<uint32_t>(records_.lowDay, day);
+    records_.highDay = std::max<uint32_t>(records_.highDay, day);
     if (!records_.any) {
       records_.firstDay = day;
       records_.any = true;
@@ -111,6 +117,7 @@ class SlotFiller : public EntrySink {
     const uint8_t* last = nullptr;
     const uint8_t* beforeLast = nullptr;
     uint32_t outOfRange = 0;
+    uint32_t low = records_.lowDay, high = records_.highDay;
     for (const uint8_t* end = p + count * kIn; p != end; p += kIn) {
       const uint32_t day = LoadLe16(p);
       if (day >= kDaysPerSlot) {
@@ -118,10 +125,14 @@ class SlotFiller : public EntrySink {
         continue;
       }
       Place(day, p);
+      low = std::min(low, day);
+      high = std::max(high, day);
       beforeLast = last;
       last = p;
     }
     records_.outOfRange += outOfRange;
+    records_.lowDay = low;
+    records_.highDay = high;
     if (last == nullptr) return;
     if (beforeLast != nullptr) {
       records_.previousDay = LoadLe16(beforeLast);
@@ -174,11 +185,12 @@ void StoreAt(int fd, const uint8_t* data, size_t size, uint64_t offset) {
 EntryOutcome BuildEntry(ReceivedArchive& zip, uint32_t l, RecordKind kind, int fd,
                         std::vector<uint8_t>& slotImage) {
   EntryOutcome out;
+  EntryRecords touched;
   try {
     out.fileName = EntryFileName(zip.EntryName(l));
     out.numberText = EntryNumberText(out.fileName);
     out.entry.number = InstrumentNumber(out.numberText);
-    EntryRecords records;
+    EntryRecords& records = touched;
     if (out.entry.number > 1) {
       if (kind == RecordKind::Extended) {
         SlotFiller<RecordKind::Extended> filler(slotImage.data());
@@ -213,19 +225,30 @@ EntryOutcome BuildEntry(ReceivedArchive& zip, uint32_t l, RecordKind kind, int f
     out.done = true;
   } catch (const std::exception& e) {
     out.fatal = e.what();
+    touched = EntryRecords{.any = true, .lowDay = 0, .highDay = kDaysPerSlot - 1};
   }
-  std::fill(slotImage.begin(), slotImage.end(), 0);
+  // Only the days between the lowest and the highest stored record can
+  // hold anything: the rest of the image is zero still.
+  if (touched.any) {
+    const size_t record = SlotRecordSize(kind);
+    std::fill(slotImage.begin() + static_cast<ptrdiff_t>(touched.lowDay * record),
+              slotImage.begin() + static_cast<ptrdiff_t>((touched.highDay + 1) * record), 0);
+  }
   return out;
 }
 
 /// Builds the entries FIRST, FIRST + STEP, ... below ENTRIES of the archive
-/// in BYTES into OUTCOMES, stopping at the first entry that cannot be read
-/// (or once STOP is set by another worker that met one).
-void BuildEntries(std::span<const uint8_t> bytes, uint32_t first, uint32_t step, uint32_t entries,
-                  RecordKind kind, int fd, std::vector<EntryOutcome>& outcomes,
-                  std::atomic<uint32_t>& stop) {
+/// in BYTES (read through OPENED when given) into OUTCOMES, stopping at the
+/// first entry that cannot be read (or once STOP is set by another worker
+/// that met one).
+void BuildEntries(std::span<const uint8_t> bytes, ReceivedArchive* opened, uint32_t first,
+                  uint32_t step, uint32_t entries, RecordKind kind, int fd,
+                  std::vector<EntryOutcome>& outcomes, std::atomic<uint32_t>& stop) {
   try {
-    ReceivedArchive zip(bytes);
+    // A reader of the archive is opened once per worker (opening reads the
+    // whole central directory); the caller's own one serves its thread.
+    std::optional<ReceivedArchive> own;
+    ReceivedArchive& zip = opened != nullptr ? *opened : own.emplace(bytes);
     std::vector<uint8_t> slotImage(DaySlotSize(kind), 0);
     for (uint32_t l = first; l < entries && l < stop.load(); l += step) {
       outcomes[l] = BuildEntry(zip, l, kind, fd, slotImage);
@@ -305,10 +328,11 @@ bool BuildQuoteFile(int fd, const std::string& mappingName, RecordKind kind,
     {
       std::vector<std::jthread> helpers;
       for (uint32_t w = 1; w < workers; ++w) {
-        helpers.emplace_back(
-            [&, w] { BuildEntries(archive, w, workers, entries, kind, fd, outcomes, stop); });
+        helpers.emplace_back([&, w] {
+          BuildEntries(archive, nullptr, w, workers, entries, kind, fd, outcomes, stop);
+        });
       }
-      BuildEntries(archive, 0, workers, entries, kind, fd, outcomes, stop);
+      BuildEntries(archive, &zip, 0, workers, entries, kind, fd, outcomes, stop);
     }
     const uint32_t built = stop.load();
     // What a worker built past an entry that stopped the build is not part

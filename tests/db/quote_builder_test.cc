@@ -272,18 +272,20 @@ TEST_P(QuoteBuilderKindTest, RecordsInAnyOrderLandOnTheirDaysWholeOrInPieces) {
     }
     return bytes;
   };
-  std::vector<Rec> small, large;
+  std::vector<Rec> small, large, few;
   const size_t largeCount = (4u << 20) / ReceivedRecordSize(kind) + 5000;  // past 4 MB
   std::vector<ArchiveEntry> entries = {{"7.dat", content(3000, 1, small)},
-                                       {"8.dat", content(largeCount, 2, large)}};
+                                       {"8.dat", content(largeCount, 2, large)},
+                                       // the next on the first worker: nothing of 7 stays
+                                       {"9.dat", content(40, 3, few)}};
   Bytes zip = MakeArchive(dir_.Path(), ZipMaker::PythonZipfile, ZipMethod::Deflated, entries);
   LogCapture capture(dir_.Path() / "machine");
   ArchiveIndex image;
   ASSERT_TRUE(Build(zip, kind, dir_.Path() / "data.db", image, capture.Log()));
   Bytes file = ReadAll(dir_.Path() / "data.db");
-  ASSERT_EQ(file.size(), 172032 + 2 * 14610 * R);
-  for (uint32_t k = 0; k < 2; ++k) {
-    const std::vector<Rec>& stored = k == 0 ? small : large;
+  ASSERT_EQ(file.size(), 172032 + 3 * 14610 * R);
+  for (uint32_t k = 0; k < 3; ++k) {
+    const std::vector<Rec>& stored = k == 0 ? small : k == 1 ? large : few;
     Bytes expected(14610 * R, 0);
     for (const Rec& r : stored) {
       Bytes b = SlotRecord(kind, r);
