@@ -127,8 +127,7 @@ int main(int argc, char** argv) {
   if (write) {
     std::vector<uint8_t> index(kIndexSize, 0);
     if (::pwrite(out, index.data(), index.size(), 0) != static_cast<ssize_t>(index.size()) ||
-        ::fdatasync(out) != 0 || ::close(out) != 0 ||
-        ::rename(temporary.c_str(), argv[4]) != 0) {
+        ::fdatasync(out) != 0 || ::close(out) != 0 || ::rename(temporary.c_str(), argv[4]) != 0) {
       Fail("cannot finish the file");
     }
   }
