@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <optional>
+#include <stop_token>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -243,7 +246,8 @@ EntryOutcome BuildEntry(ReceivedArchive& zip, uint32_t l, RecordKind kind, int f
 /// that met one).
 void BuildEntries(std::span<const uint8_t> bytes, ReceivedArchive* opened, uint32_t first,
                   uint32_t step, uint32_t entries, RecordKind kind, int fd,
-                  std::vector<EntryOutcome>& outcomes, std::atomic<uint32_t>& stop) {
+                  std::vector<EntryOutcome>& outcomes, std::atomic<uint32_t>& stop,
+                  std::vector<std::atomic<bool>>& stored) {
   try {
     // A reader of the archive is opened once per worker (opening reads the
     // whole central directory); the caller's own one serves its thread.
@@ -252,6 +256,7 @@ void BuildEntries(std::span<const uint8_t> bytes, ReceivedArchive* opened, uint3
     std::vector<uint8_t> slotImage(DaySlotSize(kind), 0);
     for (uint32_t l = first; l < entries && l < stop.load(); l += step) {
       outcomes[l] = BuildEntry(zip, l, kind, fd, slotImage);
+      stored[l].store(true, std::memory_order_release);
       if (!outcomes[l].done) {
         uint32_t seen = stop.load();
         while (l < seen && !stop.compare_exchange_weak(seen, l)) {
@@ -325,14 +330,40 @@ bool BuildQuoteFile(int fd, const std::string& mappingName, RecordKind kind,
     std::vector<EntryOutcome> outcomes(entries);
     std::atomic<uint32_t> stop{entries};
     const uint32_t workers = entries >= 2 && std::thread::hardware_concurrency() >= 2 ? 2 : 1;
+    std::vector<std::atomic<bool>> stored(entries);
     {
+      // The slots stored so far from the start go to disk in the
+      // background, some megabytes at a time, while the next ones are built,
+      // so that the flush before the rename waits for little. It is one
+      // thread of its own: a worker that started the writing itself would
+      // wait whenever the disk is busy.
+      std::jthread writeBack([&](std::stop_token stopping) {
+        constexpr uint64_t kBatch = 8 << 20;
+        std::mutex idle;
+        std::condition_variable_any nap;
+        uint32_t from = 0, upTo = 0;
+        for (;;) {
+          const bool last = stopping.stop_requested();
+          while (upTo < entries && stored[upTo].load(std::memory_order_acquire)) ++upTo;
+          const uint64_t begin = DaySlotOffset(kind, from), end = DaySlotOffset(kind, upTo);
+          if (end - begin >= kBatch || (last && end > begin)) {
+            platform::StartWriteBack(fd, begin, end - begin);
+            from = upTo;
+          }
+          if (last) return;
+          std::unique_lock lock(idle);
+          nap.wait_for(lock, stopping, std::chrono::milliseconds(2), [] { return false; });
+        }
+      });
       std::vector<std::jthread> helpers;
       for (uint32_t w = 1; w < workers; ++w) {
         helpers.emplace_back([&, w] {
-          BuildEntries(archive, nullptr, w, workers, entries, kind, fd, outcomes, stop);
+          BuildEntries(archive, nullptr, w, workers, entries, kind, fd, outcomes, stop, stored);
         });
       }
-      BuildEntries(archive, &zip, 0, workers, entries, kind, fd, outcomes, stop);
+      BuildEntries(archive, &zip, 0, workers, entries, kind, fd, outcomes, stop, stored);
+      for (std::jthread& helper : helpers) helper.join();
+      writeBack.request_stop();
     }
     const uint32_t built = stop.load();
     // What a worker built past an entry that stopped the build is not part
