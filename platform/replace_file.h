@@ -7,6 +7,7 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <string_view>
 #include <system_error>
 
@@ -21,7 +22,7 @@ namespace kestrova::platform {
 /// replacement that is not committed removes its file when it ends.
 class ReplacementFile {
  public:
-  ReplacementFile() = default;
+  ReplacementFile();
   ~ReplacementFile();
   ReplacementFile(ReplacementFile&& other) noexcept;
   ReplacementFile& operator=(ReplacementFile&& other) noexcept;
@@ -53,9 +54,12 @@ class ReplacementFile {
   void Discard();
 
  private:
+  class OldPages;
+
   std::filesystem::path target_;
   std::filesystem::path temporary_;
   HostFile file_;
+  std::unique_ptr<OldPages> oldPages_;  // a large old file's pages being dropped
 };
 
 /// Replaces TARGET (a host path) with exactly BYTES through a
