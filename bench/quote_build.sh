@@ -99,13 +99,11 @@ for kind in ordinary extended short; do
        "floor writing $(med "$work/floorw.t"), build $(med "$work/new.t"), replacing $(med "$work/replace.t")"
   echo "  peak kB: unzip $(sort -n -k3 "$work/unzip.t" | tail -1 | cut -d' ' -f3)," \
        "build $(cut -d' ' -f3 "$work/new.t" "$work/replace.t" | sort -n | tail -1)"
-  if [ "$kind" = short ]; then
+  goal "build at most 0.8x unzip -p, wall" "$wmed" 0.8
+  if [ "$kind" != short ]; then
     # 1000 days of 14610: the file is as long as for a full history and is
-    # written whole, so writing it weighs more than unzipping; the floor
-    # program writing the same file is the figure (see BENCHMARKS.md).
-    goal "build at most 1.2x the floor writing the file, wall" "$bmed" 1.2
-  else
-    goal "build at most 0.8x unzip -p, wall" "$wmed" 0.8
+    # written whole, which costs the kernel more CPU than unzipping the
+    # short archive (see BENCHMARKS.md); for it the wall time decides.
     goal "build at most 0.8x unzip -p, CPU" "$cmed" 0.8
   fi
   goal "replacing at most 1.05x building new" "$rmed" 1.05
