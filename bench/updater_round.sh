@@ -160,10 +160,10 @@ printf '  %-36s %12s %12s %12s\n' "full round, ms" $(cut -d' ' -f1 "$work/full.t
 printf '  %-36s %12s %12s %12s\n' "unchanged round, ms" $(cut -d' ' -f1 "$work/unchanged.t" | median)
 printf '  %-36s %12s %12s %12s\n' "full round, bytes" $(cut -d' ' -f2 "$work/full.t" | median)
 printf '  %-36s %12s %12s %12s\n' "unchanged round, bytes" $(cut -d' ' -f2 "$work/unchanged.t" | median)
-read -r _ tmed _ < <(ratio 1 | median)
-read -r _ bmed _ < <(ratio 2 | median)
-printf '  %-36s %12s\n' "unchanged / full, time %" "$tmed"
-printf '  %-36s %12s\n' "unchanged / full, bytes %" "$bmed"
+read -r tmin tmed tmax < <(ratio 1 | median)
+read -r bmin bmed bmax < <(ratio 2 | median)
+printf '  %-36s %12s %12s %12s\n' "unchanged / full, time %" "$tmin" "$tmed" "$tmax"
+printf '  %-36s %12s %12s %12s\n' "unchanged / full, bytes %" "$bmin" "$bmed" "$bmax"
 echo "  one instrument gained a day: $(tail -1 "$work/changed.t" | cut -d' ' -f1) ms," \
      "$(tail -1 "$work/changed.t" | cut -d' ' -f2) B, archives fetched: $fetched"
 goal "unchanged round at most 1 % of a full round's bytes" "$bmed" 1

@@ -189,11 +189,26 @@ std::string TSQLiteTable::CellAsText(std::size_t column, const Cell& cell) const
 }
 
 std::string_view StoredRow::Bytes(std::size_t column) const {
-  const int i = static_cast<int>(column);
-  const void* bytes = sqlite3_column_blob(statement_, i);
-  if (!bytes) return {};
-  return {static_cast<const char*>(bytes),
-          static_cast<size_t>(sqlite3_column_bytes(statement_, i))};
+  // One look at the value through the statement (each sqlite3_column_*
+  // call takes the connection's lock); the connection is the caller's
+  // alone while its rows are read.
+  sqlite3_value* value = sqlite3_column_value(statement_, static_cast<int>(column));
+  switch (sqlite3_value_type(value)) {
+    case SQLITE_NULL:
+      return {};
+    case SQLITE_INTEGER: {
+      // The digits SQLite would render ("%lld"), without it making a text
+      // of the value in the row.
+      const auto [end, ec] =
+          std::to_chars(number_, number_ + sizeof number_, sqlite3_value_int64(value));
+      return {number_, static_cast<size_t>(end - number_)};
+    }
+    default: {
+      const void* bytes = sqlite3_value_blob(value);
+      if (!bytes) return {};
+      return {static_cast<const char*>(bytes), static_cast<size_t>(sqlite3_value_bytes(value))};
+    }
+  }
 }
 
 std::string StoredRow::FieldAsString(std::size_t column) const {

@@ -86,6 +86,7 @@ class StoredRow {
   ColumnKind Kind(std::size_t column) const { return kinds_.at(column); }
   /// The value at COLUMN (from 0) as SQLite renders it as text, the stored
   /// bytes themselves (not converted from the code page); empty for NULL.
+  /// The text of a whole number is valid until the next call.
   std::string_view Bytes(std::size_t column) const;
   /// The value at COLUMN as TSQLiteTable::FieldAsStringAt gives it.
   std::string FieldAsString(std::size_t column) const;
@@ -93,6 +94,7 @@ class StoredRow {
  private:
   sqlite3_stmt* statement_;
   const std::vector<ColumnKind>& kinds_;
+  mutable char number_[24] = {};  // the text of the last whole number read
 };
 
 /// Runs SQL with PARAMS on DB as TSQLiteTable does, but hands each row to

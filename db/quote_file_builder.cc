@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <optional>
+#include <stop_token>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -31,6 +35,9 @@ struct EntryRecords {
   uint32_t currentValue = 0, previousValue = 0;
   uint32_t outOfRange = 0;   // records dated past the DaySlot
   size_t cutShortBytes = 0;  // bytes of a record cut short at the end
+  // The days the stored records span (when ANY): the only part of the
+  // slot image that is not zero.
+  uint32_t lowDay = kDaysPerSlot, highDay = 0;
 };
 
 /// Takes an entry's content as it is inflated, piece by piece, and stores
@@ -58,7 +65,13 @@ class SlotFiller : public EntrySink {
       Store(carry_);
       carried_ = 0;
     }
-    for (; size >= kIn; data += kIn, size -= kIn) Store(data);
+    // Until the first stored record each record goes the careful way (it
+    // sets the first day); after it, whole runs go the quick way.
+    for (; !records_.any && size >= kIn; data += kIn, size -= kIn) Store(data);
+    const size_t whole = size / kIn;
+    StoreRun(data, whole);
+    data += whole * kIn;
+    size -= whole * kIn;
     std::memcpy(carry_, data, size);
     carried_ = static_cast<uint32_t>(size);
   }
@@ -79,17 +92,60 @@ class SlotFiller : public EntrySink {
     records_.previousValue = records_.currentValue;
     records_.currentDay = day;
     records_.currentValue = LoadLe32(p + 2 + 4 * QuoteValueIndex(kKind));
+    Place(day, p);
+    records_.lowDay = std::min<uint32_t>(records_.lowDay, day);
+    records_.highDay = std::max<uint32_t>(records_.highDay, day);
+    if (!records_.any) {
+      records_.firstDay = day;
+      records_.any = true;
+    }
+  }
+
+  /// Stores the record at P into its day's place in the slot.
+  void Place(uint32_t day, const uint8_t* p) {
     uint8_t* record = slot_ + static_cast<size_t>(day) * kOut;
     if constexpr (kKind == RecordKind::Extended) {
       for (uint32_t v = 0; v < 5; ++v)
         StoreLe32(record + 4 * v, LoadLe32(p + 2 + 4 * kSlotValueOrder[v]));
     } else {
-      StoreLe32(record, records_.currentValue);
+      std::memcpy(record, p + 2, 4);  // the value, little-endian in both
     }
-    if (!records_.any) {
-      records_.firstDay = day;
-      records_.any = true;
+  }
+
+  /// Stores the COUNT whole records at P, after the first stored one: a
+  /// tight loop that only places them and remembers where the last two
+  /// stored ones are; the current and previous record are taken from
+  /// those at the end, as Store would have left them.
+  void StoreRun(const uint8_t* p, size_t count) {
+    const uint8_t* last = nullptr;
+    const uint8_t* beforeLast = nullptr;
+    uint32_t outOfRange = 0;
+    uint32_t low = records_.lowDay, high = records_.highDay;
+    for (const uint8_t* end = p + count * kIn; p != end; p += kIn) {
+      const uint32_t day = LoadLe16(p);
+      if (day >= kDaysPerSlot) {
+        ++outOfRange;
+        continue;
+      }
+      Place(day, p);
+      low = std::min(low, day);
+      high = std::max(high, day);
+      beforeLast = last;
+      last = p;
     }
+    records_.outOfRange += outOfRange;
+    records_.lowDay = low;
+    records_.highDay = high;
+    if (last == nullptr) return;
+    if (beforeLast != nullptr) {
+      records_.previousDay = LoadLe16(beforeLast);
+      records_.previousValue = LoadLe32(beforeLast + 2 + 4 * QuoteValueIndex(kKind));
+    } else {
+      records_.previousDay = records_.currentDay;
+      records_.previousValue = records_.currentValue;
+    }
+    records_.currentDay = LoadLe16(last);
+    records_.currentValue = LoadLe32(last + 2 + 4 * QuoteValueIndex(kKind));
   }
 
   uint8_t* slot_;
@@ -132,11 +188,12 @@ void StoreAt(int fd, const uint8_t* data, size_t size, uint64_t offset) {
 EntryOutcome BuildEntry(ReceivedArchive& zip, uint32_t l, RecordKind kind, int fd,
                         std::vector<uint8_t>& slotImage) {
   EntryOutcome out;
+  EntryRecords touched;
   try {
     out.fileName = EntryFileName(zip.EntryName(l));
     out.numberText = EntryNumberText(out.fileName);
     out.entry.number = InstrumentNumber(out.numberText);
-    EntryRecords records;
+    EntryRecords& records = touched;
     if (out.entry.number > 1) {
       if (kind == RecordKind::Extended) {
         SlotFiller<RecordKind::Extended> filler(slotImage.data());
@@ -171,22 +228,35 @@ EntryOutcome BuildEntry(ReceivedArchive& zip, uint32_t l, RecordKind kind, int f
     out.done = true;
   } catch (const std::exception& e) {
     out.fatal = e.what();
+    touched = EntryRecords{.any = true, .lowDay = 0, .highDay = kDaysPerSlot - 1};
   }
-  std::fill(slotImage.begin(), slotImage.end(), 0);
+  // Only the days between the lowest and the highest stored record can
+  // hold anything: the rest of the image is zero still.
+  if (touched.any) {
+    const size_t record = SlotRecordSize(kind);
+    std::fill(slotImage.begin() + static_cast<ptrdiff_t>(touched.lowDay * record),
+              slotImage.begin() + static_cast<ptrdiff_t>((touched.highDay + 1) * record), 0);
+  }
   return out;
 }
 
 /// Builds the entries FIRST, FIRST + STEP, ... below ENTRIES of the archive
-/// in BYTES into OUTCOMES, stopping at the first entry that cannot be read
-/// (or once STOP is set by another worker that met one).
-void BuildEntries(std::span<const uint8_t> bytes, uint32_t first, uint32_t step, uint32_t entries,
-                  RecordKind kind, int fd, std::vector<EntryOutcome>& outcomes,
-                  std::atomic<uint32_t>& stop) {
+/// in BYTES (read through OPENED when given) into OUTCOMES, stopping at the
+/// first entry that cannot be read (or once STOP is set by another worker
+/// that met one).
+void BuildEntries(std::span<const uint8_t> bytes, ReceivedArchive* opened, uint32_t first,
+                  uint32_t step, uint32_t entries, RecordKind kind, int fd,
+                  std::vector<EntryOutcome>& outcomes, std::atomic<uint32_t>& stop,
+                  std::vector<std::atomic<bool>>& stored) {
   try {
-    ReceivedArchive zip(bytes);
+    // A reader of the archive is opened once per worker (opening reads the
+    // whole central directory); the caller's own one serves its thread.
+    std::optional<ReceivedArchive> own;
+    ReceivedArchive& zip = opened != nullptr ? *opened : own.emplace(bytes);
     std::vector<uint8_t> slotImage(DaySlotSize(kind), 0);
     for (uint32_t l = first; l < entries && l < stop.load(); l += step) {
       outcomes[l] = BuildEntry(zip, l, kind, fd, slotImage);
+      stored[l].store(true, std::memory_order_release);
       if (!outcomes[l].done) {
         uint32_t seen = stop.load();
         while (l < seen && !stop.compare_exchange_weak(seen, l)) {
@@ -260,13 +330,40 @@ bool BuildQuoteFile(int fd, const std::string& mappingName, RecordKind kind,
     std::vector<EntryOutcome> outcomes(entries);
     std::atomic<uint32_t> stop{entries};
     const uint32_t workers = entries >= 2 && std::thread::hardware_concurrency() >= 2 ? 2 : 1;
+    std::vector<std::atomic<bool>> stored(entries);
     {
+      // The slots stored so far from the start go to disk in the
+      // background, some megabytes at a time, while the next ones are built,
+      // so that the flush before the rename waits for little. It is one
+      // thread of its own: a worker that started the writing itself would
+      // wait whenever the disk is busy.
+      std::jthread writeBack([&](std::stop_token stopping) {
+        constexpr uint64_t kBatch = 8 << 20;
+        std::mutex idle;
+        std::condition_variable_any nap;
+        uint32_t from = 0, upTo = 0;
+        for (;;) {
+          const bool last = stopping.stop_requested();
+          while (upTo < entries && stored[upTo].load(std::memory_order_acquire)) ++upTo;
+          const uint64_t begin = DaySlotOffset(kind, from), end = DaySlotOffset(kind, upTo);
+          if (end - begin >= kBatch || (last && end > begin)) {
+            platform::StartWriteBack(fd, begin, end - begin);
+            from = upTo;
+          }
+          if (last) return;
+          std::unique_lock lock(idle);
+          nap.wait_for(lock, stopping, std::chrono::milliseconds(2), [] { return false; });
+        }
+      });
       std::vector<std::jthread> helpers;
       for (uint32_t w = 1; w < workers; ++w) {
-        helpers.emplace_back(
-            [&, w] { BuildEntries(archive, w, workers, entries, kind, fd, outcomes, stop); });
+        helpers.emplace_back([&, w] {
+          BuildEntries(archive, nullptr, w, workers, entries, kind, fd, outcomes, stop, stored);
+        });
       }
-      BuildEntries(archive, 0, workers, entries, kind, fd, outcomes, stop);
+      BuildEntries(archive, &zip, 0, workers, entries, kind, fd, outcomes, stop, stored);
+      for (std::jthread& helper : helpers) helper.join();
+      writeBack.request_stop();
     }
     const uint32_t built = stop.load();
     // What a worker built past an entry that stopped the build is not part

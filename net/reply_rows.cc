@@ -8,9 +8,21 @@ bool SplitReplyRows(std::string_view reply, ReplyRows& rows, bool toAnsi) {
   rows.assign(1, std::vector<std::string>(1));
   size_t row = 0;
   size_t fieldCount = 0;
-  std::string current;
+  // A field's text is, as a rule, one run of the reply between the marks
+  // around it: it is taken from the reply itself when it ends. Only a field
+  // that a dropped character splits is put together in SPLIT.
+  const char* run = nullptr;
+  size_t runSize = 0;
+  std::string split;
+  bool isSplit = false;
   bool result = false;
   bool newRowDue = false;
+  auto dropField = [&] {
+    run = nullptr;
+    runSize = 0;
+    isSplit = false;
+    split.clear();
+  };
   for (size_t i = 0; i < reply.size(); ++i) {
     char c = reply[i];
     if (newRowDue) {
@@ -19,16 +31,22 @@ bool SplitReplyRows(std::string_view reply, ReplyRows& rows, bool toAnsi) {
       newRowDue = false;
     }
     if (c == ';') {
-      ++fieldCount;
-      rows[row].resize(fieldCount);
-      rows[row][fieldCount - 1] = toAnsi ? platform::ThroughCp1250(current) : current;
-      current.clear();
+      const std::string_view text =
+          isSplit ? std::string_view(split) : std::string_view(run, runSize);
+      std::string value = toAnsi ? platform::ThroughCp1250(text) : std::string(text);
+      std::vector<std::string>& fields = rows[row];
+      if (++fieldCount <= fields.size()) {
+        fields[fieldCount - 1] = std::move(value);  // the first row's first field
+      } else {
+        fields.push_back(std::move(value));
+      }
+      dropField();
     } else if (c == '\r') {
       if (i > 0 && reply[i - 1] == '\n') {
         if (fieldCount > 0) result = true;
         fieldCount = 0;
         ++row;
-        current.clear();
+        dropField();
         newRowDue = true;
       }
     } else if (c != '\n') {
@@ -36,7 +54,14 @@ bool SplitReplyRows(std::string_view reply, ReplyRows& rows, bool toAnsi) {
       std::size_t end = i + 1;
       while (end < reply.size() && reply[end] != ';' && reply[end] != '\r' && reply[end] != '\n')
         ++end;
-      current.append(reply.data() + i, end - i);
+      if (run == nullptr) {
+        run = reply.data() + i;
+        runSize = end - i;
+      } else {
+        if (!isSplit) split.assign(run, runSize);
+        isSplit = true;
+        split.append(reply.data() + i, end - i);
+      }
       i = end - 1;
     }
   }

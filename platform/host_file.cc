@@ -160,6 +160,11 @@ bool WriteAllAt(int descriptor, const void* data, size_t size, uint64_t offset,
   return true;
 }
 
+void StartWriteBack(int descriptor, uint64_t offset, uint64_t size) {
+  ::sync_file_range(descriptor, static_cast<off_t>(offset), static_cast<off_t>(size),
+                    SYNC_FILE_RANGE_WRITE);
+}
+
 bool HostFile::DataSync(std::error_code& error) {
   if (::fdatasync(fd_) != 0) {
     error = LastError();

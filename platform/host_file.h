@@ -104,6 +104,11 @@ class HostFile {
 bool WriteAllAt(int descriptor, const void* data, size_t size, uint64_t offset,
                 std::error_code& error);
 
+/// Starts writing SIZE bytes at OFFSET of DESCRIPTOR to disk without
+/// waiting for it to end, so that a later flush of the file has less to
+/// wait for. Best effort: nothing is reported.
+void StartWriteBack(int descriptor, uint64_t offset, uint64_t size);
+
 /// Flushes the entries of DIRECTORY (the current folder when empty) to disk,
 /// so that a rename into it survives a power cut. Best effort: a folder that
 /// cannot be opened is left as it is.

@@ -1,5 +1,6 @@
 #include "platform/replace_file.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,7 +8,9 @@
 #include <atomic>
 #include <cerrno>
 #include <charconv>
+#include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 
 namespace kestrova::platform {
@@ -44,6 +47,11 @@ pid_t WriterOf(std::string_view name, std::string_view targetName) {
 
 bool ProcessRuns(pid_t pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }
 
+// A replaced file at least this long has its cached pages dropped before
+// the rename (see ReplacementFile::OldPages); for a smaller one a second
+// thread costs more than it spares.
+constexpr off_t kLargeReplacedFile = 8 << 20;
+
 }  // namespace
 
 bool IsReplacementName(std::string_view name, std::string_view targetName) {
@@ -65,12 +73,45 @@ void RemoveStaleReplacements(const fs::path& target) {
   }
 }
 
+/// Drops the cached pages of the file TARGET names while it lives: the
+/// kernel would otherwise drop them inside the rename that removes the
+/// file's last name, on the writer's path (for a quote file of 117 MB about
+/// 20 ms, more than freeing its blocks). The file itself is not changed: a
+/// reader meanwhile reads the same bytes, from disk, and the pages a reader
+/// has mapped stay. Runs on a thread of its own from the start of the
+/// replacement, while the new file is written; the destructor waits for it.
+class ReplacementFile::OldPages {
+ public:
+  explicit OldPages(const fs::path& target) {
+    std::error_code ignored;
+    old_ = HostFile::OpenRegularForRead(target, ignored);
+    if (!old_.IsOpen()) return;
+    struct stat st;
+    if (::fstat(old_.Descriptor(), &st) != 0 || st.st_size < kLargeReplacedFile) return;
+    const int fd = old_.Descriptor();
+    dropper_ = std::jthread([fd] { ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED); });
+  }
+  ~OldPages() {
+    if (dropper_.joinable()) dropper_.join();
+    std::error_code ignored;
+    old_.Close(ignored);
+  }
+  OldPages(const OldPages&) = delete;
+  OldPages& operator=(const OldPages&) = delete;
+
+ private:
+  HostFile old_;
+  std::jthread dropper_;
+};
+
+ReplacementFile::ReplacementFile() = default;
 ReplacementFile::~ReplacementFile() { Discard(); }
 
 ReplacementFile::ReplacementFile(ReplacementFile&& other) noexcept
     : target_(std::move(other.target_)),
       temporary_(std::exchange(other.temporary_, {})),
-      file_(std::move(other.file_)) {}
+      file_(std::move(other.file_)),
+      oldPages_(std::move(other.oldPages_)) {}
 
 ReplacementFile& ReplacementFile::operator=(ReplacementFile&& other) noexcept {
   if (this != &other) {
@@ -78,6 +119,7 @@ ReplacementFile& ReplacementFile::operator=(ReplacementFile&& other) noexcept {
     target_ = std::move(other.target_);
     temporary_ = std::exchange(other.temporary_, {});
     file_ = std::move(other.file_);
+    oldPages_ = std::move(other.oldPages_);
   }
   return *this;
 }
@@ -102,6 +144,7 @@ bool ReplacementFile::Begin(const fs::path& target, unsigned mode, std::error_co
     file_ = HostFile::CreateExclusiveReadWrite(candidate, mode, error);
     if (file_.IsOpen()) {
       temporary_ = candidate;
+      oldPages_ = std::make_unique<OldPages>(target);
       // The creation mask must not narrow the bits of the file it replaces.
       if (keeping && !file_.SetMode(mode, error)) {
         Discard();
@@ -125,6 +168,7 @@ bool ReplacementFile::Commit(std::error_code& error) {
       return false;
     }
   }
+  oldPages_.reset();  // the old file's pages are gone before the rename frees it
   if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
     error = LastError();
     Discard();
@@ -138,6 +182,7 @@ bool ReplacementFile::Commit(std::error_code& error) {
 }
 
 void ReplacementFile::Discard() {
+  oldPages_.reset();
   if (file_.IsOpen()) {
     std::error_code ignored;
     file_.Close(ignored);

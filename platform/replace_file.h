@@ -7,6 +7,7 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <string_view>
 #include <system_error>
 
@@ -21,7 +22,7 @@ namespace kestrova::platform {
 /// replacement that is not committed removes its file when it ends.
 class ReplacementFile {
  public:
-  ReplacementFile() = default;
+  ReplacementFile();
   ~ReplacementFile();
   ReplacementFile(ReplacementFile&& other) noexcept;
   ReplacementFile& operator=(ReplacementFile&& other) noexcept;
@@ -32,8 +33,11 @@ class ReplacementFile {
   /// opened for reading and writing, with the permission bits MODE less the
   /// creation mask (or exactly those of the existing TARGET when KEEP_MODE is
   /// set and TARGET exists). Stale
-  /// temporary files of writers that died are removed first. False, with
-  /// the system's error, when the file cannot be made.
+  /// temporary files of writers that died are removed first. A TARGET of
+  /// 8 MB or more has its cached pages dropped on a second thread from here
+  /// to Commit (its bytes stay as they are), so that the rename does not
+  /// drop them on the writer's path. False, with the system's error, when
+  /// the file cannot be made.
   bool Begin(const std::filesystem::path& target, unsigned mode, std::error_code& error,
              bool keepMode = true);
 
@@ -53,9 +57,12 @@ class ReplacementFile {
   void Discard();
 
  private:
+  class OldPages;
+
   std::filesystem::path target_;
   std::filesystem::path temporary_;
   HostFile file_;
+  std::unique_ptr<OldPages> oldPages_;  // a large old file's pages being dropped
 };
 
 /// Replaces TARGET (a host path) with exactly BYTES through a

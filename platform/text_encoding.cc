@@ -65,10 +65,17 @@ namespace {
 
 // Plain ASCII reads the same in UTF-8 and in Windows-1250.
 bool IsAscii(std::string_view text) {
-  for (char c : text) {
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  // Eight bytes at a time, with no early way out, so that the loop is one
+  // the compiler can widen.
+  uint64_t high = 0;
+  size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    uint64_t word;
+    std::memcpy(&word, text.data() + i, 8);
+    high |= word;
   }
-  return true;
+  for (; i < text.size(); ++i) high |= static_cast<unsigned char>(text[i]);
+  return (high & 0x8080808080808080ull) == 0;
 }
 
 }  // namespace
@@ -110,6 +117,9 @@ std::string Cp1250ToUtf8(std::string_view cp1250) {
 }
 
 bool Cp1250ReadsAs(std::string_view cp1250, std::string_view utf8) {
+  // Every stored byte reads as at least one byte, an ASCII one as itself.
+  if (cp1250.size() > utf8.size()) return false;
+  if (IsAscii(cp1250)) return cp1250 == utf8;
   const auto& high = HighHalfUtf8();
   std::size_t at = 0;
   for (char c : cp1250) {

@@ -99,6 +99,26 @@ TEST_F(QueryTableTest, ValuesReadAsTextByTheirColumnsKind) {
   platform::SetUserLocale(platform::UserLocale());
 }
 
+// A row read row by row gives each value's bytes exactly as SQLite renders
+// the value as text, whatever it holds.
+TEST_F(QueryTableTest, RowByRowBytesAreSqlitesOwnTextOfEveryKindOfValue) {
+  ASSERT_TRUE(WykonajSQL(db_,
+                         "INSERT INTO v(i) VALUES (0), (-1), (42), (9223372036854775807), "
+                         "(-9223372036854775808), (2.5), (-0.1), (1e300), ('tekst'), (''), "
+                         "(x'00FF41'), (NULL), (CAST(x'B3F3649F' AS TEXT));"));
+  std::vector<std::string> values;
+  ASSERT_TRUE(ReadRowByRow(db_, "SELECT i, CAST(i AS TEXT), typeof(i) FROM v ORDER BY rowid", {},
+                           [&](const StoredRow& row) {
+                             const std::string value(row.Bytes(0));
+                             EXPECT_EQ(value, std::string(row.Bytes(1))) << row.Bytes(2);
+                             values.push_back(value);
+                           }));
+  ASSERT_EQ(values.size(), 13u);
+  EXPECT_EQ(values[3], "9223372036854775807");
+  EXPECT_EQ(values[4], "-9223372036854775808");
+  EXPECT_EQ(values[11], "");
+}
+
 TEST_F(QueryTableTest, ExpressionsTakeTheKindOfTheFirstRow) {
   TSQLiteTable table(db_,
                      "SELECT 5 AS a, 1.5 AS b, 'x' AS c, x'01' AS d, NULL AS e "

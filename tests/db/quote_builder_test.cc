@@ -247,6 +247,62 @@ TEST_P(QuoteBuilderKindTest, MoreThan4096EntriesBuildTheFirst4096) {
                                      "4096; pominięto 4"});
 }
 
+// Records in any order, a day given twice, records past the slot among
+// them and at the end: every stored record lands on its day (a later one
+// for a day wins) and the index names the last two stored records, for an
+// entry inflated whole and for one large enough to be read in pieces that
+// split records.
+TEST_P(QuoteBuilderKindTest, RecordsInAnyOrderLandOnTheirDaysWholeOrInPieces) {
+  const RecordKind kind = GetParam();
+  const uint32_t R = SlotRecordSize(kind);
+  auto content = [&](size_t count, uint32_t seed, std::vector<Rec>& stored) {
+    std::vector<Rec> recs;
+    uint32_t x = seed;
+    for (size_t i = 0; i < count; ++i) {
+      x = x * 1103515245u + 12345u;
+      const auto day = static_cast<uint16_t>((x >> 8) % 15000);  // some past the slot
+      recs.push_back({day, x ^ 0x5a5a5a5au, x >> 3});
+    }
+    recs.push_back({14610, 7});  // past the slot, after the last stored one
+    Bytes bytes;
+    for (const Rec& r : recs) {
+      Bytes b = Records(kind, {r});
+      bytes.insert(bytes.end(), b.begin(), b.end());
+      if (r.day < 14610) stored.push_back(r);
+    }
+    return bytes;
+  };
+  std::vector<Rec> small, large, few;
+  const size_t largeCount = (4u << 20) / ReceivedRecordSize(kind) + 5000;  // past 4 MB
+  std::vector<ArchiveEntry> entries = {{"7.dat", content(3000, 1, small)},
+                                       {"8.dat", content(largeCount, 2, large)},
+                                       // the next on the first worker: nothing of 7 stays
+                                       {"9.dat", content(40, 3, few)}};
+  Bytes zip = MakeArchive(dir_.Path(), ZipMaker::PythonZipfile, ZipMethod::Deflated, entries);
+  LogCapture capture(dir_.Path() / "machine");
+  ArchiveIndex image;
+  ASSERT_TRUE(Build(zip, kind, dir_.Path() / "data.db", image, capture.Log()));
+  Bytes file = ReadAll(dir_.Path() / "data.db");
+  ASSERT_EQ(file.size(), 172032 + 3 * 14610 * R);
+  for (uint32_t k = 0; k < 3; ++k) {
+    const std::vector<Rec>& stored = k == 0 ? small : k == 1 ? large : few;
+    Bytes expected(14610 * R, 0);
+    for (const Rec& r : stored) {
+      Bytes b = SlotRecord(kind, r);
+      std::copy(b.begin(), b.end(), expected.begin() + static_cast<ptrdiff_t>(r.day * R));
+    }
+    EXPECT_TRUE(Slice(file, 172032 + k * 14610 * R, 14610 * R) == expected) << "entry " << k;
+    const Rec& last = stored.back();
+    const Rec& before = stored[stored.size() - 2];
+    const ArchiveIndexEntry entry = image.Entry(k);
+    EXPECT_EQ(entry.firstDay, stored.front().day + 32874);
+    EXPECT_EQ(entry.lastDay, last.day + 32874);
+    EXPECT_EQ(entry.lastValue, last.quote);
+    EXPECT_EQ(entry.previousDay, before.day + 32874);
+    EXPECT_EQ(entry.previousValue, before.quote);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(BothKinds, QuoteBuilderKindTest,
                          ::testing::Values(RecordKind::Ordinary, RecordKind::Extended),
                          [](const auto& instance) {

@@ -89,6 +89,27 @@ TEST_F(ReplaceFileTest, ANewFileHonoursTheCreationMaskAndAReplacedOneKeepsItsMod
   }
 }
 
+// A large old file (its cached pages are dropped on a second thread while
+// the new one is flushed) stays whole for a reader that holds it open, and
+// the target then holds exactly the new bytes.
+TEST_F(ReplaceFileTest, ALargeReplacedFileStaysWholeForItsReader) {
+  fs::path target = dir_ / "data.db";
+  std::string old(12 << 20, '\0');
+  for (size_t i = 0; i < old.size(); ++i) old[i] = static_cast<char>(i * 131 + (i >> 12));
+  WriteHostFile(target, old);
+  std::error_code error;
+  HostFile reader = HostFile::OpenRegularForRead(target, error);
+  ASSERT_TRUE(reader.IsOpen()) << error.message();
+  const std::string fresh(9 << 20, 'n');
+  ASSERT_TRUE(ReplaceFileWith(target, fresh, error)) << error.message();
+  EXPECT_TRUE(ReadHostFile(target) == fresh);
+  std::string seen(old.size(), '\0');
+  ASSERT_EQ(::pread(reader.Descriptor(), seen.data(), seen.size(), 0),
+            static_cast<ssize_t>(seen.size()));
+  EXPECT_TRUE(seen == old);
+  EXPECT_TRUE(OthersThan("data.db").empty());
+}
+
 TEST_F(ReplaceFileTest, UncommittedReplacementLeavesTheOldFile) {
   fs::path target = dir_ / "data.db";
   WriteHostFile(target, "old");
