@@ -50,7 +50,16 @@ void SetDeadline(Transfer& t, int64_t size) {
     t.deadline = Clock::time_point::max();
     return;
   }
-  const int64_t seconds = (size + t.sent) / kMinimumBytesPerSecond + 1;
+  // A length beyond what the clock can hold (an absurd announcement, which
+  // the sink refuses anyway) leaves the rate floor alone to bound the time.
+  constexpr int64_t kLongestSeconds = int64_t{10} * 365 * 24 * 3600;
+  const int64_t bytes = t.sent > 0 ? t.sent : 0;
+  if (size / kMinimumBytesPerSecond > kLongestSeconds ||
+      bytes / kMinimumBytesPerSecond > kLongestSeconds) {
+    t.deadline = Clock::time_point::max();
+    return;
+  }
+  const int64_t seconds = (size + bytes) / kMinimumBytesPerSecond + 1;
   t.deadline = t.started + t.settings->connection.readTimeout + std::chrono::seconds(seconds);
 }
 
