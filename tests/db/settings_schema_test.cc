@@ -391,17 +391,17 @@ TEST_F(SettingsSchemaTest, ANewDatabaseHoldsEveryTableAndIndexAsWritten) {
     std::string expected = AsRecorded(t.sql);
     if (std::string(t.name) == "Lista") {
       // LstSPR and LstWL arrive from the upgrade that follows at once.
-      const auto& lista = UpgradeStatements().at("Lista");
-      expected = WithAddedColumn(WithAddedColumn(expected, lista[3]), lista[4]);
+      const auto& listUpgrade = UpgradeStatements().at("Lista");
+      expected = WithAddedColumn(WithAddedColumn(expected, listUpgrade[3]), listUpgrade[4]);
     }
     EXPECT_EQ(recorded[t.name], expected) << t.name;
   }
   for (const Named& i : kIndexStatements) EXPECT_EQ(recorded[i.name], AsRecorded(i.sql)) << i.name;
 
-  const auto lista = Columns("Lista");
-  ASSERT_EQ(lista.size(), 13u);
-  EXPECT_EQ(lista[11], "LstSPR");
-  EXPECT_EQ(lista[12], "LstWL");
+  const auto listColumns = Columns("Lista");
+  ASSERT_EQ(listColumns.size(), 13u);
+  EXPECT_EQ(listColumns[11], "LstSPR");
+  EXPECT_EQ(listColumns[12], "LstWL");
   EXPECT_EQ(Columns("API_PANEL").size(), 78u);
 }
 
@@ -447,9 +447,9 @@ TEST_F(SettingsSchemaTest, OlderTablesGainTheListedColumnsInOrderWithTheirDefaul
                 lista.FieldAsString("Pliki"),
             "||110");
 
-  std::vector<std::string> portfel{"NRId", "Portfel", "ID"};
-  for (int i = 1; i <= 15; ++i) portfel.push_back("R" + std::to_string(i));
-  EXPECT_EQ(Columns("API_PORTFEL"), portfel);
+  std::vector<std::string> portfolioColumns{"NRId", "Portfel", "ID"};
+  for (int i = 1; i <= 15; ++i) portfolioColumns.push_back("R" + std::to_string(i));
+  EXPECT_EQ(Columns("API_PORTFEL"), portfolioColumns);
   TSQLiteTable row(db_, "SELECT ID, R1, R15 FROM API_PORTFEL");
   EXPECT_EQ(
       row.FieldAsString("ID") + "|" + row.FieldAsString("R1") + "|" + row.FieldAsString("R15"),
