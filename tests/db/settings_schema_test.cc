@@ -267,7 +267,7 @@ const Named kIndexStatements[] = {
 };
 
 // The upgrade statements of one table, in order.
-std::vector<std::string> PortfelUpgrade(const std::string& table) {
+std::vector<std::string> PortfolioUpgrade(const std::string& table) {
   std::vector<std::string> sql{"ALTER TABLE " + table +
                                " ADD COLUMN [ID] varchar(15) NOT NULL default\"\";"};
   for (int i = 1; i <= 15; ++i) {
@@ -291,8 +291,8 @@ const std::map<std::string, std::vector<std::string>>& UpgradeStatements() {
         R"(ALTER TABLE Lista ADD COLUMN [LstSPR] varchar(1) NOT NULL default "1";)",
         R"(ALTER TABLE Lista ADD COLUMN [LstWL] varchar(1) NOT NULL default "1";)",
         R"(ALTER TABLE Lista ADD COLUMN [Pliki] varchar(1) NOT NULL default "0";)"}},
-      {"API_PORTFEL", PortfelUpgrade("API_PORTFEL")},
-      {"API_PORTFEL_LST", PortfelUpgrade("API_PORTFEL_LST")},
+      {"API_PORTFEL", PortfolioUpgrade("API_PORTFEL")},
+      {"API_PORTFEL_LST", PortfolioUpgrade("API_PORTFEL_LST")},
   };
   return statements;
 }
@@ -441,10 +441,10 @@ TEST_F(SettingsSchemaTest, OlderTablesGainTheListedColumnsInOrderWithTheirDefaul
   // WL and the other missing columns of the creation statement stay missing.
   EXPECT_EQ(Columns("Lista"), (std::vector<std::string>{"NRId", "Nazwa", "LstID", "LstDT", "LstTM",
                                                         "LstSPR", "LstWL", "Pliki"}));
-  TSQLiteTable lista(db_, "SELECT * FROM Lista");
-  EXPECT_EQ(lista.FieldAsString("LstID") + "|" + lista.FieldAsString("LstTM") + "|" +
-                lista.FieldAsString("LstSPR") + lista.FieldAsString("LstWL") +
-                lista.FieldAsString("Pliki"),
+  TSQLiteTable listRow(db_, "SELECT * FROM Lista");
+  EXPECT_EQ(listRow.FieldAsString("LstID") + "|" + listRow.FieldAsString("LstTM") + "|" +
+                listRow.FieldAsString("LstSPR") + listRow.FieldAsString("LstWL") +
+                listRow.FieldAsString("Pliki"),
             "||110");
 
   std::vector<std::string> portfolioColumns{"NRId", "Portfel", "ID"};
