@@ -68,18 +68,18 @@ TForm2::TForm2(RunState& state, QWidget* parent)
   refuse_->move(16, 32);
   refuse_->adjustSize();
   refuse_->setChecked(true);
-  dalej_ = new QPushButton(QStringLiteral("Dalej >>>"), bottom);
-  dalej_->setObjectName(QStringLiteral("Button1"));
-  dalej_->setGeometry(702, 43, 75, 25);
-  dalej_->setEnabled(false);
-  anuluj_ = new QPushButton(QStringLiteral("Anuluj"), bottom);
-  anuluj_->setObjectName(QStringLiteral("Button2"));
-  anuluj_->setGeometry(8, 43, 75, 25);
+  nextButton_ = new QPushButton(QStringLiteral("Dalej >>>"), bottom);
+  nextButton_->setObjectName(QStringLiteral("Button1"));
+  nextButton_->setGeometry(702, 43, 75, 25);
+  nextButton_->setEnabled(false);
+  cancelButton_ = new QPushButton(QStringLiteral("Anuluj"), bottom);
+  cancelButton_->setObjectName(QStringLiteral("Button2"));
+  cancelButton_->setGeometry(8, 43, 75, 25);
 
   connect(accept_, &QRadioButton::clicked, this, [this] { AcceptClick(); });
   connect(refuse_, &QRadioButton::clicked, this, [this] { RadioButton2Click(); });
-  connect(dalej_, &QPushButton::clicked, this, [this] { Button1Click(); });
-  connect(anuluj_, &QPushButton::clicked, this, [this] { Button2Click(); });
+  connect(nextButton_, &QPushButton::clicked, this, [this] { Button1Click(); });
+  connect(cancelButton_, &QPushButton::clicked, this, [this] { Button2Click(); });
   connect(scroll_, &QScrollBar::valueChanged, this, [this](int at) { ScrollBar1Change(at); });
   // The text scrolled by keys or the wheel moves the bar beside it too.
   connect(html_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int at) {
@@ -113,9 +113,9 @@ void TForm2::ShowModal() {
   }
 }
 
-void TForm2::AcceptClick() { dalej_->setEnabled(true); }
+void TForm2::AcceptClick() { nextButton_->setEnabled(true); }
 
-void TForm2::RadioButton2Click() { dalej_->setEnabled(false); }
+void TForm2::RadioButton2Click() { nextButton_->setEnabled(false); }
 
 void TForm2::Button1Click() {
   if (!accept_->isChecked()) return;

@@ -42,8 +42,8 @@ class TForm2 : public QDialog {
   QScrollBar* scroll_ = nullptr;
   QRadioButton* accept_ = nullptr;
   QRadioButton* refuse_ = nullptr;
-  QPushButton* dalej_ = nullptr;
-  QPushButton* anuluj_ = nullptr;
+  QPushButton* nextButton_ = nullptr;
+  QPushButton* cancelButton_ = nullptr;
 };
 
 }  // namespace kestrova::app

@@ -149,8 +149,9 @@ StepResult InstallationDriver::Run(const DriverStep& step) {
 }
 
 bool InstallationDriver::EndsTheTable(const DriverStep& step, const StepResult& result) {
-  // The platform's refusal to end a program is shown, not logged.
-  if (step.onFailure != OnFailure::kEndPress && result.failure) run_.log.DopiszLog(*result.failure);
+  // Every failure with words of its own is in install.log, the platform's
+  // refusal to end a program too (it is also shown to the person).
+  if (result.failure) run_.log.DopiszLog(*result.failure);
   switch (step.onFailure) {
     case OnFailure::kCannotFail:
       return false;

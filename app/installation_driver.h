@@ -27,9 +27,9 @@ int FinishDelayMs();
 /// line is the error's text.
 struct StepResult {
   bool done = true;
-  /// The words of the failure: written to install.log, or for kEndPress
-  /// shown to the person. None when the routine that failed wrote its own
-  /// lines.
+  /// The words of the failure: written to install.log, and for kEndPress
+  /// also shown to the person. None when the routine that failed wrote its
+  /// own lines.
   std::optional<std::string> failure;
 
   static StepResult Done() { return {}; }
@@ -43,7 +43,7 @@ enum class OnFailure {
   /// The step has no failure: it runs outside the failure handling.
   kCannotFail,
   /// A program could not be ended: the press ends with the platform's
-  /// message, shown and not written to install.log, and "dalej >>>" can be
+  /// message, shown and written to install.log, and "dalej >>>" can be
   /// pressed again.
   kEndPress,
   /// Laying out the files failed: the installation stops.

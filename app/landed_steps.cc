@@ -73,8 +73,8 @@ std::string LandedInstallationSteps::ProgramFilesDir() { return install::Katalog
 std::string LandedInstallationSteps::DataDir() {
   // The set-aside steps run before the folders are made: they get the data
   // directory as UtworzKatalogi will work it out.
-  const std::string& set = run_.install.locations.katalogDanych;
-  return set.empty() ? install::KatalogDanych(&run_.log) : set;
+  const std::string& set = run_.install.locations.dataDir;
+  return set.empty() ? install::SetupDataDirectory(&run_.log) : set;
 }
 
 bool LandedInstallationSteps::UtworzKatalogi() {

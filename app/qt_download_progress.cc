@@ -56,7 +56,7 @@ void QtDownloadProgress::SetRowStatus(const std::string& caption, const std::str
   Draw(row);
 }
 
-void QtDownloadProgress::StartTimerPobierz() {
+void QtDownloadProgress::StartDownloadTimer() {
   list_.timerRunning = true;
   timerPobierz_->start();
 }

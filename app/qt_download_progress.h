@@ -26,7 +26,7 @@ class QtDownloadProgress : public net::DownloadProgress {
   void AddRow(const std::string& caption, const std::string& status) override;
   bool AnimateRow(const std::string& caption) override;
   void SetRowStatus(const std::string& caption, const std::string& status) override;
-  void StartTimerPobierz() override;
+  void StartDownloadTimer() override;
   void FinishRow(const std::string& caption, bool ok) override;
   void RepaintRows() override;
 

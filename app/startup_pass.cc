@@ -20,10 +20,10 @@ constexpr const char* kServiceName = "kVUpd_SVC";
 constexpr const char* kServiceRegistration = "cmd.exe /c AktKVSRV /install /silent";
 
 void ServiceMode(InstallationSteps& steps, logs::InstallLog* log) {
-  std::string katalog = install::CzytajUstawienie(install::kKluczProduktu, "Katalog", log);
+  std::string directory = install::CzytajUstawienie(install::kProductKey, "Katalog", log);
   pf::ProgramRunner* programs = pf::Os().programs;
   // An empty Katalog leaves the current directory as it is.
-  if (!katalog.empty() && programs) programs->SetCurrentDirectory(katalog);
+  if (!directory.empty() && programs) programs->SetCurrentDirectory(directory);
   if (steps.StanUslugi(kServiceDisplayName) != 0) {
     steps.UruchomUsluge(kServiceName);
   } else if (programs) {
@@ -44,7 +44,7 @@ RunMode RunModeFor(const std::vector<std::string>& arguments) {
 }
 
 int InstalledVersion(logs::InstallLog* log) {
-  std::string text = install::CzytajUstawienie(install::kKluczProduktu, "Wersja", log);
+  std::string text = install::CzytajUstawienie(install::kProductKey, "Wersja", log);
   int value = 0;
   auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (error != std::errc() || end != text.data() + text.size()) return 0;

@@ -8,10 +8,10 @@
 namespace kestrova::app {
 
 void OfferStoredConnection(install::InstallationChoices& choices, logs::InstallLog* log) {
-  if (install::CzytajUstawienie(install::kKluczProduktu, "PE", log) != "1") return;
+  if (install::CzytajUstawienie(install::kProductKey, "PE", log) != "1") return;
   choices.cbProxy = true;
-  choices.edtProxy = install::CzytajUstawienie(install::kKluczProduktu, "PA", log);
-  choices.edtPort = install::CzytajUstawienie(install::kKluczProduktu, "PP", log);
+  choices.edtProxy = install::CzytajUstawienie(install::kProductKey, "PA", log);
+  choices.edtPort = install::CzytajUstawienie(install::kProductKey, "PP", log);
   const net::SystemProxy system = net::ProxySystemu();
   if (system.enabled) {
     choices.edtProxy = system.host;

@@ -60,10 +60,10 @@ TfrmUpdate::TfrmUpdate(QWidget* parent)
   image1->setObjectName(QStringLiteral("Image1"));
   image1->setPixmap(NewIconPicture());
   image1->setGeometry(544, 185, 124, 116);
-  auto* zamknij = new QPushButton(QStringLiteral("Zamknij"), this);
-  zamknij->setObjectName(QStringLiteral("Button1"));
-  zamknij->setGeometry(578, 318, 75, 25);
-  connect(zamknij, &QPushButton::clicked, this, [this] { Button1Click(); });
+  auto* closeButton = new QPushButton(QStringLiteral("Zamknij"), this);
+  closeButton->setObjectName(QStringLiteral("Button1"));
+  closeButton->setGeometry(578, 318, 75, 25);
+  connect(closeButton, &QPushButton::clicked, this, [this] { Button1Click(); });
 }
 
 void TfrmUpdate::ShowModal() {

@@ -203,9 +203,9 @@ void TForm1::BuildControls() {
   dalej1_ = MakeButton("Dalej1", QStringLiteral("dalej >>>"), 526, 309, false);
   dalej2_ = MakeButton("Dalej2", QStringLiteral("dalej >>>"), 525, 340, false);
   dalej3_ = MakeButton("Dalej3", QStringLiteral("dalej >>>"), 526, 371, false);
-  for (QPushButton* dalej : {dalej1_, dalej2_, dalej3_}) {
-    dalej->hide();
-    dalej->setEnabled(false);
+  for (QPushButton* nextButton : {dalej1_, dalej2_, dalej3_}) {
+    nextButton->hide();
+    nextButton->setEnabled(false);
   }
   dalej4_ = MakeButton("Dalej4", QStringLiteral("zamknij"), 526, 402, false);
 
@@ -229,12 +229,12 @@ void TForm1::BuildControls() {
 
   popup_ = new QMenu(this);
   popup_->setObjectName(QStringLiteral("PopupMenu1"));
-  QAction* zaznacz = popup_->addAction(QIcon(ImageListPicture(net::kIconDone)),
+  QAction* tickAll = popup_->addAction(QIcon(ImageListPicture(net::kIconDone)),
                                        QStringLiteral("Zaznacz wszystko"));
-  zaznacz->setObjectName(QStringLiteral("Zaznaczwszystko1"));
-  QAction* odznacz = popup_->addAction(QIcon(ImageListPicture(net::kIconUnticked)),
-                                       QStringLiteral("Odznacz wszystko"));
-  odznacz->setObjectName(QStringLiteral("Odznaczwszystko1"));
+  tickAll->setObjectName(QStringLiteral("Zaznaczwszystko1"));
+  QAction* untickAll = popup_->addAction(QIcon(ImageListPicture(net::kIconUnticked)),
+                                         QStringLiteral("Odznacz wszystko"));
+  untickAll->setObjectName(QStringLiteral("Odznaczwszystko1"));
 
   // The finish page.
   lbl1_ = MakeLabel("lbl1", QString::fromUtf8("Instalacja zakończona pomyślnie."), 102, 548, true);
@@ -298,8 +298,8 @@ void TForm1::BuildControls() {
   connect(listaInwestycji_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
     popup_->popup(listaInwestycji_->viewport()->mapToGlobal(at));
   });
-  connect(zaznacz, &QAction::triggered, this, [this] { Zaznaczwszystko1Click(); });
-  connect(odznacz, &QAction::triggered, this, [this] { Odznaczwszystko1Click(); });
+  connect(tickAll, &QAction::triggered, this, [this] { Zaznaczwszystko1Click(); });
+  connect(untickAll, &QAction::triggered, this, [this] { Odznaczwszystko1Click(); });
   connect(prg_, &QTimer::timeout, this, [this] { prgTimer(); });
   connect(timerPobierz_, &QTimer::timeout, this, [this] { TimerPobierzTimer(); });
   connect(tmrdelay_, &QTimer::timeout, this, [this] { tmrdelayTimer(); });
@@ -415,12 +415,12 @@ void TForm1::MoveGroup(const std::vector<QWidget*>& group, int dy) {
   keyboardCheck_.start();
 }
 
-void TForm1::ToSlot(QPushButton* dalej) {
-  dalej->move(kSlotLeft, kSlotTop);
+void TForm1::ToSlot(QPushButton* nextButton) {
+  nextButton->move(kSlotLeft, kSlotTop);
   keyboardCheck_.start();
 }
 
-void TForm1::BackToSlotTop(QPushButton* wstecz) { wstecz->move(wstecz->x(), kSlotTop); }
+void TForm1::BackToSlotTop(QPushButton* backButton) { backButton->move(backButton->x(), kSlotTop); }
 
 void TForm1::Repaint() {
   if (isVisible()) repaint();

@@ -186,8 +186,8 @@ class TForm1 : public QWidget, public InstallationView {
   QPushButton* MakeButton(const char* name, const QString& text, int x, int y, bool glow);
   QTreeWidget* MakeList(const char* name);
   void MoveGroup(const std::vector<QWidget*>& group, int dy);
-  void ToSlot(QPushButton* dalej);
-  void BackToSlotTop(QPushButton* wstecz);
+  void ToSlot(QPushButton* nextButton);
+  void BackToSlotTop(QPushButton* backButton);
   void Repaint();
   void LetMessagesRun();
   void SetProgressPosition(int position);

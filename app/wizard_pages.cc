@@ -107,9 +107,9 @@ void TForm1::Dalej1Click() {
     }
     // A proxy stored by an earlier installation is offered again, also when
     // the connection page is passed without being shown.
-    if (install::CzytajUstawienie(install::kKluczProduktu, "PE", &run_.log) == "1") {
-      edtProxy_->setText(Text(install::CzytajUstawienie(install::kKluczProduktu, "PA", &run_.log)));
-      edtPort_->setText(Text(install::CzytajUstawienie(install::kKluczProduktu, "PP", &run_.log)));
+    if (install::CzytajUstawienie(install::kProductKey, "PE", &run_.log) == "1") {
+      edtProxy_->setText(Text(install::CzytajUstawienie(install::kProductKey, "PA", &run_.log)));
+      edtPort_->setText(Text(install::CzytajUstawienie(install::kProductKey, "PP", &run_.log)));
       cbProxy_->setChecked(true);
       edtProxy_->setEnabled(true);
       edtPort_->setEnabled(true);

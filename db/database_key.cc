@@ -37,12 +37,12 @@ namespace downloader {
 std::string MD5Hex(std::string_view bytes) { return Digest(bytes); }
 }  // namespace downloader
 
-std::string KluczZHasla(std::string_view passPhrase) {
+std::string KeyFromPassPhrase(std::string_view passPhrase) {
   return downloader::MD5Hex(platform::Utf8ToCp1250(passPhrase));
 }
 
 std::string KluczBazy(const install::InstallationSettings& settings) {
-  return KluczZHasla(settings.hasloBazy);
+  return KeyFromPassPhrase(settings.hasloBazy);
 }
 
 }  // namespace kestrova::db

@@ -22,7 +22,7 @@ std::string MD5Hex(std::string_view bytes);
 
 /// The database key of PASS_PHRASE (UTF-8; digested as Windows-1250 text):
 /// its MD5Hex. Empty when the digest cannot be made.
-std::string KluczZHasla(std::string_view passPhrase);
+std::string KeyFromPassPhrase(std::string_view passPhrase);
 
 /// KluczBazy: the key of the installation's pass phrase HasloBazy of SETTINGS.
 std::string KluczBazy(const install::InstallationSettings& settings);

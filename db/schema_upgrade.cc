@@ -11,14 +11,14 @@ namespace {
 
 // The upgrade clauses; the first four begin with a blank, which gives two
 // blanks after the column name, and the last has no blank before the quotes.
-constexpr const char* kPlikiClause32 = " varchar(32) NOT NULL default \"\";";
-constexpr const char* kPlikiClause10 = " varchar(10) NOT NULL default \"\";";
-constexpr const char* kPlikiClause1 = " varchar(1) NOT NULL default \"\";";
-constexpr const char* kPortfelClause = "varchar(15) NOT NULL default\"\";";
+constexpr const char* kVarchar32Column = " varchar(32) NOT NULL default \"\";";
+constexpr const char* kVarchar10Column = " varchar(10) NOT NULL default \"\";";
+constexpr const char* kVarchar1Column = " varchar(1) NOT NULL default \"\";";
+constexpr const char* kPortfolioColumn = "varchar(15) NOT NULL default\"\";";
 
 std::vector<UpgradeStep> PortfolioSteps(const std::string& table) {
-  std::vector<UpgradeStep> steps{{table, "ID", kPortfelClause}};
-  for (int i = 1; i <= 15; ++i) steps.push_back({table, "R" + std::to_string(i), kPortfelClause});
+  std::vector<UpgradeStep> steps{{table, "ID", kPortfolioColumn}};
+  for (int i = 1; i <= 15; ++i) steps.push_back({table, "R" + std::to_string(i), kPortfolioColumn});
   return steps;
 }
 
@@ -26,10 +26,10 @@ std::vector<UpgradeStep> PortfolioSteps(const std::string& table) {
 
 std::vector<UpgradeStep> UpgradeStepsOf(const std::string& table) {
   if (table == "Pliki") {
-    return {{"Pliki", "NRID", kPlikiClause32},
-            {"Pliki", "Size", kPlikiClause10},
-            {"Pliki", "MD5", kPlikiClause32},
-            {"Pliki", "Del", kPlikiClause1}};
+    return {{"Pliki", "NRID", kVarchar32Column},
+            {"Pliki", "Size", kVarchar10Column},
+            {"Pliki", "MD5", kVarchar32Column},
+            {"Pliki", "Del", kVarchar1Column}};
   }
   if (table == "Lista") {
     return {{"Lista", "LstID", "varchar(5) NOT NULL default \"\";"},

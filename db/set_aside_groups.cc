@@ -109,7 +109,8 @@ std::string SettingsFile(const std::string& dataDir) { return DownloaderSettings
 bool ListsGroups(const std::string& dataDir, const std::string& key) {
   if (!platform::FileExists(SettingsFile(dataDir))) return false;
   TDISQLite3Database db;
-  if (!OtworzDoOdczytu(db, platform::HostPath(SettingsFile(dataDir)).string(), key)) return false;
+  if (!OpenSettingsForReading(db, platform::HostPath(SettingsFile(dataDir)).string(), key))
+    return false;
   if (!Columns(db, "LstGrp").count("NAME")) return false;
   TSQLiteTable count(db, "SELECT COUNT(*) AS N FROM LstGrp");
   return !count.Eof() && count.FieldAsString("N") != "0";
@@ -140,16 +141,16 @@ void RestoreRows(const std::string& folder, const std::string& dataDir, TDISQLit
 bool RestoreGroupRows(TDISQLite3Database& current, const std::string& oldHostFile,
                       const std::string& key, const std::vector<std::string>& groups) {
   TDISQLite3Database old;
-  if (!OtworzDoOdczytu(old, oldHostFile, key)) return false;
-  const std::set<std::string> lstGrp = Columns(current, "LstGrp");
-  const std::set<std::string> indeks = Columns(current, "Indeks");
+  if (!OpenSettingsForReading(old, oldHostFile, key)) return false;
+  const std::set<std::string> groupColumns = Columns(current, "LstGrp");
+  const std::set<std::string> indexColumns = Columns(current, "Indeks");
   // All the groups' rows or none: a restore that fails half-way must not
   // leave a group without its current rows and with only some earlier ones.
   try {
     current.StartTransaction();
     for (const std::string& group : groups) {
-      if (!RestoreLstGrp(current, old, lstGrp, group) ||
-          !RestoreIndeks(current, old, indeks, group)) {
+      if (!RestoreLstGrp(current, old, groupColumns, group) ||
+          !RestoreIndeks(current, old, indexColumns, group)) {
         current.Rollback();
         return false;
       }

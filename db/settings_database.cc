@@ -149,8 +149,8 @@ bool OtworzUstawienia(TDISQLite3Database& db, const std::string& hostFile, const
   return readable;
 }
 
-bool OtworzDoOdczytu(TDISQLite3Database& db, const std::string& hostFile, const std::string& key,
-                     std::string* error) {
+bool OpenSettingsForReading(TDISQLite3Database& db, const std::string& hostFile,
+                            const std::string& key, std::string* error) {
   db.Close();
   db.SetDatabaseName(hostFile);
   db.SetBusyTimeout(kDownloaderBusyTimeoutMs);

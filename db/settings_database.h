@@ -51,8 +51,8 @@ bool OtworzUstawienia(TDISQLite3Database& db, const std::string& hostFile, const
 /// its key (the encryption wish is the updater's to carry out). True when
 /// the tables can be listed; ERROR, when given, receives the reason of a
 /// false result.
-bool OtworzDoOdczytu(TDISQLite3Database& db, const std::string& hostFile, const std::string& key,
-                     std::string* error = nullptr);
+bool OpenSettingsForReading(TDISQLite3Database& db, const std::string& hostFile,
+                            const std::string& key, std::string* error = nullptr);
 
 /// The downloader's busy timeout.
 inline constexpr int kDownloaderBusyTimeoutMs = 5000;

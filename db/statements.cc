@@ -11,8 +11,8 @@ namespace kestrova::db {
 namespace {
 
 // Tries of one step of the interface thread's ListaTabel on a busy file.
-constexpr int kListaTabelTries = 8;
-constexpr auto kListaTabelPause = std::chrono::milliseconds(10);
+constexpr int kTableListTries = 8;
+constexpr auto kTableListPause = std::chrono::milliseconds(10);
 
 // Compiles (or takes the kept compiled form), binds, steps once and resets.
 bool RunOnce(TDISQLite3Database& db, const std::string& sql, const SqlParams& params) {
@@ -90,7 +90,7 @@ void ListaTabel(TDISQLite3Database& db) {
   sqlite3* handle = db.Handle();
   if (!handle) throw DatabaseError("Database not open", SQLITE_MISUSE);
   sqlite3_stmt* statement = nullptr;
-  int rc = sqlite3_prepare_v2(handle, kListaTabelSql, -1, &statement, nullptr);
+  int rc = sqlite3_prepare_v2(handle, kTableListSql, -1, &statement, nullptr);
   if (rc != SQLITE_OK) {
     std::string message = db.LastError();
     sqlite3_finalize(statement);
@@ -104,8 +104,8 @@ void ListaTabel(TDISQLite3Database& db) {
       continue;
     }
     if (rc == SQLITE_DONE) break;
-    if ((rc == SQLITE_BUSY || rc == SQLITE_LOCKED) && ++tries < kListaTabelTries) {
-      std::this_thread::sleep_for(kListaTabelPause);
+    if ((rc == SQLITE_BUSY || rc == SQLITE_LOCKED) && ++tries < kTableListTries) {
+      std::this_thread::sleep_for(kTableListPause);
       continue;
     }
     std::string message = db.LastError();
@@ -125,7 +125,7 @@ bool ListaTabel(TDISQLite3Database& db) {
   if (!db.Handle()) return false;
   sqlite3_stmt* statement = nullptr;
   const bool compiled =
-      sqlite3_prepare_v2(db.Handle(), kListaTabelSql, -1, &statement, nullptr) == SQLITE_OK;
+      sqlite3_prepare_v2(db.Handle(), kTableListSql, -1, &statement, nullptr) == SQLITE_OK;
   sqlite3_finalize(statement);
   return compiled;
 }

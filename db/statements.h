@@ -48,7 +48,7 @@ bool WykonajSQL(TDISQLite3Database& db, const std::string& sql, const SqlParams&
 void ListaTabel(TDISQLite3Database& db);
 
 /// The statement of both ListaTabel forms.
-inline constexpr const char* kListaTabelSql =
+inline constexpr const char* kTableListSql =
     "SELECT name FROM sqlite_master WHERE type=\"table\" ORDER BY name;";
 
 namespace downloader {

@@ -118,7 +118,7 @@ bool EntryStaysInside(const std::string& name) {
   return true;
 }
 
-bool RozpakujArchiwum(std::string_view zipBytes, const std::string& targetDir) {
+bool ExtractArchive(std::string_view zipBytes, const std::string& targetDir) {
   zip_error_t error;
   zip_error_init(&error);
   zip_source_t* source = zip_source_buffer_create(zipBytes.data(), zipBytes.size(), 0, &error);

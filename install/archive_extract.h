@@ -19,7 +19,7 @@ namespace kestrova::install {
 /// UnpackedFileMode gives them), so a program stays executable; a link
 /// entry is not written. False when the archive cannot be read or an
 /// entry could not be written; what was written stays.
-bool RozpakujArchiwum(std::string_view zipBytes, const std::string& targetDir);
+bool ExtractArchive(std::string_view zipBytes, const std::string& targetDir);
 
 /// The permission bits a file unpacked from an entry gets (before the
 /// creation mask), from the entry's stored SYSTEM and external ATTRIBUTES:

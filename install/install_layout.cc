@@ -66,7 +66,7 @@ void UtworzKatalog(const std::string& path, logs::InstallLog* log) {
   }
 }
 
-std::string KatalogDanych(logs::InstallLog* log) {
+std::string SetupDataDirectory(logs::InstallLog* log) {
   if (std::optional<std::string> dir = DataDirectory()) return *dir;
   logs::DopiszLog(log, kRegistryReadFailed);
   return "\\Kestrova\\";
@@ -74,29 +74,29 @@ std::string KatalogDanych(logs::InstallLog* log) {
 
 InstallLocations UtworzKatalogi(const std::string& katalogExe, logs::InstallLog* log) {
   InstallLocations at;
-  at.katalogDostawcy = KatalogProgramow() + "\\" + "Norvik" + "\\";
-  at.katalogDanych = KatalogDanych(log);
-  at.temp = at.katalogDanych + "Temp\\";
-  at.data = at.katalogDanych + "Data\\";
-  at.backup = at.katalogDanych + "Backup\\";
-  at.pobrane = at.katalogDanych + "Pobrane\\";
+  at.vendorDir = KatalogProgramow() + "\\" + "Norvik" + "\\";
+  at.dataDir = SetupDataDirectory(log);
+  at.temp = at.dataDir + "Temp\\";
+  at.data = at.dataDir + "Data\\";
+  at.backup = at.dataDir + "Backup\\";
+  at.downloaded = at.dataDir + "Pobrane\\";
 
-  if (!pf::DirectoryExists(at.katalogDostawcy)) {
-    if (!pf::CreateDir(at.katalogDostawcy)) {
-      throw InstallStepError("Nie można utworzyć katalogu " + at.katalogDostawcy);
+  if (!pf::DirectoryExists(at.vendorDir)) {
+    if (!pf::CreateDir(at.vendorDir)) {
+      throw InstallStepError("Nie można utworzyć katalogu " + at.vendorDir);
     }
-    logs::DopiszLog(log, "Tworzenie katalogu ------> " + at.katalogDostawcy);
+    logs::DopiszLog(log, "Tworzenie katalogu ------> " + at.vendorDir);
   }
   UtworzKatalog(katalogExe, log);
-  UtworzKatalog(at.katalogDanych, log);
-  const std::string logFolder = at.katalogDanych + "Log\\";
+  UtworzKatalog(at.dataDir, log);
+  const std::string logFolder = at.dataDir + "Log\\";
   // no line; a failure is passed over
   if (!pf::DirectoryExists(logFolder)) pf::CreateDir(logFolder);
   UtworzKatalog(at.backup, log);
-  UtworzKatalog(at.katalogDanych + "Settings\\", log);
+  UtworzKatalog(at.dataDir + "Settings\\", log);
   UtworzKatalog(at.temp, log);
   UtworzKatalog(at.data, log);
-  UtworzKatalog(at.pobrane, log);
+  UtworzKatalog(at.downloaded, log);
   return at;
 }
 

@@ -24,12 +24,12 @@ class InstallStepError : public std::runtime_error {
 
 /// The paths `UtworzKatalogi` sets.
 struct InstallLocations {
-  std::string katalogDostawcy;  // program-files directory + "\Norvik\"
-  std::string katalogDanych;    // GetAllUserPath + "\Kestrova\" (the downloader's DataDir)
-  std::string temp;             // data directory + "Temp\"
-  std::string data;             // data directory + "Data\"
-  std::string backup;           // data directory + "Backup\"
-  std::string pobrane;          // data directory + "Pobrane\"
+  std::string vendorDir;   // program-files directory + "\Norvik\"
+  std::string dataDir;     // GetAllUserPath + "\Kestrova\" (the downloader's DataDir)
+  std::string temp;        // data directory + "Temp\"
+  std::string data;        // data directory + "Data\"
+  std::string backup;      // data directory + "Backup\"
+  std::string downloaded;  // data directory + "Pobrane\"
 };
 
 /// The program-files directory: "ProgramFilesDir" of the machine-wide key
@@ -50,7 +50,7 @@ std::string GetDesktopPath(logs::InstallLog* log);
 /// folder is created; the earlier version's data live there too. When it
 /// cannot be told, the install log says the registry could not be read and
 /// the setup goes on with "\Kestrova\".
-std::string KatalogDanych(logs::InstallLog* log);
+std::string SetupDataDirectory(logs::InstallLog* log);
 
 /// Works out the locations and creates the vendor directory, the
 /// installation directory KATALOG_EXE, the data directory and its folders;

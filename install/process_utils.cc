@@ -31,7 +31,7 @@ void ZamknijOkno(const std::string& className) {
   if (!windows) return;
   std::optional<pf::WindowHandle> window = windows->FindWindowByClass(className);
   if (!window) return;
-  windows->SendCloseRequest(*window, kZamknijOknoWaitMs);
+  windows->SendCloseRequest(*window, kCloseWindowWaitMs);
   if (!windows->IsWindow(*window)) return;
   uint32_t pid = windows->WindowProcessId(*window);
   if (pid == 0) return;

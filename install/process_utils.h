@@ -10,7 +10,7 @@
 namespace kestrova::install {
 
 /// How long ZamknijOkno lets a window handle its close request.
-inline constexpr int kZamknijOknoWaitMs = 5000;
+inline constexpr int kCloseWindowWaitMs = 5000;
 
 /// The id of the first running process whose image name ("Kestro.exe")
 /// equals EXENAME apart from letter case; nullopt when there is none or the

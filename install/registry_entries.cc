@@ -20,7 +20,7 @@ void TworzWpisy(InstallRun& run, logs::InstallLog* log) {
   ZapiszUstawienieUzytkownika("DirData", "Files");
   ZapiszUstawienieUzytkownika("WER_TESTOWE", "0");
   ZapiszUstawienieUzytkownika("DataAktualizacji", "Brak");
-  ZapiszUstawienieUzytkownika("Katalog", run.locations.katalogDanych);
+  ZapiszUstawienieUzytkownika("Katalog", run.locations.dataDir);
 
   ZapiszUstawienie("Katalog", choices.katalogExe);
   ZapiszUstawienie("Profile", "1");

@@ -31,7 +31,7 @@ void Beep() {
 
 void WriteProductValue(RootKey root, const std::string& name, const std::string& text) {
   try {
-    TheRegistry().WriteValue(root, kKluczProduktu, name, platform::RegistryValue::String(text));
+    TheRegistry().WriteValue(root, kProductKey, name, platform::RegistryValue::String(text));
   } catch (const RegistryError&) {
     Beep();
   }

@@ -13,7 +13,7 @@ class WorkerLog;
 namespace kestrova::install {
 
 /// The product key, in both hives.
-inline constexpr const char* kKluczProduktu = "SOFTWARE\\Norvik\\Kestrova\\";
+inline constexpr const char* kProductKey = "SOFTWARE\\Norvik\\Kestrova\\";
 
 /// The string value NAME of KEY in the machine-wide hive; empty when the key
 /// or the value is missing. When the hive cannot be read (or the value is

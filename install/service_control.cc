@@ -39,7 +39,7 @@ bool Zatrzymajusluge(const std::string& name) {
     while (status && status->state != ServiceState::Stopped) {
       // A service that keeps its check point in a pending state would hold
       // the setup for ever; past the limit it counts as not stopped.
-      if (base::Ticks() - start >= kLimitZatrzymaniaMs) break;
+      if (base::Ticks() - start >= kServiceStopLimitMs) break;
       const uint32_t checkPoint = status->checkPoint;
       SleepMs(std::max<uint32_t>(status->waitHintMs, 1));
       std::optional<pf::ServiceStatus> next = services->Query(name);
@@ -76,15 +76,15 @@ void UruchomUsluge(const std::string& name) {
   if (pf::ServiceManager* services = OpenService(name, true)) services->Start(name);
 }
 
-void EndOfDownloadSteps(const std::string& katalogExe, const std::function<void()>& zamknijBaze) {
-  if (zamknijBaze) zamknijBaze();
+void EndOfDownloadSteps(const std::string& katalogExe, const std::function<void()>& closeDatabase) {
+  if (closeDatabase) closeDatabase();
   pf::ProgramRunner* programs = pf::Os().programs;
   if (!programs) return;
   programs->SetCurrentDirectory(katalogExe);
-  if (StanUslugi(kNazwaWyswietlanaUslugi) != 0) {
-    UruchomUsluge(kNazwaUslugi);
+  if (StanUslugi(kServiceDisplayName) != 0) {
+    UruchomUsluge(kServiceName);
   } else {
-    programs->WinExec(kRejestracjaUslugi, pf::ShowState::Hidden);
+    programs->WinExec(kServiceRegistration, pf::ShowState::Hidden);
   }
 }
 

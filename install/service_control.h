@@ -11,19 +11,19 @@
 
 namespace kestrova::install {
 
-inline constexpr const char* kNazwaUslugi = "kVUpd_SVC";
-inline constexpr const char* kNazwaWyswietlanaUslugi = "Aktualizator Kestrova PRO";
+inline constexpr const char* kServiceName = "kVUpd_SVC";
+inline constexpr const char* kServiceDisplayName = "Aktualizator Kestrova PRO";
 /// The program of the updater service, in the installation directory.
-inline constexpr const char* kProgramUslugi = "AktKVSRV.exe";
+inline constexpr const char* kServiceProgram = "AktKVSRV.exe";
 /// The command by which the service program registers itself, run in the
 /// installation directory.
-inline constexpr const char* kRejestracjaUslugi = "cmd.exe /c AktKVSRV /install /silent";
+inline constexpr const char* kServiceRegistration = "cmd.exe /c AktKVSRV /install /silent";
 /// The longest wait for a service to stop; a service still pending then
 /// counts as not stopped.
-inline constexpr uint32_t kLimitZatrzymaniaMs = 30000;
+inline constexpr uint32_t kServiceStopLimitMs = 30000;
 
 /// Sends the stop control to service NAME and waits, as the service's wait
-/// hints and check points say but at most kLimitZatrzymaniaMs, for it to
+/// hints and check points say but at most kServiceStopLimitMs, for it to
 /// stop. True when it ended in the stopped state; false at once when the
 /// service does not exist.
 bool Zatrzymajusluge(const std::string& name);
@@ -45,6 +45,6 @@ void UruchomUsluge(const std::string& name);
 /// the installation directory KATALOG_EXE the current directory, and starts the
 /// registered updater service or, when none is registered, runs the
 /// registration command without waiting for it.
-void EndOfDownloadSteps(const std::string& katalogExe, const std::function<void()>& zamknijBaze);
+void EndOfDownloadSteps(const std::string& katalogExe, const std::function<void()>& closeDatabase);
 
 }  // namespace kestrova::install

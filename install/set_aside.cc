@@ -33,7 +33,7 @@ std::string Folder(std::string path) {
 // The product key's "Katalog", counted only when longer than four
 // characters, as the removal of the earlier version reads it.
 std::optional<std::string> RecordedInstallDir(logs::InstallLog* log) {
-  std::string dir = CzytajUstawienie(kKluczProduktu, "Katalog", log);
+  std::string dir = CzytajUstawienie(kProductKey, "Katalog", log);
   if (dir.size() <= 4) return std::nullopt;
   return Folder(dir);
 }

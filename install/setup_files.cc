@@ -94,7 +94,7 @@ void ReportLicenceNotWritten(const std::string& dir, const std::string& path,
 
 bool UsunStarePliki(InstallRun& run) {
   const InstallationChoices& choices = run.choices;
-  const std::string copy = run.locations.backup + kKopiaInstalatora;
+  const std::string copy = run.locations.backup + kSetupCopyName;
   if (!run.state.RepairMode) {
     if (pf::FileExists(copy)) {
       run.status.Append("Usuwanie starej wersji instalacyjnej");
@@ -118,7 +118,7 @@ bool UsunStarePliki(InstallRun& run) {
 }
 
 void ZapiszPortfele(const InstallLocations& at, logs::InstallLog* log) {
-  SaveResource("PRZY", at.katalogDanych + "Settings\\portfele.db");
+  SaveResource("PRZY", at.dataDir + "Settings\\portfele.db");
   // The user's own portfolios are never replaced; a missing per-user
   // Settings folder is not created.
   const std::string own = GetUserPath(log) + "\\Kestrova\\Settings\\portfele.db";
@@ -134,7 +134,7 @@ void ZapiszPlikiZasobow(const std::string& dir, StatusList& status, logs::Instal
   status.Append("Kopiowanie Narzedzi Deinstalatora ---> Uninstall.exe");
   status.Append("Kopiowanie Narzedzi Autoaktualizatora ---> Aktualizator.exe");
   if (std::optional<std::string_view> archive = pf::FindResource("SRVC")) {
-    RozpakujArchiwum(*archive, dir);  // a failure leaves the old state for the later steps
+    ExtractArchive(*archive, dir);  // a failure leaves the old state for the later steps
   }
 }
 

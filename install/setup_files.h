@@ -18,7 +18,7 @@ struct InstallRun;
 class StatusList;
 
 /// The setup copy that the uninstall entry runs: Backup + this name.
-inline constexpr const char* kKopiaInstalatora = "Kestrova_Install.exe";
+inline constexpr const char* kSetupCopyName = "Kestrova_Install.exe";
 
 /// Outside RUN's repair mode deletes the old setup copy in Backup and copies the
 /// running setup there (a copy error raises InOutError, which ends the

@@ -33,8 +33,8 @@ std::string Below(const std::string& folder, const std::string& rest) {
   return folder.empty() ? std::string() : folder + rest;
 }
 
-ShellFolders FoldersOf(Powloka which) {
-  const bool common = which == Powloka::Wspolne;
+ShellFolders FoldersOf(ShellScope which) {
+  const bool common = which == ShellScope::Common;
   ShellFolders f;
   f.desktop = FolderPowloki(which, common ? "Common Desktop" : "Desktop");
   f.quickLaunch = Below(FolderPowloki(which, common ? "Common AppData" : "AppData"), kQuickLaunch);
@@ -94,11 +94,11 @@ void RemoveShortcuts(const ShellFolders& f, const std::string& programsRoot) {
 
 }  // namespace
 
-std::string FolderPowloki(Powloka which, const std::string& name) {
+std::string FolderPowloki(ShellScope which, const std::string& name) {
   try {
     // No registry at all raises too, and gives no folder either.
     pf::Registry& registry = TheRegistry();
-    RootKey root = which == Powloka::Wspolne ? RootKey::LocalMachine : RootKey::CurrentUser;
+    RootKey root = which == ShellScope::Common ? RootKey::LocalMachine : RootKey::CurrentUser;
     return pf::ReadString(registry, root, kShellFoldersKey, name).value_or(std::string());
   } catch (const pf::RegistryError&) {
     return {};
@@ -110,9 +110,9 @@ void UtworzSkrot(InstallRun& run, const std::string& target, const std::string& 
   const std::string path = choices.katalogExe + target;
   const pf::ShellLink link{path, path.substr(0, path.find_last_of('\\') + 1)};
 
-  const ShellFolders common = FoldersOf(Powloka::Wspolne);
+  const ShellFolders common = FoldersOf(ShellScope::Common);
   const std::string userQuickLaunch =
-      Below(FolderPowloki(Powloka::Uzytkownika, "AppData"), kQuickLaunch);
+      Below(FolderPowloki(ShellScope::User, "AppData"), kQuickLaunch);
 
   if (!common.programGroup.empty() && choices.cbstart &&
       !pf::DirectoryExists(common.programGroup)) {
@@ -157,14 +157,14 @@ void RejestrujRozszerzenie(const std::string& katalogExe) {
 void ZapiszWpisDeinstalacji(const InstallRun& run) {
   const InstallationChoices& choices = run.choices;
   try {
-    WriteString(RootKey::LocalMachine, kKluczDeinstalacji, "DisplayName", "Kestrova PRO");
-    WriteString(RootKey::LocalMachine, kKluczDeinstalacji, "UninstallString",
+    WriteString(RootKey::LocalMachine, kUninstallEntryKey, "DisplayName", "Kestrova PRO");
+    WriteString(RootKey::LocalMachine, kUninstallEntryKey, "UninstallString",
                 run.locations.backup + "Kestrova_Install.exe UNINSTALL");
-    WriteString(RootKey::LocalMachine, kKluczDeinstalacji, "Publisher", "Norvik");
-    WriteString(RootKey::LocalMachine, kKluczDeinstalacji, "URLInfoAbout",
+    WriteString(RootKey::LocalMachine, kUninstallEntryKey, "Publisher", "Norvik");
+    WriteString(RootKey::LocalMachine, kUninstallEntryKey, "URLInfoAbout",
                 run.settings.productSite);
-    WriteString(RootKey::LocalMachine, kKluczDeinstalacji, "InstallLocation", choices.katalogExe);
-    WriteString(RootKey::LocalMachine, kKluczDeinstalacji, "DisplayIcon",
+    WriteString(RootKey::LocalMachine, kUninstallEntryKey, "InstallLocation", choices.katalogExe);
+    WriteString(RootKey::LocalMachine, kUninstallEntryKey, "DisplayIcon",
                 choices.katalogExe + "Kestro.exe,0");
   } catch (const pf::RegistryError&) {
     Beep();
@@ -173,7 +173,7 @@ void ZapiszWpisDeinstalacji(const InstallRun& run) {
 
 void ZapiszAutostart(const std::string& katalogExe) {
   try {
-    WriteString(RootKey::LocalMachine, kKluczAutostartu, "AktKestro",
+    WriteString(RootKey::LocalMachine, kAutostartKey, "AktKestro",
                 katalogExe + "Aktualizator.exe SLEEP");
   } catch (const pf::RegistryError&) {
     Beep();
@@ -181,8 +181,9 @@ void ZapiszAutostart(const std::string& katalogExe) {
 }
 
 void UsunSkroty() {
-  RemoveShortcuts(FoldersOf(Powloka::Wspolne), FolderPowloki(Powloka::Wspolne, "Common Programs"));
-  RemoveShortcuts(FoldersOf(Powloka::Uzytkownika), FolderPowloki(Powloka::Uzytkownika, "Programs"));
+  RemoveShortcuts(FoldersOf(ShellScope::Common),
+                  FolderPowloki(ShellScope::Common, "Common Programs"));
+  RemoveShortcuts(FoldersOf(ShellScope::User), FolderPowloki(ShellScope::User, "Programs"));
 }
 
 }  // namespace kestrova::install

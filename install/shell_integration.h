@@ -12,11 +12,11 @@ namespace kestrova::install {
 
 struct InstallRun;
 
-enum class Powloka { Wspolne, Uzytkownika };
+enum class ShellScope { Common, User };
 
-/// The "Shell Folders" value NAME of the machine-wide (Wspolne) or the
+/// The "Shell Folders" value NAME of the machine-wide (Common) or the
 /// current user's hive; empty when it is missing or cannot be read.
-std::string FolderPowloki(Powloka which, const std::string& name);
+std::string FolderPowloki(ShellScope which, const std::string& name);
 
 /// Saves one shortcut to RUN's installation directory + TARGET (working
 /// directory: the installation directory) as NAME + ".lnk" in the folders
@@ -46,10 +46,10 @@ void ZapiszAutostart(const std::string& katalogExe);
 void UsunSkroty();
 
 /// Key paths the shell integration writes and the uninstaller removes.
-inline constexpr const char* kKluczDeinstalacji =
+inline constexpr const char* kUninstallEntryKey =
     "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Kestrova";
-inline constexpr const char* kKluczDeinstalacjiOrlavin =
+inline constexpr const char* kOrlavinUninstallEntryKey =
     "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Orlavin";
-inline constexpr const char* kKluczAutostartu = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
+inline constexpr const char* kAutostartKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
 
 }  // namespace kestrova::install

@@ -46,15 +46,15 @@ void DeleteFiles(const std::string& dir, std::initializer_list<const char*> name
 
 void StopService(bool full, uint32_t since) {
   if (full) {
-    if (StanUslugi(kNazwaWyswietlanaUslugi) != 0) {
+    if (StanUslugi(kServiceDisplayName) != 0) {
       while (Clock().TickCount() - since < kServiceGoneWaitMs) {
-        if (StanUslugi(kNazwaWyswietlanaUslugi) == 0) break;
+        if (StanUslugi(kServiceDisplayName) == 0) break;
         Clock().Sleep(1);
       }
     }
-    if (StanUslugi(kNazwaWyswietlanaUslugi) == 0) return;
+    if (StanUslugi(kServiceDisplayName) == 0) return;
   }
-  if (std::optional<uint32_t> pid = ZnajdzProces(kProgramUslugi)) ZakonczProces(*pid);
+  if (std::optional<uint32_t> pid = ZnajdzProces(kServiceProgram)) ZakonczProces(*pid);
 }
 
 // A data root below a special folder that cannot be resolved would lie at
@@ -123,7 +123,7 @@ void DeleteRunValues() {
   for (RootKey root : {RootKey::CurrentUser, RootKey::LocalMachine}) {
     for (const char* name : {"AktKestro", "Aktualizator"}) {
       try {
-        registry->DeleteValue(root, kKluczAutostartu, name);
+        registry->DeleteValue(root, kAutostartKey, name);
       } catch (const pf::RegistryError&) {
         // A hive that refuses the change keeps the value.
       }
@@ -132,8 +132,8 @@ void DeleteRunValues() {
 }
 
 void RunSteps(bool full, logs::InstallLog* log) {
-  Zatrzymajusluge(kNazwaUslugi);
-  if (full) UsunUsluge(kNazwaUslugi);
+  Zatrzymajusluge(kServiceName);
+  if (full) UsunUsluge(kServiceName);
 
   const uint32_t since = Clock().TickCount();
   ZamknijOkno("TKESTROGL");
@@ -144,14 +144,13 @@ void RunSteps(bool full, logs::InstallLog* log) {
   for (const char* key : {".kvi", ".kvs", "Kestrova_Portfel", "Kestrova_Strategia"}) {
     UsunKluczRejestru(RootKey::ClassesRoot, key);
   }
-  UsunKluczRejestru(RootKey::LocalMachine, kKluczDeinstalacji);
-  UsunKluczRejestru(RootKey::LocalMachine, kKluczDeinstalacjiOrlavin);
+  UsunKluczRejestru(RootKey::LocalMachine, kUninstallEntryKey);
+  UsunKluczRejestru(RootKey::LocalMachine, kOrlavinUninstallEntryKey);
 
-  if (std::optional<std::string> earlier = Directory(kKluczOrlavin, log)) {
+  if (std::optional<std::string> earlier = Directory(kOrlavinKey, log)) {
     DeleteFiles(*earlier, {"Aktualizator.exe", "Kestro.exe", "Licencja.txt"});
   }
-  if (std::optional<std::string> dir = Directory(kKluczProduktu, log))
-    RemoveProduct(*dir, full, log);
+  if (std::optional<std::string> dir = Directory(kProductKey, log)) RemoveProduct(*dir, full, log);
 
   DeleteRunValues();
 }

@@ -12,7 +12,7 @@ class InstallLog;
 namespace kestrova::install {
 
 /// The key of the earlier product, whose "Katalog" names its directory.
-inline constexpr const char* kKluczOrlavin = "SOFTWARE\\Halvard\\Orlavin\\";
+inline constexpr const char* kOrlavinKey = "SOFTWARE\\Halvard\\Orlavin\\";
 
 /// Stops the product's programs and the updater service (FULL: deletes its
 /// registration), then deletes the document types, the uninstall entries,

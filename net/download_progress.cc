@@ -20,7 +20,7 @@ void MemoryDownloadProgress::SetRowStatus(const std::string& caption, const std:
   ++changes;
 }
 
-void MemoryDownloadProgress::StartTimerPobierz() {
+void MemoryDownloadProgress::StartDownloadTimer() {
   timerRunning = true;
   ++changes;
 }

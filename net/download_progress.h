@@ -30,7 +30,7 @@ class DownloadProgress {
   virtual bool AnimateRow(const std::string& caption) = 0;
   /// STATUS in the row ZnajdzWiersz finds for CAPTION; nothing without one.
   virtual void SetRowStatus(const std::string& caption, const std::string& status) = 0;
-  virtual void StartTimerPobierz() = 0;
+  virtual void StartDownloadTimer() = 0;
   /// OznaczZakonczone on the row captioned exactly CAPTION.
   virtual void FinishRow(const std::string& caption, bool ok) = 0;
   /// Paints the list now (the main thread is busy unpacking).
@@ -50,7 +50,7 @@ class MemoryDownloadProgress : public DownloadProgress, public DownloadList {
   void AddRow(const std::string& caption, const std::string& status) override;
   bool AnimateRow(const std::string& caption) override;
   void SetRowStatus(const std::string& caption, const std::string& status) override;
-  void StartTimerPobierz() override;
+  void StartDownloadTimer() override;
   void FinishRow(const std::string& caption, bool ok) override;
   void RepaintRows() override {}
 

@@ -41,8 +41,8 @@ void FetchMissingProgramFiles(const WizardContext& context) {
   }
 }
 
-PobieraczSettings SettingsFromWizard(const WizardContext& context) {
-  PobieraczSettings settings;
+DownloaderSettings SettingsFromWizard(const WizardContext& context) {
+  DownloaderSettings settings;
   settings.connection = context.connection;
   settings.dataDir = context.dataDir;
   settings.databaseKey = context.databaseKey;

@@ -28,7 +28,7 @@ void FetchMissingProgramFiles(const WizardContext& context);
 /// The worker's settings as the wizard gives them: the proxy of the
 /// connection page, DataDir, Silent = RepairMode, TempDir, DetailedLog and
 /// SectionLog = DiagnosticMode, LogFileName for now.
-PobieraczSettings SettingsFromWizard(const WizardContext& context);
+DownloaderSettings SettingsFromWizard(const WizardContext& context);
 
 /// Steps 1 to 7 (step 2 shows the progress label and bar unless in
 /// repair mode). Without FULL_INSTALL no worker is made:

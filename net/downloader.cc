@@ -24,7 +24,7 @@ std::string LogPathOf(const std::string& dataDir, std::string name) {
   return dataDir + name;
 }
 
-std::string LogPathOf(const PobieraczSettings& settings) {
+std::string LogPathOf(const DownloaderSettings& settings) {
   return LogPathOf(settings.dataDir, settings.logFileName);
 }
 
@@ -58,7 +58,7 @@ std::string ClaimLogFileName(const std::string& dataDir, const std::string& name
   return name;
 }
 
-TPobieracz::TPobieracz(PobieraczSettings settings, platform::MainThread& mainThread,
+TPobieracz::TPobieracz(DownloaderSettings settings, platform::MainThread& mainThread,
                        DownloadProgress* progress, db::TDISQLite3Database* wizardDb)
     : settings_(std::move(settings)),
       mainThread_(mainThread),
@@ -160,7 +160,7 @@ void TPobieracz::ShowGroupStatus(const std::string& group, const std::string& st
   RunOnMainThread([&] {
     progress_->AnimateRow(group);
     progress_->SetRowStatus(group, status);
-    progress_->StartTimerPobierz();
+    progress_->StartDownloadTimer();
   });
 }
 

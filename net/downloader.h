@@ -33,7 +33,7 @@ namespace kestrova::net {
 /// The connection (DataServerHost, UseProxy, ProxyPort, ProxyHost,
 /// CookieManager) is the one record both threads use; the rest is the
 /// worker's own.
-struct PobieraczSettings {
+struct DownloaderSettings {
   ConnectionSettings connection;
   std::string dataDir;       // DataDir, ending with "\"
   std::string databaseKey;   // KluczBazy: the key of an encrypted settings.db
@@ -62,7 +62,7 @@ class TPobieracz {
   /// PROGRESS may be null (nothing shown at all); WIZARD_DB is the wizard's
   /// connection, through which the group loop reads LstGrp, null when the
   /// worker runs alone (then its own connection serves).
-  TPobieracz(PobieraczSettings settings, platform::MainThread& mainThread,
+  TPobieracz(DownloaderSettings settings, platform::MainThread& mainThread,
              DownloadProgress* progress, db::TDISQLite3Database* wizardDb);
   /// Waits for the thread when it was started.
   ~TPobieracz();
@@ -96,7 +96,7 @@ class TPobieracz {
   /// Hands the last progress position held back to the progress sink.
   void FlushProgress();
 
-  const PobieraczSettings& Settings() const { return settings_; }
+  const DownloaderSettings& Settings() const { return settings_; }
   db::TDISQLite3Database& Db() { return db_; }
   /// The connection the group loop reads LstGrp through.
   db::TDISQLite3Database& WizardDb() { return wizardDb_ ? *wizardDb_ : db_; }
@@ -130,7 +130,7 @@ class TPobieracz {
   void HandWorkBegin(int64_t total);
   void HandWork(int64_t received);
 
-  PobieraczSettings settings_;
+  DownloaderSettings settings_;
   platform::MainThread& mainThread_;
   DownloadProgress* progress_;
   db::TDISQLite3Database* wizardDb_;

@@ -22,11 +22,11 @@ class DownloadFailure : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-void RecordDownload(TPobieracz& worker, const std::string& plik) {
-  db::downloader::WykonajSQL(worker.Db(), "Delete From Pobrane Where Plik=?1", {plik});
+void RecordDownload(TPobieracz& worker, const std::string& file) {
+  db::downloader::WykonajSQL(worker.Db(), "Delete From Pobrane Where Plik=?1", {file});
   db::downloader::WykonajSQL(worker.Db(),
                              "Insert Into Pobrane (Plik, Data, Godz) Values (?1, ?2, ?3)",
-                             {plik, TodayText(), NowTimeText()});
+                             {file, TodayText(), NowTimeText()});
 }
 
 }  // namespace

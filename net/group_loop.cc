@@ -47,7 +47,7 @@ std::vector<std::string> Fields(const std::string& line) {
 
 // Step 3 of PobierzDaneNew: the date list's lines, each ended by CR and one
 // more character; a last line without a CR is ignored.
-void ReadDateList(TPobieracz& worker, const std::string& list, DaneState& state) {
+void ReadDateList(TPobieracz& worker, const std::string& list, GroupUpdateState& state) {
   std::size_t from = 0;
   int line = 0;
   for (std::size_t cr; (cr = list.find('\r', from)) != std::string::npos; from = cr + 2, ++line) {
@@ -72,12 +72,12 @@ void ReadDateList(TPobieracz& worker, const std::string& list, DaneState& state)
 }
 
 // Step 4b: the local first and last dates from the ArchiveIndex on disk.
-void ReadLocalDates(TPobieracz& worker, const db::ArchiveIndex& image, DaneState& state) {
+void ReadLocalDates(TPobieracz& worker, const db::ArchiveIndex& image, GroupUpdateState& state) {
   for (uint32_t k = 0; k < db::kIndexEntryCount; ++k) {
     const db::ArchiveIndexEntry entry = image.Entry(k);
     if (entry.number <= 0) break;
     worker.Log().Detail(std::to_string(entry.number));
-    DaneRecord& record = state.records[ZnajdzDane(state, entry.number)];
+    InstrumentRecord& record = state.records[ZnajdzDane(state, entry.number)];
     record.localFirst = entry.firstDay;
     record.localLast = entry.lastDay;
   }
@@ -85,7 +85,7 @@ void ReadLocalDates(TPobieracz& worker, const db::ArchiveIndex& image, DaneState
 
 // Steps 2 to 4 of PobierzDaneNew; the outcome.
 std::string UpdateGroup(TPobieracz& worker, const std::string& g3, const std::string& name) {
-  DaneState state;
+  GroupUpdateState state;
   // The updater writes the index once it knows whether the group's rows
   // are current; the setup writes it at once.
   const bool keepCurrentRows = worker.Settings().onlyWhenChanged;
@@ -150,14 +150,14 @@ std::string UpdateGroup(TPobieracz& worker, const std::string& g3, const std::st
 
 }  // namespace
 
-uint16_t ZnajdzDane(DaneState& state, int32_t number) {
+uint16_t ZnajdzDane(GroupUpdateState& state, int32_t number) {
   for (; state.positioned < state.records.size(); ++state.positioned) {
     state.positions.emplace(state.records[state.positioned].number, state.positioned);
   }
   if (auto found = state.positions.find(number); found != state.positions.end()) {
     return static_cast<uint16_t>(found->second);
   }
-  DaneRecord record;
+  InstrumentRecord record;
   record.number = number;
   state.records.push_back(record);
   state.positions.emplace(number, state.records.size() - 1);
@@ -173,17 +173,17 @@ bool JestRodzic(const std::vector<FundEntry>& funds, int32_t lp) {
   return false;
 }
 
-bool GetZIPIdx(TPobieracz& worker, const std::string& name, DaneState& state,
+bool GetZIPIdx(TPobieracz& worker, const std::string& name, GroupUpdateState& state,
                ReceivedIndex* deferred) {
   worker.Log().Section("<P>GetZIPIdx");
   const uint32_t start = base::Ticks();
-  std::vector<std::string> lista;
-  const bool arrived = PobierzIdxFull(worker, name, lista, deferred);
+  std::vector<std::string> fileList;
+  const bool arrived = PobierzIdxFull(worker, name, fileList, deferred);
   if (arrived) {
-    for (const std::string& line : lista) {
+    for (const std::string& line : fileList) {
       std::vector<std::string> f = Fields(line);
       f.resize(5);
-      DaneRecord& record = state.records[ZnajdzDane(state, NumberOrZero(f[0]))];
+      InstrumentRecord& record = state.records[ZnajdzDane(state, NumberOrZero(f[0]))];
       record.indexLast = DayOf(f[1]);
       record.archive = f[2];
       record.indexFirst = DayOf(f[3]);
@@ -194,13 +194,13 @@ bool GetZIPIdx(TPobieracz& worker, const std::string& name, DaneState& state,
   return arrived;
 }
 
-void ComparisonReport(TPobieracz& worker, DaneState& state) {
+void ComparisonReport(TPobieracz& worker, GroupUpdateState& state) {
   // The lines are detailed lines; the download list is built in any case,
   // for the updater's rule.
   logs::WorkerLog& log = worker.Log();
   const auto& records = state.records;
   for (std::size_t i = 0; i < records.size(); ++i) {
-    const DaneRecord& r = records[i];
+    const InstrumentRecord& r = records[i];
     if (r.localLast != 0) continue;
     if (r.parent == 0) {
       if (r.indexLast > 0) {
@@ -217,7 +217,7 @@ void ComparisonReport(TPobieracz& worker, DaneState& state) {
     }
   }
   const uint16_t u = state.listStart;
-  for (const DaneRecord& r : records) {
+  for (const InstrumentRecord& r : records) {
     if (r.parent != 0 || !(u < r.indexLast)) continue;
     const bool behind = u > r.localLast && r.serverDate > r.localLast;
     if (!behind && r.localFirst == r.indexFirst) continue;

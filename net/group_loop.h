@@ -17,7 +17,7 @@ namespace kestrova::net {
 
 /// One instrument as the driver compares it. Day numbers count days since
 /// 30 December 1899; 0 is no date.
-struct DaneRecord {
+struct InstrumentRecord {
   int32_t number = 0;
   int32_t parent = 0;       // G7, 0 = none
   std::string archive;      // ZIP
@@ -29,8 +29,8 @@ struct DaneRecord {
 };
 
 /// DaneArray and the download list of one PobierzDaneNew call.
-struct DaneState {
-  std::vector<DaneRecord> records;
+struct GroupUpdateState {
+  std::vector<InstrumentRecord> records;
   std::vector<int32_t> downloadList;
   uint16_t listStart = 0;
   // ZnajdzDane's look-up: the first position of each number among the
@@ -64,16 +64,16 @@ bool PobierzDaneNew(TPobieracz& worker, const std::string& g3, const std::string
 /// Fills STATE from the group's index (PobierzIdxFull); false when the index
 /// did not arrive. With DEFERRED given, the index is not yet written into
 /// Indeks (see PobierzIdxFull).
-bool GetZIPIdx(TPobieracz& worker, const std::string& name, DaneState& state,
+bool GetZIPIdx(TPobieracz& worker, const std::string& name, GroupUpdateState& state,
                ReceivedIndex* deferred = nullptr);
 
 /// The position of NUMBER's record, added when missing. Positions are 16-bit.
-uint16_t ZnajdzDane(DaneState& state, int32_t number);
+uint16_t ZnajdzDane(GroupUpdateState& state, int32_t number);
 
 /// True when LP is above 0 and some entry of FUNDS (the worker's AllFunds) has it.
 bool JestRodzic(const std::vector<FundEntry>& funds, int32_t lp);
 
 /// Writes the comparison report (detailed lines) and fills the download list.
-void ComparisonReport(TPobieracz& worker, DaneState& state);
+void ComparisonReport(TPobieracz& worker, GroupUpdateState& state);
 
 }  // namespace kestrova::net

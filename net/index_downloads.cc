@@ -69,18 +69,18 @@ class ReadTransaction {
 };
 
 // The ListaPlikowGrupy line of an index row: PLK, DO, ZIP, OD, G7.
-std::string ListaLine(const std::vector<std::string>& row) {
+std::string GroupFileListLine(const std::vector<std::string>& row) {
   return row[2] + ";" + row[7] + ";" + row[5] + ";" + row[6] + ";" + row[14] + ";";
 }
 
 // Step 8 of PobierzIdxFull: the rows after the digest line, in one
-// transaction; LISTA, when given, gains a line for each row written.
-void WriteIndexRows(TPobieracz& worker, std::vector<std::string>* lista) {
+// transaction; FILELIST, when given, gains a line for each row written.
+void WriteIndexRows(TPobieracz& worker, std::vector<std::string>* fileList) {
   db::TDISQLite3Database& db = worker.Db();
   db::CommitOnExit transaction(db);
   worker.Log().Detail("PobierzIdxFull - Przepisałem do tablicy");
   for (const std::vector<std::string>* row : StorableIndexRows(worker.IndexRows())) {
-    if (lista != nullptr) lista->push_back(ListaLine(*row));
+    if (fileList != nullptr) fileList->push_back(GroupFileListLine(*row));
     db::SqlParams params(row->begin(), row->begin() + kIndexFields);
     db::downloader::WykonajSQL(db, InsertIndexSql(), params);
   }
@@ -93,10 +93,10 @@ void DeleteIndexRows(TPobieracz& worker, const std::string& group) {
 // Step 8 of PobierzIdxFull once the group's rows are gone: the parsed rows
 // written and the group reloaded.
 void AddIndexRows(TPobieracz& worker, const std::string& group, bool rowsParsed,
-                  std::vector<std::string>* lista) {
+                  std::vector<std::string>* fileList) {
   if (!rowsParsed) return;
   try {
-    WriteIndexRows(worker, lista);
+    WriteIndexRows(worker, fileList);
   } catch (const std::exception& e) {
     worker.Log().Failure(std::string("EXCEPT Line 2456: ") + e.what());
   }
@@ -134,8 +134,8 @@ void WriteReceivedIndex(TPobieracz& worker, const std::string& group,
   }
 }
 
-bool PobierzIdxFull(TPobieracz& worker, const std::string& group, std::vector<std::string>& lista,
-                    ReceivedIndex* deferred) {
+bool PobierzIdxFull(TPobieracz& worker, const std::string& group,
+                    std::vector<std::string>& fileList, ReceivedIndex* deferred) {
   logs::WorkerLog& log = worker.Log();
   log.Section("<P>PobierzIdxFull");
   const uint32_t start = base::Ticks();
@@ -157,12 +157,12 @@ bool PobierzIdxFull(TPobieracz& worker, const std::string& group, std::vector<st
         deferred->rowsParsed = ParseIndexReply(kept, rows);
         if (deferred->rowsParsed) {
           for (const std::vector<std::string>* row : StorableIndexRows(rows))
-            lista.push_back(ListaLine(*row));
+            fileList.push_back(GroupFileListLine(*row));
         }
       } else {
         DeleteIndexRows(worker, group);
         result = true;
-        AddIndexRows(worker, group, ParseIndexReply(kept, rows), &lista);
+        AddIndexRows(worker, group, ParseIndexReply(kept, rows), &fileList);
       }
     }
   } catch (const std::exception& e) {

@@ -31,13 +31,13 @@ struct ReceivedIndex {
 };
 
 /// Fetches GROUP's index; with a valid digest replaces the group's Indeks
-/// rows and appends one "PLK;DO;ZIP;OD;G7;" line per instrument to LISTA
+/// rows and appends one "PLK;DO;ZIP;OD;G7;" line per instrument to FILELIST
 /// (ListaPlikowGrupy). True when a reply with a valid digest arrived.
 /// Rows with fewer than 30 fields are skipped. With DEFERRED given, Indeks
 /// and AllFunds are left as they are and DEFERRED tells WriteReceivedIndex
 /// what to write.
-bool PobierzIdxFull(TPobieracz& worker, const std::string& group, std::vector<std::string>& lista,
-                    ReceivedIndex* deferred = nullptr);
+bool PobierzIdxFull(TPobieracz& worker, const std::string& group,
+                    std::vector<std::string>& fileList, ReceivedIndex* deferred = nullptr);
 
 /// What PobierzIdxFull writes at once, for an index it left to the caller:
 /// the group's Indeks rows replaced by those of the worker's IndexRows and, when any row

@@ -36,7 +36,7 @@ bool IsMd5Text(const std::string& text) {
   return true;
 }
 
-std::string PobraneDir(const WizardContext& context) { return context.dataDir + "Pobrane\\"; }
+std::string DownloadedDir(const WizardContext& context) { return context.dataDir + "Pobrane\\"; }
 
 std::string Stem(const std::string& zip) {
   const std::size_t dot = zip.find('.');
@@ -113,34 +113,34 @@ void RemoveWorkCopy(const WizardContext& context, const std::string& zip) {
 // Steps 4 to 6 of SprawdzPliki for one FileVer row.
 void CheckFile(const WizardContext& context, db::TSQLiteTable& row, bool fetchNow,
                std::vector<std::string>& needed) {
-  const std::string nazwa = row.FieldAsString("Nazwa");
+  const std::string name = row.FieldAsString("Nazwa");
   const std::string md = row.FieldAsString("MD");
   const std::string zip = row.FieldAsString("ZIP");
-  const std::string wersja = row.FieldAsString("Wersja");
-  if (context.diagnosticMode && nazwa == "Aktualizator.exe") {
+  const std::string version = row.FieldAsString("Wersja");
+  if (context.diagnosticMode && name == "Aktualizator.exe") {
     platform::Os().clock->Beep();
     return;
   }
   if (md == "0") return;
-  if (!IsSafeEntryName(nazwa) || !IsSafeGroupName(zip)) {
-    logs::DopiszLog(context.installLog, "Niedozwolona nazwa pliku : " + nazwa + " " + zip);
+  if (!IsSafeEntryName(name) || !IsSafeGroupName(zip)) {
+    logs::DopiszLog(context.installLog, "Niedozwolona nazwa pliku : " + name + " " + zip);
     return;
   }
-  const std::string target = TargetDirectory(context, nazwa);
-  const std::string file = target + nazwa;
+  const std::string target = TargetDirectory(context, name);
+  const std::string file = target + name;
   std::string program = "install.exe";
   if (platform::PathExists(platform::HostPath(file))) {
     const std::string md5 = MD5Pliku(file);
     if (md5.empty() || platform::EqualsIgnoreCase(md5, md)) return;
     program = "update.exe";
   }
-  const std::string kept = IsMd5Text(wersja) ? PobraneDir(context) + wersja : std::string();
-  if (!kept.empty() && RozpakujZPobranych(context, target, kept, zip, wersja)) return;
+  const std::string kept = IsMd5Text(version) ? DownloadedDir(context) + version : std::string();
+  if (!kept.empty() && RozpakujZPobranych(context, target, kept, zip, version)) return;
   if (!fetchNow) {
     needed.push_back(zip);
     return;
   }
-  if (!PobierzZip(context, target, zip, wersja) || wersja != "1") return;
+  if (!PobierzZip(context, target, zip, version) || version != "1") return;
   // The installer program is started only when the file it came with is
   // the one the list names.
   if (!platform::EqualsIgnoreCase(MD5Pliku(file), md)) return;
@@ -156,8 +156,8 @@ std::string MD5Pliku(const std::string& windowsPath) {
   return platform::Md5HexOfHostFile(host.string()).value_or("");
 }
 
-std::string TargetDirectory(const WizardContext& context, const std::string& nazwa) {
-  const std::string folded = platform::FoldCase(nazwa);
+std::string TargetDirectory(const WizardContext& context, const std::string& name) {
+  const std::string folded = platform::FoldCase(name);
   if (folded.find(".exe") != std::string::npos || folded.find("licencja") != std::string::npos) {
     return context.installDir;
   }
@@ -229,7 +229,7 @@ bool PobierzZip(const WizardContext& context, const std::string& target, const s
     if (showing) {
       if (!progress->AnimateRow(zip)) return false;
       progress->SetRowStatus(zip, base::ExpandLineBreaks("Pobieram..."));
-      progress->StartTimerPobierz();
+      progress->StartDownloadTimer();
     }
     if (!IsSafeGroupName(zip)) throw std::runtime_error("Niedozwolona nazwa archiwum " + zip);
     std::optional<std::string> bytes =
@@ -240,9 +240,9 @@ bool PobierzZip(const WizardContext& context, const std::string& target, const s
       return false;
     }
     std::error_code ec;
-    platform::EnsureDirectory(platform::HostPath(PobraneDir(context)));
+    platform::EnsureDirectory(platform::HostPath(DownloadedDir(context)));
     platform::ReplaceFileWith(
-        platform::HostPath(PobraneDir(context) + platform::Md5HexUpper(*bytes)), *bytes, ec);
+        platform::HostPath(DownloadedDir(context) + platform::Md5HexUpper(*bytes)), *bytes, ec);
     if (showing) {
       progress->SetRowStatus(zip, base::ExpandLineBreaks("Dekompresja..."));
       progress->RepaintRows();

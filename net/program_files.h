@@ -44,6 +44,6 @@ std::string MD5Pliku(const std::string& windowsPath);
 /// The directory a listed file goes to: the installation directory for a
 /// name containing ".exe" or "licencja" (any letter case), else the data
 /// directory.
-std::string TargetDirectory(const WizardContext& context, const std::string& nazwa);
+std::string TargetDirectory(const WizardContext& context, const std::string& name);
 
 }  // namespace kestrova::net

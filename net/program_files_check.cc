@@ -21,8 +21,8 @@ constexpr const char* kUpdater = "Aktualizator.exe";
 // True when the listed file is where it goes and has the listed MD5. A file
 // that cannot be read counts as in place, as the walk that fetches them
 // counts it.
-bool InPlace(const WizardContext& context, const std::string& nazwa, const std::string& md) {
-  const std::string md5 = MD5Pliku(TargetDirectory(context, nazwa) + nazwa);
+bool InPlace(const WizardContext& context, const std::string& name, const std::string& md) {
+  const std::string md5 = MD5Pliku(TargetDirectory(context, name) + name);
   if (md5 == "1") return false;
   return md5.empty() || platform::EqualsIgnoreCase(md5, md);
 }
@@ -34,15 +34,15 @@ std::vector<std::string> ProgramFilesNotInPlace(const WizardContext& context) {
   try {
     db::TSQLiteTable rows(*context.db, "Select * From FileVer");
     for (; !rows.Eof(); rows.Next()) {
-      const std::string nazwa = rows.FieldAsString("Nazwa");
+      const std::string name = rows.FieldAsString("Nazwa");
       const std::string md = rows.FieldAsString("MD");
-      if (md == "0" || !IsSafeEntryName(nazwa) || !IsSafeGroupName(rows.FieldAsString("ZIP"))) {
+      if (md == "0" || !IsSafeEntryName(name) || !IsSafeGroupName(rows.FieldAsString("ZIP"))) {
         continue;
       }
       // In diagnostic mode the updater is left as it is on purpose: only a
       // missing one counts.
-      if (context.diagnosticMode && nazwa == kUpdater) continue;
-      if (!InPlace(context, nazwa, md)) missing.push_back(nazwa);
+      if (context.diagnosticMode && name == kUpdater) continue;
+      if (!InPlace(context, name, md)) missing.push_back(name);
     }
   } catch (const std::exception&) {
     // Without a file list only the main program can be looked for.

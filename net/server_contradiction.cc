@@ -43,21 +43,22 @@ std::string NotedContradiction(const std::string& dataDir, const std::string& gr
   return note->substr(0, kDigestLength);
 }
 
-bool NoteContradictionAfterFetch(TPobieracz& worker, const DaneState& state, std::size_t indexed,
-                                 const std::string& group, const std::string& statement) {
+bool NoteContradictionAfterFetch(TPobieracz& worker, const GroupUpdateState& state,
+                                 std::size_t indexed, const std::string& group,
+                                 const std::string& statement) {
   const std::string dataDir = worker.Settings().dataDir;
   const auto image = std::make_unique<db::ArchiveIndex>();
   std::string reason;
   if (CzytajIndexArchiwum(MergeContextOf(worker), group, *image)) {
     // The comparison again, against the archive just built.
-    DaneState after;
+    GroupUpdateState after;
     after.records = state.records;
     after.listStart = state.listStart;
-    for (DaneRecord& record : after.records) record.localFirst = record.localLast = 0;
+    for (InstrumentRecord& record : after.records) record.localFirst = record.localLast = 0;
     for (uint32_t k = 0; k < db::kIndexEntryCount; ++k) {
       const db::ArchiveIndexEntry entry = image->Entry(k);
       if (entry.number <= 0) break;
-      DaneRecord& record = after.records[ZnajdzDane(after, entry.number)];
+      InstrumentRecord& record = after.records[ZnajdzDane(after, entry.number)];
       record.localFirst = entry.firstDay;
       record.localLast = entry.lastDay;
     }

@@ -34,7 +34,8 @@ std::string NotedContradiction(const std::string& dataDir, const std::string& gr
 /// server said (STATE, the driver's, its first INDEXED records from the
 /// index) and notes STATEMENT when a difference is left, or removes the
 /// note when none is. True when a difference is left.
-bool NoteContradictionAfterFetch(TPobieracz& worker, const DaneState& state, std::size_t indexed,
-                                 const std::string& group, const std::string& statement);
+bool NoteContradictionAfterFetch(TPobieracz& worker, const GroupUpdateState& state,
+                                 std::size_t indexed, const std::string& group,
+                                 const std::string& statement);
 
 }  // namespace kestrova::net

@@ -14,8 +14,8 @@ bool IsGoodOutcome(const std::string& outcome) {
          outcome == kOutcomeInconsistent;
 }
 
-std::string FetchReason(const DaneState& state, std::size_t indexed, const db::ArchiveIndex& image,
-                        bool fetchedToday) {
+std::string FetchReason(const GroupUpdateState& state, std::size_t indexed,
+                        const db::ArchiveIndex& image, bool fetchedToday) {
   if (!fetchedToday) return "Ostatnie pełne pobranie nie z dzisiaj";
   if (!state.downloadList.empty()) {
     return "Lista pobran : " + std::to_string(state.downloadList.size());
@@ -23,7 +23,7 @@ std::string FetchReason(const DaneState& state, std::size_t indexed, const db::A
   // The instruments with quotes of their own, as the index names them.
   std::set<int32_t> listed;
   for (std::size_t i = 0; i < indexed && i < state.records.size(); ++i) {
-    const DaneRecord& r = state.records[i];
+    const InstrumentRecord& r = state.records[i];
     if (r.parent == 0 && r.indexLast > 0) listed.insert(r.number);
   }
   std::set<int32_t> local;
@@ -41,7 +41,7 @@ std::string FetchReason(const DaneState& state, std::size_t indexed, const db::A
   // An instrument one day behind: the comparison's second pass lists only
   // those whose last local day lies before the date list's start, so the
   // server's and the index's last days are compared here as well.
-  for (const DaneRecord& r : state.records) {
+  for (const InstrumentRecord& r : state.records) {
     if (r.localLast == 0) continue;
     const bool moved = r.indexFirst != 0 && r.indexFirst != r.localFirst;
     if (r.serverDate > r.localLast || r.indexLast > r.localLast || moved) {
@@ -59,7 +59,7 @@ bool DownloadedToday(TPobieracz& worker, const std::string& group) {
   return false;
 }
 
-bool NeedsWholeArchive(TPobieracz& worker, const DaneState& state, std::size_t indexed,
+bool NeedsWholeArchive(TPobieracz& worker, const GroupUpdateState& state, std::size_t indexed,
                        const db::ArchiveIndex& image, const std::string& group) {
   const std::string reason = FetchReason(state, indexed, image, DownloadedToday(worker, group));
   worker.Log().Detail(reason.empty() ? "Dane aktualne : " + group

@@ -29,15 +29,15 @@ bool IsGoodOutcome(const std::string& outcome);
 /// the index (GetZIPIdx fills them first). IMAGE is the index of the data.db
 /// on disk; FETCHED_TODAY tells whether its last complete download is from
 /// today.
-std::string FetchReason(const DaneState& state, std::size_t indexed, const db::ArchiveIndex& image,
-                        bool fetchedToday);
+std::string FetchReason(const GroupUpdateState& state, std::size_t indexed,
+                        const db::ArchiveIndex& image, bool fetchedToday);
 
 /// True when the group's Pobrane row (group + "full") is dated today.
 bool DownloadedToday(TPobieracz& worker, const std::string& group);
 
 /// The rule as the driver applies it: true when the complete archive is to be
 /// fetched; writes the reason as a detailed line.
-bool NeedsWholeArchive(TPobieracz& worker, const DaneState& state, std::size_t indexed,
+bool NeedsWholeArchive(TPobieracz& worker, const GroupUpdateState& state, std::size_t indexed,
                        const db::ArchiveIndex& image, const std::string& group);
 
 }  // namespace kestrova::net

@@ -78,9 +78,9 @@ TEST(FolderPickerTest, SavingTheLogOffersTheMachinesFoldersAndAFileName) {
   ASSERT_EQ(tree->selectedItems().size(), 1);
   EXPECT_EQ(FolderPicker::PathOf(tree->selectedItems().front()), "C:\\ProgramData\\Kestrova");
   auto* box = picker.findChild<QDialogButtonBox*>();
-  QPushButton* zapisz = box->button(QDialogButtonBox::Ok);
-  EXPECT_EQ(zapisz->text(), "Zapisz");
-  EXPECT_TRUE(zapisz->isEnabled());
+  QPushButton* saveButton = box->button(QDialogButtonBox::Ok);
+  EXPECT_EQ(saveButton->text(), "Zapisz");
+  EXPECT_TRUE(saveButton->isEnabled());
   auto* name = picker.findChild<QLineEdit*>("FileName");
   ASSERT_NE(name, nullptr);
   EXPECT_EQ(picker.FileName(), "Kestrova_instalator.log");
@@ -88,7 +88,7 @@ TEST(FolderPickerTest, SavingTheLogOffersTheMachinesFoldersAndAFileName) {
   EXPECT_EQ(picker.FileName(), "moj log.log");
   for (const char* refused : {"", "a\\b", "a/b", "a:b", "log?", "log."}) {
     name->setText(refused);
-    EXPECT_FALSE(zapisz->isEnabled()) << refused;
+    EXPECT_FALSE(saveButton->isEnabled()) << refused;
   }
 }
 

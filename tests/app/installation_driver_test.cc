@@ -241,14 +241,19 @@ TEST_F(InstallationDriverTest, TheChoicesAreTakenBeforeTheFirstStep) {
   EXPECT_EQ(steps.firstStepSaw->edtProxy, "proxy.firma.pl");
 }
 
-TEST_F(InstallationDriverTest, AProgramThatWillNotEndIsShownNotLoggedAndThePressCanComeAgain) {
+TEST_F(InstallationDriverTest, AProgramThatWillNotEndIsShownAndLoggedAndThePressCanComeAgain) {
   machine.processes.running = {{12, "Kestro.exe"}};
   machine.processes.refused = {12};
   driver.Install();
   ASSERT_FALSE(view.shown.empty());
-  EXPECT_EQ(view.shown.back().rfind("ProgramsNotEnded ", 0), 0u);
-  EXPECT_GT(view.shown.back().size(), std::string("ProgramsNotEnded ").size());
-  EXPECT_EQ(run.log.Lines(), logs::InstallLog().Lines());
+  const std::string prefix = "ProgramsNotEnded ";
+  ASSERT_EQ(view.shown.back().rfind(prefix, 0), 0u);
+  const std::string message = view.shown.back().substr(prefix.size());
+  EXPECT_FALSE(message.empty());
+  // The refusal's words, as they are, are the one line the press adds.
+  std::vector<std::string> expected = logs::InstallLog().Lines();
+  expected.push_back(message);
+  EXPECT_EQ(run.log.Lines(), expected);
   EXPECT_TRUE(StepCalls().empty());
   EXPECT_FALSE(driver.Stopped());
   machine.processes.refused.clear();

@@ -79,7 +79,7 @@ int RunTool(const fs::path& root, const std::vector<std::string>& args) {
 // Rows of a group's instruments as the viewer reads them.
 std::vector<std::string> IndeksRows(const fs::path& settings, const std::string& group) {
   db::TDISQLite3Database db;
-  if (!db::OtworzDoOdczytu(db, settings.string(), "")) return {"unreadable"};
+  if (!db::OpenSettingsForReading(db, settings.string(), "")) return {"unreadable"};
   std::vector<std::string> rows;
   for (db::TSQLiteTable t(db,
                           "SELECT Lp, PLK, FN, OD, DO, R7, R8, R9, R10 FROM Indeks WHERE GRP=?1 "
@@ -97,7 +97,7 @@ std::vector<std::string> IndeksRows(const fs::path& settings, const std::string&
 
 std::vector<std::string> GroupNames(const fs::path& settings) {
   db::TDISQLite3Database db;
-  if (!db::OtworzDoOdczytu(db, settings.string(), "")) return {};
+  if (!db::OpenSettingsForReading(db, settings.string(), "")) return {};
   std::vector<std::string> names;
   for (db::TSQLiteTable t(db, "SELECT Name FROM LstGrp ORDER BY Name"); !t.Eof(); t.Next()) {
     names.push_back(t.FieldAsString("Name"));

@@ -120,7 +120,7 @@ TEST(StartupPassTest, OlderVersionBoxNamesTheDistributorSite) {
 
 TEST(StartupPassTest, ServiceModeStartsARegisteredServiceOrRegistersIt) {
   struct Case {
-    std::string katalog;
+    std::string directory;
     int serviceState;
     std::string currentDirectory;
     std::vector<std::string> calls;
@@ -140,10 +140,10 @@ TEST(StartupPassTest, ServiceModeStartsARegisteredServiceOrRegistersIt) {
       {"", 0, "C:\\Start", {"StanUslugi Aktualizator Kestrova PRO"}, 1},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.katalog + " state " + std::to_string(c.serviceState));
+    SCOPED_TRACE(c.directory + " state " + std::to_string(c.serviceState));
     FakeMachine machine;
     machine.programs.currentDirectory = "C:\\Start";
-    machine.SetProduct("Katalog", c.katalog);
+    machine.SetProduct("Katalog", c.directory);
     RecordingSteps steps;
     steps.serviceState = c.serviceState;
     RunState state;

@@ -525,15 +525,15 @@ TEST_F(WizardTest, AgreementRefusedCancelledAndKept) {
 
 TEST_F(WizardTest, AgreementDalejCannotBePressedWhileNotAccepted) {
   Start();
-  auto* dalej = agreement->findChild<QPushButton*>("Button1");
-  EXPECT_FALSE(dalej->isEnabled());
+  auto* nextButton = agreement->findChild<QPushButton*>("Button1");
+  EXPECT_FALSE(nextButton->isEnabled());
   EXPECT_TRUE(agreement->findChild<QRadioButton*>("RadioButton2")->isChecked());
   agreement->Button1Click();
   EXPECT_FALSE(wizard->State().AgreementAccepted);
   agreement->findChild<QRadioButton*>("Accept")->click();
-  EXPECT_TRUE(dalej->isEnabled());
+  EXPECT_TRUE(nextButton->isEnabled());
   agreement->findChild<QRadioButton*>("RadioButton2")->click();
-  EXPECT_FALSE(dalej->isEnabled());
+  EXPECT_FALSE(nextButton->isEnabled());
   EXPECT_EQ(agreement->windowTitle(), "Umowa Licencyjna.");
   EXPECT_EQ(agreement->size(), QSize(794, 576));
 }
@@ -1028,7 +1028,7 @@ TEST_F(WizardTest, RowAnimationCyclesThroughTheBusyIcons) {
   // The label names the row coming and its place among the rows.
   EXPECT_EQ(Text("lblPobieram").toStdString(),
             lists.Caption(1) + " (2 z " + std::to_string(lists.RowCount()) + ")");
-  lists.StartTimerPobierz();
+  lists.StartDownloadTimer();
   EXPECT_TRUE(wizard->Timer("TimerPobierz")->isActive());
   wizard->TimerPobierzTimer();
   EXPECT_EQ(lists.Icon(1), 3);

@@ -44,13 +44,13 @@ TEST(DatabaseKeyTest, TheKeyIsTheDigestOfThePassPhrase) {
   const auto defaults = install::InstallationSettings::Load("/nonexistent/instalator.conf");
   if (set) ::setenv(variable, saved.c_str(), 1);
   EXPECT_EQ(defaults.hasloBazy, "Tq8!Lm3@Xw7#Rb2*Kf9^Zp4&Hn6%Vd1");
-  EXPECT_EQ(KluczZHasla(defaults.hasloBazy), "836BA266CC6CDC77FDC466D6C1E1175E");
-  EXPECT_EQ(KluczBazy(defaults), KluczZHasla(defaults.hasloBazy));
+  EXPECT_EQ(KeyFromPassPhrase(defaults.hasloBazy), "836BA266CC6CDC77FDC466D6C1E1175E");
+  EXPECT_EQ(KluczBazy(defaults), KeyFromPassPhrase(defaults.hasloBazy));
   install::InstallationSettings own = defaults;
   own.hasloBazy = "inne hasło";
-  EXPECT_EQ(KluczBazy(own), KluczZHasla("inne hasło"));
+  EXPECT_EQ(KluczBazy(own), KeyFromPassPhrase("inne hasło"));
   // A pass phrase with Polish letters is digested as Windows-1250 text.
-  EXPECT_EQ(KluczZHasla("zażółć"), MD5Hex("za\xBF\xF3\xB3\xE6"));
+  EXPECT_EQ(KeyFromPassPhrase("zażółć"), MD5Hex("za\xBF\xF3\xB3\xE6"));
   EXPECT_NE(KluczBazy(own), KluczBazy(defaults));
 }
 

@@ -63,8 +63,8 @@ void MakeSettings(const testing_support::ScratchMachine& machine, const std::str
 std::vector<std::string> Contents(const testing_support::ScratchMachine& machine) {
   TDISQLite3Database db;
   std::vector<std::string> lines;
-  if (!OtworzDoOdczytu(db, machine.Host(std::string(kDataDir) + "Settings\\settings.db").string(),
-                       "")) {
+  if (!OpenSettingsForReading(
+          db, machine.Host(std::string(kDataDir) + "Settings\\settings.db").string(), "")) {
     return {"unreadable"};
   }
   for (TSQLiteTable t(db, "SELECT Name, G3 FROM LstGrp ORDER BY Name"); !t.Eof(); t.Next()) {

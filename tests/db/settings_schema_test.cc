@@ -267,7 +267,7 @@ const Named kIndexStatements[] = {
 };
 
 // The upgrade statements of one table, in order.
-std::vector<std::string> PortfelUpgrade(const std::string& table) {
+std::vector<std::string> PortfolioUpgrade(const std::string& table) {
   std::vector<std::string> sql{"ALTER TABLE " + table +
                                " ADD COLUMN [ID] varchar(15) NOT NULL default\"\";"};
   for (int i = 1; i <= 15; ++i) {
@@ -291,8 +291,8 @@ const std::map<std::string, std::vector<std::string>>& UpgradeStatements() {
         R"(ALTER TABLE Lista ADD COLUMN [LstSPR] varchar(1) NOT NULL default "1";)",
         R"(ALTER TABLE Lista ADD COLUMN [LstWL] varchar(1) NOT NULL default "1";)",
         R"(ALTER TABLE Lista ADD COLUMN [Pliki] varchar(1) NOT NULL default "0";)"}},
-      {"API_PORTFEL", PortfelUpgrade("API_PORTFEL")},
-      {"API_PORTFEL_LST", PortfelUpgrade("API_PORTFEL_LST")},
+      {"API_PORTFEL", PortfolioUpgrade("API_PORTFEL")},
+      {"API_PORTFEL_LST", PortfolioUpgrade("API_PORTFEL_LST")},
   };
   return statements;
 }
@@ -391,17 +391,17 @@ TEST_F(SettingsSchemaTest, ANewDatabaseHoldsEveryTableAndIndexAsWritten) {
     std::string expected = AsRecorded(t.sql);
     if (std::string(t.name) == "Lista") {
       // LstSPR and LstWL arrive from the upgrade that follows at once.
-      const auto& lista = UpgradeStatements().at("Lista");
-      expected = WithAddedColumn(WithAddedColumn(expected, lista[3]), lista[4]);
+      const auto& listUpgrade = UpgradeStatements().at("Lista");
+      expected = WithAddedColumn(WithAddedColumn(expected, listUpgrade[3]), listUpgrade[4]);
     }
     EXPECT_EQ(recorded[t.name], expected) << t.name;
   }
   for (const Named& i : kIndexStatements) EXPECT_EQ(recorded[i.name], AsRecorded(i.sql)) << i.name;
 
-  const auto lista = Columns("Lista");
-  ASSERT_EQ(lista.size(), 13u);
-  EXPECT_EQ(lista[11], "LstSPR");
-  EXPECT_EQ(lista[12], "LstWL");
+  const auto listColumns = Columns("Lista");
+  ASSERT_EQ(listColumns.size(), 13u);
+  EXPECT_EQ(listColumns[11], "LstSPR");
+  EXPECT_EQ(listColumns[12], "LstWL");
   EXPECT_EQ(Columns("API_PANEL").size(), 78u);
 }
 
@@ -441,15 +441,15 @@ TEST_F(SettingsSchemaTest, OlderTablesGainTheListedColumnsInOrderWithTheirDefaul
   // WL and the other missing columns of the creation statement stay missing.
   EXPECT_EQ(Columns("Lista"), (std::vector<std::string>{"NRId", "Nazwa", "LstID", "LstDT", "LstTM",
                                                         "LstSPR", "LstWL", "Pliki"}));
-  TSQLiteTable lista(db_, "SELECT * FROM Lista");
-  EXPECT_EQ(lista.FieldAsString("LstID") + "|" + lista.FieldAsString("LstTM") + "|" +
-                lista.FieldAsString("LstSPR") + lista.FieldAsString("LstWL") +
-                lista.FieldAsString("Pliki"),
+  TSQLiteTable listRow(db_, "SELECT * FROM Lista");
+  EXPECT_EQ(listRow.FieldAsString("LstID") + "|" + listRow.FieldAsString("LstTM") + "|" +
+                listRow.FieldAsString("LstSPR") + listRow.FieldAsString("LstWL") +
+                listRow.FieldAsString("Pliki"),
             "||110");
 
-  std::vector<std::string> portfel{"NRId", "Portfel", "ID"};
-  for (int i = 1; i <= 15; ++i) portfel.push_back("R" + std::to_string(i));
-  EXPECT_EQ(Columns("API_PORTFEL"), portfel);
+  std::vector<std::string> portfolioColumns{"NRId", "Portfel", "ID"};
+  for (int i = 1; i <= 15; ++i) portfolioColumns.push_back("R" + std::to_string(i));
+  EXPECT_EQ(Columns("API_PORTFEL"), portfolioColumns);
   TSQLiteTable row(db_, "SELECT ID, R1, R15 FROM API_PORTFEL");
   EXPECT_EQ(
       row.FieldAsString("ID") + "|" + row.FieldAsString("R1") + "|" + row.FieldAsString("R15"),

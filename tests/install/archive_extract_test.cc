@@ -51,21 +51,21 @@ std::string MakeZip(const std::vector<Entry>& entries) {
   return bytes;
 }
 
-TEST(RozpakujArchiwumTest, RestoresFoldersReplacesFilesAndKeepsTheModes) {
+TEST(ExtractArchiveTest, RestoresFoldersReplacesFilesAndKeepsTheModes) {
   ScratchMachine machine;
   fs::create_directories(machine.Host("C:\\Kestrova"));
   testing_support::WriteHostFile(machine.Host("C:\\Kestrova\\AktKVSRV.exe"), "stary");
   std::string zip =
       MakeZip({{"AktKVSRV.exe", "nowy program", 0755}, {"pomoc/opis.txt", "opis", 0644}});
-  EXPECT_TRUE(RozpakujArchiwum(zip, "C:\\Kestrova\\"));
+  EXPECT_TRUE(ExtractArchive(zip, "C:\\Kestrova\\"));
   EXPECT_EQ(ReadHostFile(machine.Host("C:\\Kestrova\\AktKVSRV.exe")), "nowy program");
   EXPECT_EQ(ReadHostFile(machine.Host("C:\\Kestrova\\pomoc\\opis.txt")), "opis");
   auto perms = fs::status(machine.Host("C:\\Kestrova\\AktKVSRV.exe")).permissions();
   EXPECT_NE(perms & fs::perms::owner_exec, fs::perms::none);
-  EXPECT_FALSE(RozpakujArchiwum("to nie jest archiwum", "C:\\Kestrova\\"));
+  EXPECT_FALSE(ExtractArchive("to nie jest archiwum", "C:\\Kestrova\\"));
 }
 
-TEST(RozpakujArchiwumTest, NoEntryIsWrittenOutsideTheTarget) {
+TEST(ExtractArchiveTest, NoEntryIsWrittenOutsideTheTarget) {
   ScratchMachine machine;
   fs::create_directories(machine.Host("C:\\Kestrova\\Program"));
   std::string zip = MakeZip({{"../poza.txt", "x"},
@@ -75,7 +75,7 @@ TEST(RozpakujArchiwumTest, NoEntryIsWrittenOutsideTheTarget) {
                              {"C:\\poza5.txt", "x"},
                              {"C:poza6.txt", "x"},
                              {"dobry.txt", "ok"}});
-  EXPECT_FALSE(RozpakujArchiwum(zip, "C:\\Kestrova\\Program\\"));
+  EXPECT_FALSE(ExtractArchive(zip, "C:\\Kestrova\\Program\\"));
   EXPECT_EQ(ReadHostFile(machine.Host("C:\\Kestrova\\Program\\dobry.txt")), "ok");
   // Nothing but the good entry anywhere on the machine's drive.
   std::vector<std::string> files;

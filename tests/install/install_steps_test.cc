@@ -87,8 +87,8 @@ TEST_F(InstallStepsTest, FreshMachineGetsTheFolderTreeWithItsLogLinesInOrder) {
   for (const char* folder : {"Log", "Backup", "Settings", "Temp", "Data", "Pobrane"}) {
     EXPECT_TRUE(fs::is_directory(Host(std::string(kDataDir) + folder))) << folder;
   }
-  EXPECT_EQ(run_.locations.katalogDanych, kDataDir);
-  EXPECT_EQ(run_.locations.pobrane, std::string(kDataDir) + "Pobrane\\");
+  EXPECT_EQ(run_.locations.dataDir, kDataDir);
+  EXPECT_EQ(run_.locations.downloaded, std::string(kDataDir) + "Pobrane\\");
 
   // A second run finds every folder (the vendor folder and Log have no line).
   log_.SetLines({});
@@ -275,7 +275,7 @@ TEST_F(InstallStepsTest, ShortcutsForTheTickBoxCasesReadBackThroughLnkinfo) {
 
   struct Case {
     const char* name;
-    bool pulpit, start, fast;
+    bool onDesktop, start, fast;
   };
   for (const Case& c : {Case{"all", true, true, true}, Case{"none", false, false, false},
                         Case{"start only", false, true, false}}) {
@@ -284,7 +284,7 @@ TEST_F(InstallStepsTest, ShortcutsForTheTickBoxCasesReadBackThroughLnkinfo) {
     // Shortcuts of earlier products go in every case.
     testing_support::WriteHostFile(Host("C:\\Users\\Public\\Desktop\\Orlavinum.lnk"), "x");
     testing_support::WriteHostFile(Host("C:\\Users\\Public\\Desktop\\Kestro.lnk"), "x");
-    run_.choices.cbpulpit = c.pulpit;
+    run_.choices.cbpulpit = c.onDesktop;
     run_.choices.cbstart = c.start;
     run_.choices.cbfast = c.fast;
     Install();
@@ -299,7 +299,7 @@ TEST_F(InstallStepsTest, ShortcutsForTheTickBoxCasesReadBackThroughLnkinfo) {
         EXPECT_FALSE(Exists(file)) << file;
       }
     };
-    expect(desktop, c.pulpit, main);
+    expect(desktop, c.onDesktop, main);
     expect(commonQuick, c.fast, main);
     expect(userQuick, c.fast, main);
     expect(startMenu, c.start, main);
@@ -371,7 +371,7 @@ TEST_F(InstallStepsTest, MissingProgramFilesValueBuildsOnCProgramFiles) {
                         "SOFTWARE\\Microsoft\\Windows\\CurrentVersion", "ProgramFilesDir");
   EXPECT_EQ(KatalogProgramow(), "C:\\Program Files");
   run_.locations = UtworzKatalogi(run_.choices.katalogExe, &log_);
-  EXPECT_EQ(run_.locations.katalogDostawcy, "C:\\Program Files\\Norvik\\");
+  EXPECT_EQ(run_.locations.vendorDir, "C:\\Program Files\\Norvik\\");
   EXPECT_TRUE(fs::is_directory(Host("C:\\Program Files\\Norvik")));
 
   registry_.WriteValue(platform::RootKey::LocalMachine,

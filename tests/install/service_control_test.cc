@@ -41,7 +41,7 @@ class ServiceCycleTest : public InstallMachineTest {
     savedCwd_ = fs::current_path(ec);
   }
   void TearDown() override {
-    UsunUsluge(kNazwaUslugi);
+    UsunUsluge(kServiceName);
     std::error_code ec;
     fs::current_path(savedCwd_, ec);
     InstallMachineTest::TearDown();
@@ -56,8 +56,8 @@ TEST_F(ServiceCycleTest, RegisteredByItsCommandStartedStoppedAndDeleted) {
   run_.locations = UtworzKatalogi(run_.choices.katalogExe, nullptr);
   ZapiszPlikiZasobow(run_.choices.katalogExe, run_.status, nullptr);  // unpacks AktKVSRV.exe
   ASSERT_TRUE(Exists(std::string(kInstallDir) + "AktKVSRV.exe"));
-  EXPECT_EQ(StanUslugi(kNazwaWyswietlanaUslugi), 0);
-  EXPECT_FALSE(Zatrzymajusluge(kNazwaUslugi));  // nothing to stop
+  EXPECT_EQ(StanUslugi(kServiceDisplayName), 0);
+  EXPECT_FALSE(Zatrzymajusluge(kServiceName));  // nothing to stop
 
   // After the download: no service yet, so the program registers itself
   // from the installation directory.
@@ -66,28 +66,28 @@ TEST_F(ServiceCycleTest, RegisteredByItsCommandStartedStoppedAndDeleted) {
   EXPECT_EQ(closed, 1);
   EXPECT_EQ(fs::canonical(fs::current_path()), fs::canonical(Host(kInstallDir)));
   // Registered with automatic start, it runs at once.
-  ASSERT_TRUE(WaitFor([] { return StanUslugi(kNazwaWyswietlanaUslugi) == 4; }));
+  ASSERT_TRUE(WaitFor([] { return StanUslugi(kServiceDisplayName) == 4; }));
   EXPECT_EQ(RegValue("HKLM\\SYSTEM\\CurrentControlSet\\Services\\kVUpd_SVC", "ImagePath"),
             std::string(kInstallDir) + "AktKVSRV.exe");
   EXPECT_EQ(RegValue("HKLM\\SYSTEM\\CurrentControlSet\\Services\\kVUpd_SVC", "DisplayName"),
-            kNazwaWyswietlanaUslugi);
+            kServiceDisplayName);
   // Found by its display name exactly, letter case included.
   EXPECT_EQ(StanUslugi("aktualizator kestrova pro"), 0);
   EXPECT_EQ(StanUslugi("AKTUALIZATOR KESTROVA PRO"), 0);
 
-  EXPECT_TRUE(Zatrzymajusluge(kNazwaUslugi));
-  EXPECT_EQ(StanUslugi(kNazwaWyswietlanaUslugi), 1);
-  UruchomUsluge(kNazwaUslugi);
-  ASSERT_TRUE(WaitFor([] { return StanUslugi(kNazwaWyswietlanaUslugi) == 4; }));
-  EXPECT_TRUE(Zatrzymajusluge(kNazwaUslugi));
-  EXPECT_EQ(StanUslugi(kNazwaWyswietlanaUslugi), 1);
+  EXPECT_TRUE(Zatrzymajusluge(kServiceName));
+  EXPECT_EQ(StanUslugi(kServiceDisplayName), 1);
+  UruchomUsluge(kServiceName);
+  ASSERT_TRUE(WaitFor([] { return StanUslugi(kServiceDisplayName) == 4; }));
+  EXPECT_TRUE(Zatrzymajusluge(kServiceName));
+  EXPECT_EQ(StanUslugi(kServiceDisplayName), 1);
 
   // With a registration the end of the download starts it again.
   EndOfDownloadSteps(run_.choices.katalogExe, {});
-  ASSERT_TRUE(WaitFor([] { return StanUslugi(kNazwaWyswietlanaUslugi) == 4; }));
+  ASSERT_TRUE(WaitFor([] { return StanUslugi(kServiceDisplayName) == 4; }));
 
-  UsunUsluge(kNazwaUslugi);
-  ASSERT_TRUE(WaitFor([] { return StanUslugi(kNazwaWyswietlanaUslugi) == 0; }));
+  UsunUsluge(kServiceName);
+  ASSERT_TRUE(WaitFor([] { return StanUslugi(kServiceDisplayName) == 0; }));
   EXPECT_FALSE(RegKeyExists("HKLM\\SYSTEM\\CurrentControlSet\\Services\\kVUpd_SVC"));
 }
 
@@ -101,22 +101,22 @@ class ServiceControlFakeTest : public ::testing::Test {
 };
 
 TEST_F(ServiceControlFakeTest, AServiceThatNeverStopsEndsTheWaitAtTheBound) {
-  services_.services[kNazwaUslugi] = {
-      kNazwaWyswietlanaUslugi, "C:\\AktKVSRV.exe", {platform::ServiceState::Running, 0, 0}, true};
-  EXPECT_FALSE(Zatrzymajusluge(kNazwaUslugi));
+  services_.services[kServiceName] = {
+      kServiceDisplayName, "C:\\AktKVSRV.exe", {platform::ServiceState::Running, 0, 0}, true};
+  EXPECT_FALSE(Zatrzymajusluge(kServiceName));
   uint32_t waited = 0;
   for (uint32_t ms : clock_.sleeps) waited += ms;
-  EXPECT_GE(waited, kLimitZatrzymaniaMs);
-  EXPECT_LE(waited, kLimitZatrzymaniaMs + 1000);           // one wait hint past it at most
+  EXPECT_GE(waited, kServiceStopLimitMs);
+  EXPECT_LE(waited, kServiceStopLimitMs + 1000);           // one wait hint past it at most
   for (uint32_t ms : clock_.sleeps) EXPECT_EQ(ms, 1000u);  // the service's wait hint
 }
 
 TEST_F(ServiceControlFakeTest, WithoutAdministrativeRightsNoStateAndTheRegistrationBranch) {
-  services_.services[kNazwaUslugi] = {
-      kNazwaWyswietlanaUslugi, "C:\\AktKVSRV.exe", {platform::ServiceState::Stopped, 0, 0}};
-  EXPECT_EQ(StanUslugi(kNazwaWyswietlanaUslugi), 1);
+  services_.services[kServiceName] = {
+      kServiceDisplayName, "C:\\AktKVSRV.exe", {platform::ServiceState::Stopped, 0, 0}};
+  EXPECT_EQ(StanUslugi(kServiceDisplayName), 1);
   services_.noAdminRights = true;
-  EXPECT_EQ(StanUslugi(kNazwaWyswietlanaUslugi), 0);
+  EXPECT_EQ(StanUslugi(kServiceDisplayName), 0);
   EndOfDownloadSteps("C:\\Program Files\\Norvik\\Kestrova\\", {});
   EXPECT_EQ(programs_.currentDirectory, "C:\\Program Files\\Norvik\\Kestrova\\");
   ASSERT_EQ(programs_.calls.size(), 1u);
@@ -126,12 +126,12 @@ TEST_F(ServiceControlFakeTest, WithoutAdministrativeRightsNoStateAndTheRegistrat
 }
 
 TEST_F(ServiceControlFakeTest, LastEqualDisplayNameWinsAndAStoppedServiceReportsStopped) {
-  services_.services["a"] = {kNazwaWyswietlanaUslugi, "", {platform::ServiceState::Running, 0, 0}};
-  services_.services["b"] = {kNazwaWyswietlanaUslugi, "", {platform::ServiceState::Paused, 0, 0}};
-  EXPECT_EQ(StanUslugi(kNazwaWyswietlanaUslugi), 7);
-  services_.services[kNazwaUslugi] = {
-      kNazwaWyswietlanaUslugi, "", {platform::ServiceState::Stopped, 0, 0}};
-  EXPECT_TRUE(Zatrzymajusluge(kNazwaUslugi));  // refused control, state stopped
+  services_.services["a"] = {kServiceDisplayName, "", {platform::ServiceState::Running, 0, 0}};
+  services_.services["b"] = {kServiceDisplayName, "", {platform::ServiceState::Paused, 0, 0}};
+  EXPECT_EQ(StanUslugi(kServiceDisplayName), 7);
+  services_.services[kServiceName] = {
+      kServiceDisplayName, "", {platform::ServiceState::Stopped, 0, 0}};
+  EXPECT_TRUE(Zatrzymajusluge(kServiceName));  // refused control, state stopped
   EXPECT_TRUE(clock_.sleeps.empty());
 }
 

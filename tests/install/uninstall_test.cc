@@ -57,7 +57,7 @@ class UninstallTest : public InstallMachineTest {
       Write(std::string(kInstallDir) + name, name);
     }
     // The registration the service program makes.
-    ASSERT_TRUE(services_.Create(kNazwaUslugi, kNazwaWyswietlanaUslugi,
+    ASSERT_TRUE(services_.Create(kServiceName, kServiceDisplayName,
                                  std::string(kInstallDir) + "AktKVSRV.exe", 0x10, 2));
     // Data: in the folders, directly in the roots, per user.
     Write(std::string(kDataDir) + "Data\\Akcje\\data.db", "q");
@@ -76,9 +76,9 @@ class UninstallTest : public InstallMachineTest {
     Write(userPrograms_ + "Kestrova.lnk", "x");
     Write(userPrograms_ + "Obcy.txt", "x");
     // The earlier product.
-    registry_.WriteValue(platform::RootKey::LocalMachine, kKluczOrlavin, "Katalog",
+    registry_.WriteValue(platform::RootKey::LocalMachine, kOrlavinKey, "Katalog",
                          platform::RegistryValue::String("C:\\Orlavin\\"));
-    registry_.WriteValue(platform::RootKey::LocalMachine, kKluczDeinstalacjiOrlavin, "DisplayName",
+    registry_.WriteValue(platform::RootKey::LocalMachine, kOrlavinUninstallEntryKey, "DisplayName",
                          platform::RegistryValue::String("Orlavin"));
     for (const char* name : {"Aktualizator.exe", "Kestro.exe", "Licencja.txt", "Dane.dat"}) {
       Write(std::string("C:\\Orlavin\\") + name, name);
@@ -127,7 +127,7 @@ TEST_F(UninstallTest, FullRemovalTakesWhatItNamesAndKeepsTheRest) {
     EXPECT_FALSE(RunValue(hive, "Aktualizator")) << hive;
     EXPECT_TRUE(RunValue(hive, "Inny")) << hive;
   }
-  EXPECT_EQ(StanUslugi(kNazwaWyswietlanaUslugi), 0);
+  EXPECT_EQ(StanUslugi(kServiceDisplayName), 0);
   // The product key stays.
   EXPECT_EQ(RegValue("HKLM\\SOFTWARE\\Norvik\\Kestrova", "Katalog"), kInstallDir);
   EXPECT_EQ(RegValue("HKCU\\SOFTWARE\\Norvik\\Kestrova", "Katalog"), kDataDir);
@@ -201,7 +201,7 @@ TEST_F(UninstallTest, BeforeANewInstallationTheServiceRegistrationStays) {
   Install();
   Deinstall(false, &log_);
   EXPECT_TRUE(RegKeyExists(kServiceKey));
-  EXPECT_EQ(StanUslugi(kNazwaWyswietlanaUslugi), 1);
+  EXPECT_EQ(StanUslugi(kServiceDisplayName), 1);
   EXPECT_FALSE(Exists(std::string(kInstallDir) + "Kestro.exe"));
   EXPECT_FALSE(RegKeyExists("HKCR\\.kvi"));
   EXPECT_FALSE(Exists(std::string(kDataDir) + "Settings"));
@@ -209,7 +209,7 @@ TEST_F(UninstallTest, BeforeANewInstallationTheServiceRegistrationStays) {
 
 TEST_F(UninstallTest, AKatalogOfFourCharactersCountsAsAbsent) {
   Install();
-  registry_.WriteValue(platform::RootKey::LocalMachine, kKluczProduktu, "Katalog",
+  registry_.WriteValue(platform::RootKey::LocalMachine, kProductKey, "Katalog",
                        platform::RegistryValue::String("C:\\K"));
   Write("C:\\K\\Kestro.exe", "k");
   Deinstall(true, &log_);
@@ -259,14 +259,14 @@ TEST(UninstallServiceWaitTest, AServiceStillListedAfterTheWaitHasItsProcessEnded
                                      .windows = &windows,
                                      .services = &services,
                                      .clock = &clock});
-  services.services[kNazwaUslugi] = {
-      kNazwaWyswietlanaUslugi, "C:\\AktKVSRV.exe", {platform::ServiceState::Running, 0, 0}, true};
+  services.services[kServiceName] = {
+      kServiceDisplayName, "C:\\AktKVSRV.exe", {platform::ServiceState::Running, 0, 0}, true};
   processes.running = {{77, "AktKVSRV.exe"}};
   const uint32_t start = clock.ticks;
   Deinstall(true, nullptr);
   EXPECT_EQ(processes.terminated, std::vector<uint32_t>{77});
   // The stop wait (bounded) and then 5000 ms for the service to disappear.
-  EXPECT_GE(clock.ticks - start, kLimitZatrzymaniaMs + 5000);
+  EXPECT_GE(clock.ticks - start, kServiceStopLimitMs + 5000);
   EXPECT_EQ(windows.searched,
             (std::vector<std::string>{"TKESTROGL", "TAktualizatorKV", "TkVUpd_SVC"}));
 }

@@ -92,7 +92,7 @@ class InstalledMachine {
   std::vector<std::string> TickedGroups(const std::string& key = "") const {
     std::vector<std::string> names;
     db::TDISQLite3Database settings;
-    if (!db::OtworzDoOdczytu(settings, (Data() / "Settings/settings.db").string(), key))
+    if (!db::OpenSettingsForReading(settings, (Data() / "Settings/settings.db").string(), key))
       return names;
     for (db::TSQLiteTable t(settings, "SELECT Name FROM LstGrp WHERE WL = 1 ORDER BY Lp"); !t.Eof();
          t.Next()) {

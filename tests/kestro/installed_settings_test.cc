@@ -64,7 +64,7 @@ struct LogonEntry {
 std::optional<LogonEntry> LogonEntryOf(const fs::path& root) {
   platform::HiveRegistry registry(root / "registry");
   const std::optional<platform::RegistryValue> value =
-      registry.ReadValue(platform::RootKey::LocalMachine, install::kKluczAutostartu, "AktKestro");
+      registry.ReadValue(platform::RootKey::LocalMachine, install::kAutostartKey, "AktKestro");
   if (!value) return std::nullopt;
   const size_t exe = value->text.find(".exe ");
   if (exe == std::string::npos) return std::nullopt;
@@ -228,7 +228,7 @@ TEST(InstalledSettingsTest, OverTlsWithItsAuthorityAndAnEncryptedDatabaseOfItsOw
 
   // settings.db is encrypted with the key of the installation's pass phrase,
   // which is nowhere in the clear in the installation directory.
-  const std::string ownKey = db::KluczZHasla(phrase);
+  const std::string ownKey = db::KeyFromPassPhrase(phrase);
   EXPECT_TRUE(machine.TickedGroups().empty()) << "settings.db is plain";
   EXPECT_TRUE(machine.TickedGroups(db::KluczBazy(install::InstallationSettings{})).empty());
   const std::vector<std::string> ticked = machine.TickedGroups(ownKey);
@@ -255,8 +255,8 @@ TEST(InstalledSettingsTest, OverTlsWithItsAuthorityAndAnEncryptedDatabaseOfItsOw
   std::string number;
   {
     db::TDISQLite3Database settings;
-    ASSERT_TRUE(
-        db::OtworzDoOdczytu(settings, (machine.Data() / "Settings/settings.db").string(), ownKey));
+    ASSERT_TRUE(db::OpenSettingsForReading(
+        settings, (machine.Data() / "Settings/settings.db").string(), ownKey));
     db::TSQLiteTable first(settings,
                            "SELECT GRP, PLK FROM Indeks WHERE R10 <> '' ORDER BY GRP, Lp LIMIT 1");
     ASSERT_FALSE(first.Eof());

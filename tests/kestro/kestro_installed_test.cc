@@ -137,7 +137,7 @@ TEST(KestroInstalledTest, TheInstalledUpdaterRebuildsTheTickedGroupsAndTheViewer
   std::map<std::string, int32_t> charted;  // one instrument with quotes per group
   {
     db::TDISQLite3Database settings;
-    ASSERT_TRUE(db::OtworzDoOdczytu(settings, settingsFile.string(), ""));
+    ASSERT_TRUE(db::OpenSettingsForReading(settings, settingsFile.string(), ""));
     for (db::TSQLiteTable t(settings, "SELECT Name FROM LstGrp ORDER BY G3"); !t.Eof(); t.Next()) {
       const std::string name = t.FieldAsString("Name");
       if (!fs::exists(data / "Data" / name / "data.db")) continue;

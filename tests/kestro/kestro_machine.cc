@@ -211,7 +211,7 @@ std::vector<std::string> ListedGroups(const KestroWindow& window) {
 void ExpectInstrumentListsOfSettings(KestroWindow& window, const fs::path& settingsFile,
                                      const std::vector<std::string>& groups) {
   db::TDISQLite3Database settings;
-  ASSERT_TRUE(db::OtworzDoOdczytu(settings, settingsFile.string(), ""));
+  ASSERT_TRUE(db::OpenSettingsForReading(settings, settingsFile.string(), ""));
   for (const std::string& group : groups) {
     ASSERT_TRUE(window.SelectGroup(group)) << group;
     QTreeWidget* list = window.Instruments();

@@ -50,7 +50,7 @@ class KestroViewerTest : public ::testing::Test {
   std::vector<std::string> GroupsWithQuotesFromSettings() {
     db::TDISQLite3Database settings;
     std::string error;
-    EXPECT_TRUE(db::OtworzDoOdczytu(settings, machine_->SettingsFile().string(), "", &error))
+    EXPECT_TRUE(db::OpenSettingsForReading(settings, machine_->SettingsFile().string(), "", &error))
         << error;
     std::vector<std::string> names;
     for (db::TSQLiteTable t(settings, "SELECT Name FROM LstGrp ORDER BY G3"); !t.Eof(); t.Next()) {
@@ -107,7 +107,7 @@ TEST_F(KestroViewerTest, ReadsAnEncryptedSettingsDatabaseWithoutChangingIt) {
   const auto sizeBefore = fs::file_size(machine_->SettingsFile());
   {
     db::TDISQLite3Database plain;
-    ASSERT_FALSE(db::OtworzDoOdczytu(plain, machine_->SettingsFile().string(), ""));
+    ASSERT_FALSE(db::OpenSettingsForReading(plain, machine_->SettingsFile().string(), ""));
   }
   auto window = OpenWindow();
   EXPECT_EQ(ListedGroups(*window), (std::vector<std::string>{"Akcje", "Fundusze_Inwestycyjne"}));

@@ -162,8 +162,8 @@ class DownloadFixture {
     for (GroupChoice& choice : choices_) choice.ticked = true;
   }
 
-  PobieraczSettings Settings(bool detailed) {
-    PobieraczSettings settings;
+  DownloaderSettings Settings(bool detailed) {
+    DownloaderSettings settings;
     settings.dataDir = kDataDir;
     settings.databaseKey = ProgramKey();
     settings.logFileName = "\\Log\\test" + std::to_string(++logs_) + ".xml";
@@ -176,7 +176,7 @@ class DownloadFixture {
 
   /// Runs a worker on its thread to its end, serving the main thread here;
   /// the lines of its download log.
-  std::vector<std::string> RunWorker(PobieraczSettings settings) {
+  std::vector<std::string> RunWorker(DownloaderSettings settings) {
     TPobieracz worker(std::move(settings), main_, &progress_, &wizardDb_);
     std::vector<std::string> events;
     worker.SetEndHandler([&] { endHandlerRan_ = std::this_thread::get_id() == mainId_; });

@@ -36,7 +36,7 @@ TEST(DownloadListTest, RowsAreFoundByCaptionIgnoringCaseAndFinishedByTheExactOne
   EXPECT_TRUE(progress.AnimateRow("złoto"));
   EXPECT_EQ(progress.animatedRow, 1);
   progress.SetRowStatus("ZŁOTO", "Pobieram...");
-  progress.StartTimerPobierz();
+  progress.StartDownloadTimer();
   EXPECT_EQ(progress.rows[1].status, "Pobieram...");
   EXPECT_TRUE(progress.timerRunning);
   progress.FinishRow("Złoto", false);

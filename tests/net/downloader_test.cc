@@ -99,7 +99,7 @@ TEST_F(DownloaderTest, TheDownloaderTakesTheProxyOfTheConnectionPage) {
   context.connection.proxyHost = "proxy.firma.pl";
   context.connection.proxyPort = PortFromText("3128");
   context.connection.useProxy = true;
-  const PobieraczSettings settings = SettingsFromWizard(context);
+  const DownloaderSettings settings = SettingsFromWizard(context);
   EXPECT_EQ(settings.connection.host, "dane.kestrova.pl:8470");
   EXPECT_EQ(settings.connection.proxyHost, "proxy.firma.pl");
   EXPECT_EQ(settings.connection.proxyPort, 3128);
@@ -141,7 +141,7 @@ TEST_F(DownloaderTest, SilentMakesNoWindowChangeButStillLogs) {
   SyncAndTickAll();
   StoreChosenGroups(Context(), choices_);
   const int before = progress_.Changes();
-  PobieraczSettings settings = Settings(false);
+  DownloaderSettings settings = Settings(false);
   settings.silent = true;
   std::vector<std::string> lines = RunWorker(settings);
   EXPECT_EQ(progress_.Changes(), before);

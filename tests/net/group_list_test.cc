@@ -172,8 +172,8 @@ TEST_F(GroupListTest, AnEncryptedDownloadIsSeenThroughBothConnections) {
   // The wizard's later statements reach the file the worker left.
   db::WykonajSQL(wizardDb_, "Update LstGrp SET G1='po' Where Name='Akcje'");
   CopyLinkedDates(wizardDb_);
-  const std::string indeks = Value("Select count(*) From Indeks");
-  EXPECT_NE(indeks, "0");
+  const std::string indexRows = Value("Select count(*) From Indeks");
+  EXPECT_NE(indexRows, "0");
   EXPECT_EQ(Value("Select count(*) From Pobrane"), "2");
   EXPECT_EQ(Value("Select NP||NZ||OnSRV From LstGrp Where Name='Akcje'"), "001");
 
@@ -181,12 +181,12 @@ TEST_F(GroupListTest, AnEncryptedDownloadIsSeenThroughBothConnections) {
   ASSERT_TRUE(db::OtworzUstawienia(other, std::string(testing::kDataDir), ProgramKey(), nullptr));
   EXPECT_TRUE(other.HasPassword());
   db::TSQLiteTable count(other, "Select count(*) AS n From Indeks");
-  EXPECT_EQ(count.FieldAsString("n"), indeks);
+  EXPECT_EQ(count.FieldAsString("n"), indexRows);
   db::TSQLiteTable g1(other, "Select G1, NP, NZ From LstGrp Where Name='Akcje'");
   EXPECT_EQ(g1.FieldAsString("G1"), "po");
   EXPECT_EQ(g1.FieldAsString("NZ"), "0");
-  db::TSQLiteTable pobrane(other, "Select count(*) AS n From Pobrane");
-  EXPECT_EQ(pobrane.FieldAsString("n"), "2");
+  db::TSQLiteTable downloads(other, "Select count(*) AS n From Pobrane");
+  EXPECT_EQ(downloads.FieldAsString("n"), "2");
 }
 
 }  // namespace

@@ -20,8 +20,8 @@ class IndexDownloadsTest : public ::testing::Test, public DownloadFixture {
     db::OtworzUstawienia(worker_.Db(), std::string(testing::kDataDir), ProgramKey(), nullptr);
     worker_.Wczytaj_Grupy();
   }
-  static PobieraczSettings WorkerSettings() {
-    PobieraczSettings settings;
+  static DownloaderSettings WorkerSettings() {
+    DownloaderSettings settings;
     settings.dataDir = testing::kDataDir;
     settings.logFileName = "\\Log\\index.xml";
     return settings;
@@ -82,7 +82,7 @@ TEST_F(IndexDownloadsTest, AGroupIsMatchedLiterallyAndReloadingMarksTheOldEntrie
 }
 
 TEST(GroupLoopRoutines, ZnajdzDaneAddsEachNumberOnce) {
-  DaneState state;
+  GroupUpdateState state;
   EXPECT_EQ(ZnajdzDane(state, 300), 0);
   EXPECT_EQ(ZnajdzDane(state, 301), 1);
   EXPECT_EQ(ZnajdzDane(state, 300), 0);

@@ -110,8 +110,8 @@ class KeptIndexTest : public ::testing::Test, public DownloadFixture {
     image_.SetEntry(1, {13, 43100, 45001, 99, 98, 45000, -1});
     ZapiszIndexNew(worker_.Db(), MergeContextOf(worker_), image_, kGroup);
   }
-  static PobieraczSettings WorkerSettings() {
-    PobieraczSettings settings;
+  static DownloaderSettings WorkerSettings() {
+    DownloaderSettings settings;
     settings.dataDir = testing::kDataDir;
     settings.logFileName = "\\Log\\kept.xml";
     return settings;

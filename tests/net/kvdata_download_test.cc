@@ -49,7 +49,7 @@ class KvdataDownloadTest : public ::testing::Test {
   // with every writing of the row) and every column.
   std::vector<std::string> IndexRowsOf(const std::string& group) const {
     db::TDISQLite3Database settings;
-    EXPECT_TRUE(db::OtworzDoOdczytu(settings, SettingsDb().string(), ""));
+    EXPECT_TRUE(db::OpenSettingsForReading(settings, SettingsDb().string(), ""));
     db::TSQLiteTable rows(settings, "Select * From Indeks Where GRP=?1 Order By NRId", {group});
     std::vector<std::string> texts;
     for (; !rows.Eof(); rows.Next()) {
@@ -209,7 +209,7 @@ TEST_F(KvdataDownloadTest, EveryInstrumentsSummaryComesFromItsArchiveEntry) {
   ASSERT_EQ(Run(server, "sync").exitCode, 0);
   ASSERT_EQ(Run(server, "update").exitCode, 0);
   db::TDISQLite3Database settings;
-  ASSERT_TRUE(db::OtworzDoOdczytu(
+  ASSERT_TRUE(db::OpenSettingsForReading(
       settings, (Machine() / "drive_c/ProgramData/Kestrova/Settings/settings.db").string(), ""));
   int checked = 0, linked = 0;
   for (const char* group : {"Akcje", "Fundusze_Inwestycyjne", "Indexy_GPW", "NC"}) {

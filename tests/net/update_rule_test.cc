@@ -20,7 +20,7 @@ constexpr uint16_t kFirst = 45000, kLast = 45100;
 // A group of three instruments with quotes and one linked to the first, as
 // GetZIPIdx, the date list and the data.db on disk leave it when current.
 struct Group {
-  DaneState state;
+  GroupUpdateState state;
   std::size_t indexed = 0;
   db::ArchiveIndex image;
 
@@ -32,7 +32,7 @@ struct Group {
     indexed = state.records.size();
     state.listStart = kFirst;
     uint32_t k = 0;
-    for (DaneRecord& r : state.records) {
+    for (InstrumentRecord& r : state.records) {
       if (r.parent != 0) continue;
       r.serverDate = kLast;
       r.localFirst = kFirst;
@@ -45,8 +45,8 @@ struct Group {
     }
     image.SetMark();
   }
-  DaneRecord& Record(int32_t number) {
-    for (DaneRecord& r : state.records) {
+  InstrumentRecord& Record(int32_t number) {
+    for (InstrumentRecord& r : state.records) {
       if (r.number == number) return r;
     }
     throw std::runtime_error("no record");
@@ -82,14 +82,14 @@ TEST(UpdateRuleTest, TheArchiveIsFetchedOnlyWhenSomethingIsNewer) {
       {"instrument added to the index",
        [](Group& g) {
          g.state.records.insert(g.state.records.begin(),
-                                DaneRecord{100009, 0, "100009.txt", kLast, kFirst, 0, 0, 0});
+                                InstrumentRecord{100009, 0, "100009.txt", kLast, kFirst, 0, 0, 0});
          ++g.indexed;
        },
        true, "Nowa inwestycja : 100009"},
       {"linked instrument added",
        [](Group& g) {
          g.state.records.insert(g.state.records.begin(),
-                                DaneRecord{100010, 100001, "", 0, 0, 0, 0, 0});
+                                InstrumentRecord{100010, 100001, "", 0, 0, 0, 0, 0});
          ++g.indexed;
        },
        true, ""},

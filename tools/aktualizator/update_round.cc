@@ -38,7 +38,7 @@ std::vector<TickedGroup> TickedGroupsOf(const std::string& dataDir, const std::s
   db::TDISQLite3Database settings;
   const std::string file = platform::HostPath(db::DownloaderSettingsPath(dataDir)).string();
   std::vector<TickedGroup> groups;
-  const bool opened = db::OtworzDoOdczytu(settings, file, key);
+  const bool opened = db::OpenSettingsForReading(settings, file, key);
   if (read != nullptr) *read = opened;
   if (!opened) return groups;
   db::TSQLiteTable rows(settings, "Select Name, G3 From LstGrp Where (WL=1) order by Name");
@@ -66,9 +66,9 @@ std::string UpdaterLogFileName() {
   return cleaned;
 }
 
-net::PobieraczSettings UpdaterSettings(const std::string& dataDir,
-                                       const install::InstallationSettings& installation) {
-  net::PobieraczSettings settings;
+net::DownloaderSettings UpdaterSettings(const std::string& dataDir,
+                                        const install::InstallationSettings& installation) {
+  net::DownloaderSettings settings;
   settings.dataDir = dataDir;
   settings.silent = true;
   settings.tempDir = dataDir + "Temp\\";
@@ -80,11 +80,11 @@ net::PobieraczSettings UpdaterSettings(const std::string& dataDir,
   settings.onlyWhenChanged = true;
   net::ConnectionSettings& connection = settings.connection;
   try {
-    connection.useProxy = install::CzytajUstawienie(install::kKluczProduktu, "PE", nullptr) == "1";
+    connection.useProxy = install::CzytajUstawienie(install::kProductKey, "PE", nullptr) == "1";
     if (connection.useProxy) {
-      connection.proxyHost = install::CzytajUstawienie(install::kKluczProduktu, "PA", nullptr);
+      connection.proxyHost = install::CzytajUstawienie(install::kProductKey, "PA", nullptr);
       connection.proxyPort =
-          net::PortFromText(install::CzytajUstawienie(install::kKluczProduktu, "PP", nullptr));
+          net::PortFromText(install::CzytajUstawienie(install::kProductKey, "PP", nullptr));
     }
   } catch (const std::exception&) {
     connection.useProxy = false;  // no product key: a direct connection
@@ -106,7 +106,7 @@ UpdateRound::~UpdateRound() {
 
 void UpdateRound::Start() {
   result_ = RoundResult();
-  net::PobieraczSettings settings = UpdaterSettings(dataDir_, installation_);
+  net::DownloaderSettings settings = UpdaterSettings(dataDir_, installation_);
   result_.groups = TickedGroups(dataDir_, settings.databaseKey, result_.settingsRead);
   result_.ticked = static_cast<int>(result_.groups.size());
   if (board_) {

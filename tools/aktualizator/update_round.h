@@ -50,8 +50,8 @@ std::string UpdaterLogFileName();
 /// data server and database key of INSTALLATION, the proxy the setup stored in
 /// the product key ("PE", "PA", "PP"), and a group's complete archive fetched
 /// only when the server has something newer for it.
-net::PobieraczSettings UpdaterSettings(const std::string& dataDir,
-                                       const install::InstallationSettings& installation);
+net::DownloaderSettings UpdaterSettings(const std::string& dataDir,
+                                        const install::InstallationSettings& installation);
 
 class UpdateRound {
  public:

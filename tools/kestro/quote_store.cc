@@ -20,7 +20,7 @@ bool QuoteStore::Open(std::string& error) {
     return false;
   }
   const std::string key = db::KluczBazy(installation);
-  return db::OtworzDoOdczytu(db_, platform::HostPath(settings).string(), key, &error);
+  return db::OpenSettingsForReading(db_, platform::HostPath(settings).string(), key, &error);
 }
 
 std::vector<GroupRow> QuoteStore::Groups() {

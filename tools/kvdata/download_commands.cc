@@ -197,7 +197,7 @@ int KvdataUpdate(const Arguments& args) {
   net::StoreChosenGroups(context, choices);
   const std::size_t ticked = progress.rows.size();
 
-  net::PobieraczSettings settings = net::SettingsFromWizard(context);
+  net::DownloaderSettings settings = net::SettingsFromWizard(context);
   settings.silent = !terminal;
   settings.detailedLog = detailed;
   settings.sectionLog = detailed;
@@ -277,20 +277,20 @@ int KvdataFiles(const Arguments& args) {
   bool allGood = true;
   db::TSQLiteTable files(session.database, "Select Nazwa, MD, ZIP From FileVer");
   for (; !files.Eof(); files.Next()) {
-    const std::string nazwa = files.FieldAsString("Nazwa");
+    const std::string name = files.FieldAsString("Nazwa");
     const std::string md = files.FieldAsString("MD");
     std::string outcome;
     if (md == "0") {
       outcome = "not managed";
     } else {
-      const std::string file = net::TargetDirectory(context, nazwa) + nazwa;
+      const std::string file = net::TargetDirectory(context, name) + name;
       const bool current = platform::EqualsIgnoreCase(net::MD5Pliku(file), md);
       const int row = net::ZnajdzWiersz(progress, files.FieldAsString("ZIP"));
       outcome = current ? (row >= 0 ? "downloaded" : "up to date") : "FAILED";
       if (!current) allGood = false;
       outcome += "\t" + platform::HostPath(file).string();
     }
-    std::cout << nazwa << "\t" << outcome << "\n";
+    std::cout << name << "\t" << outcome << "\n";
   }
   session.database.Close();
   return allGood ? 0 : 1;
