@@ -189,6 +189,8 @@ TEST(InstalatorEndToEndTest, EveryRequestOfTheRunAfterTheFirstBringsTheServersCo
     downloaderAsked = downloaderAsked || log[i].Get("path") == "/Mody/PRO/get_dat.php";
   }
   EXPECT_TRUE(downloaderAsked);
+  // The updater service the run started goes with the product.
+  EXPECT_EQ(RunInstalator(machine.Path(), server.Host(), "UNINSTALL"), 0);
 }
 
 // A server that sends one byte a second never lets a read timeout pass, yet
@@ -214,6 +216,8 @@ TEST(InstalatorEndToEndTest, AServerDrippingOneByteASecondFailsLikeALostConnecti
                             {{"KESTROVA_TEST_READ_TIMEOUT_MS", "2000"}}, std::chrono::seconds(90)),
               c.code);
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(90));
+    // The updater service the run started goes with the product.
+    EXPECT_EQ(RunInstalator(machine.Path(), server.Host(), "UNINSTALL"), 0);
   }
 }
 
