@@ -5,6 +5,7 @@
 #include "base/messages.h"
 #include "install/installation_settings.h"
 #include "install/registry_settings.h"
+#include "install/service_control.h"
 #include "platform/facilities.h"
 #include "platform/program_runner.h"
 #include "platform/user_interaction.h"
@@ -15,9 +16,9 @@ namespace pf = kestrova::platform;
 
 namespace {
 
-constexpr const char* kServiceDisplayName = "Aktualizator Kestrova PRO";
-constexpr const char* kServiceName = "kVUpd_SVC";
-constexpr const char* kServiceRegistration = "cmd.exe /c AktKVSRV /install /silent";
+using install::kServiceDisplayName;
+using install::kServiceName;
+using install::kServiceRegistration;
 
 void ServiceMode(InstallationSteps& steps, logs::InstallLog* log) {
   std::string directory = install::CzytajUstawienie(install::kProductKey, "Katalog", log);
