@@ -18,11 +18,11 @@
 #include <vector>
 
 #include "net/dataserver_process.h"
+#include "platform/emulated/windows.h"
 #include "platform/machine.h"
 #include "platform/machine_windows.h"
 #include "platform/md5.h"
 #include "platform/real_facilities.h"
-#include "platform/windows.h"
 #include "support/program_runs.h"
 #include "support/scratch_machine.h"
 #include "support/temporary_folder.h"

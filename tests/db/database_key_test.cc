@@ -5,8 +5,8 @@
 #include <cstdlib>
 
 #include "install/installation_settings.h"
+#include "platform/emulated/host_clock.h"
 #include "platform/facilities.h"
-#include "platform/host_clock.h"
 #include "platform/system_clock.h"
 #include "support/fakes/fake_clock.h"
 

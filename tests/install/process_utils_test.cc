@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include "platform/emulated/windows.h"
 #include "platform/facilities.h"
 #include "platform/host_processes.h"
-#include "platform/windows.h"
 #include "support/fakes/fake_processes.h"
 #include "support/fakes/fake_windows.h"
 #include "support/scratch_machine.h"

@@ -11,7 +11,7 @@
 
 #include "install/setup_files.h"
 #include "install_machine.h"
-#include "platform/host_program_runner.h"
+#include "platform/emulated/host_program_runner.h"
 #include "support/fakes/fake_clock.h"
 #include "support/fakes/fake_program_runner.h"
 #include "support/fakes/fake_services.h"

@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "platform/host_clock.h"
+#include "platform/emulated/host_clock.h"
+#include "platform/emulated/windows.h"
 #include "platform/real_facilities.h"
-#include "platform/windows.h"
 
 namespace kestrova::platform {
 namespace {

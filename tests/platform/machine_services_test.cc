@@ -5,8 +5,8 @@
 
 #include <algorithm>
 
+#include "platform/emulated/host_spawn.h"
 #include "platform/host_processes.h"
-#include "platform/host_spawn.h"
 #include "support/fakes/memory_registry.h"
 #include "support/scratch_machine.h"
 

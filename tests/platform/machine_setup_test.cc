@@ -1,6 +1,6 @@
 // A new machine root is set up like a fresh Windows machine; special folders
 // and the temporary directory are read from it.
-#include "platform/machine_setup.h"
+#include "platform/emulated/machine_setup.h"
 
 #include <gtest/gtest.h>
 #include <pwd.h>
@@ -10,8 +10,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/emulated/hive_registry.h"
 #include "platform/facilities.h"
-#include "platform/hive_registry.h"
 #include "platform/machine.h"
 #include "platform/real_facilities.h"
 #include "platform/special_folders.h"

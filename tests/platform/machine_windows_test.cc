@@ -10,8 +10,8 @@
 #include <fstream>
 #include <string>
 
+#include "platform/emulated/host_spawn.h"
 #include "platform/host_processes.h"
-#include "platform/host_spawn.h"
 #include "support/scratch_machine.h"
 
 namespace kestrova::platform {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/host_program_runner.h"
-#include "platform/host_spawn.h"
+#include "platform/emulated/host_program_runner.h"
+#include "platform/emulated/host_spawn.h"
 #include "support/fakes/fake_program_runner.h"
 #include "support/scratch_machine.h"
 

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "platform/hive_registry.h"
+#include "platform/emulated/hive_registry.h"
 #include "support/fakes/memory_registry.h"
 
 namespace kestrova::platform {

@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "platform/hive_registry.h"
+#include "platform/emulated/hive_registry.h"
 #include "platform/regedit_format.h"
 #include "platform/run_incidents.h"
 #include "support/scratch_machine.h"

@@ -11,8 +11,8 @@
 #include <string>
 #include <thread>
 
+#include "platform/emulated/hive_registry.h"
 #include "platform/facilities.h"
-#include "platform/hive_registry.h"
 #include "platform/machine.h"
 #include "platform/machine_services.h"
 #include "platform/processes.h"

@@ -1,4 +1,4 @@
-#include "platform/host_clock.h"
+#include "platform/emulated/host_clock.h"
 
 #include <unistd.h>
 

@@ -1,10 +1,10 @@
-#include "platform/machine_setup.h"
+#include "platform/emulated/machine_setup.h"
 
 #include <filesystem>
 #include <mutex>
 #include <system_error>
 
-#include "platform/hive_registry.h"
+#include "platform/emulated/hive_registry.h"
 #include "platform/real_facilities.h"
 #include "platform/special_folders.h"
 

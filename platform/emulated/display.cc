@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #ifdef KESTROVA_HAVE_X11
-#include "platform/x11_windows.h"
+#include "platform/emulated/x11_windows.h"
 #endif
 
 namespace kestrova::platform {

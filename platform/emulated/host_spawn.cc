@@ -1,4 +1,4 @@
-#include "platform/host_spawn.h"
+#include "platform/emulated/host_spawn.h"
 
 #include <fcntl.h>
 #include <linux/close_range.h>

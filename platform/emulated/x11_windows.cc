@@ -1,4 +1,4 @@
-#include "platform/x11_windows.h"
+#include "platform/emulated/x11_windows.h"
 
 // Ours before Xlib's, whose macros (None, Status) would clash with names.
 #include <X11/Xatom.h>

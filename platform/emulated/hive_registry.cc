@@ -1,4 +1,4 @@
-#include "platform/hive_registry.h"
+#include "platform/emulated/hive_registry.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

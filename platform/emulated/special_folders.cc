@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/emulated/machine_setup.h"
 #include "platform/facilities.h"
 #include "platform/machine.h"
-#include "platform/machine_setup.h"
 
 namespace kestrova::platform {
 

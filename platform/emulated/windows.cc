@@ -1,11 +1,11 @@
-#include "platform/windows.h"
+#include "platform/emulated/windows.h"
 
 #include <memory>
 
 #include "platform/machine_windows.h"
 #include "platform/real_facilities.h"
 #ifdef KESTROVA_HAVE_X11
-#include "platform/x11_windows.h"
+#include "platform/emulated/x11_windows.h"
 #endif
 
 namespace kestrova::platform {

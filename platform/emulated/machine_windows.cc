@@ -9,9 +9,9 @@
 #include <thread>
 
 #include "platform/case_fold.h"
+#include "platform/emulated/host_spawn.h"
 #include "platform/file_system.h"
 #include "platform/host_processes.h"
-#include "platform/host_spawn.h"
 #include "platform/machine.h"
 #include "platform/replace_file.h"
 

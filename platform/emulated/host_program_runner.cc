@@ -1,4 +1,4 @@
-#include "platform/host_program_runner.h"
+#include "platform/emulated/host_program_runner.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "platform/case_fold.h"
-#include "platform/host_spawn.h"
+#include "platform/emulated/host_spawn.h"
 #include "platform/real_facilities.h"
 
 namespace kestrova::platform {

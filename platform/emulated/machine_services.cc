@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "platform/case_fold.h"
-#include "platform/host_spawn.h"
+#include "platform/emulated/host_spawn.h"
 #include "platform/real_facilities.h"
 #include "platform/replace_file.h"
 
