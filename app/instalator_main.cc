@@ -109,9 +109,9 @@ int AnotherSetupRuns(int argc, char** argv) {
 int main(int argc, char** argv) {
   // The user's locale decides the date and time formats of the log stamps.
   std::setlocale(LC_ALL, "");
-  // The libraries' own start-ups, before any connection, request or thread
-  // (the downloader's) and ended after them; an engine that cannot start
-  // makes every connection fail with its reason.
+  // The libraries' own start-ups, made before any connection, request or
+  // thread (the downloader's) and kept until every one of them has ended;
+  // an engine that cannot start makes every connection fail with its reason.
   const kestrova::net::CurlLibrary curl;
   const kestrova::db::SqliteEngine engine;
   // The machine is fixed before anything changes the current folder.

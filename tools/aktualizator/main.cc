@@ -156,8 +156,8 @@ class Updater {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The libraries' own start-ups, before any connection, request or thread,
-  // and ended after them.
+  // The libraries' own start-ups, made before any connection, request or
+  // thread and kept until every one of them has ended.
   const kestrova::net::CurlLibrary curl;
   const kestrova::db::SqliteEngine engine;
   const std::vector<std::string> args(argv + 1, argv + argc);

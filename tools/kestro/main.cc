@@ -61,8 +61,7 @@ void ShowError(QWidget* parent, const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The engine's start-up, before any connection or thread, and ended after
-  // them.
+  // The engine's start-up, made before any connection or thread.
   const kestrova::db::SqliteEngine engine;
   // The class part of the main window's WM_CLASS: the setup finds and
   // closes the running viewer by it.

@@ -44,8 +44,8 @@ int Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The libraries' own start-ups, before any connection, request or thread,
-  // and ended after them.
+  // The libraries' own start-ups, made before any connection, request or
+  // thread and kept until every one of them has ended.
   const kestrova::net::CurlLibrary curl;
   const kestrova::db::SqliteEngine engine;
   if (argc < 2) return Usage();

@@ -30,7 +30,7 @@ int Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The library's own start-up, before the request, and ended after it.
+  // The library's own start-up, made before the request and kept after it.
   const kestrova::net::CurlLibrary curl;
   bool text = false;
   bool zipped = false;
