@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
+#include <string_view>
 
 #include "app/fonts.h"
 #include "app/gradient.h"
@@ -266,13 +267,15 @@ void TForm1::BuildControls() {
     auto* timer = new QTimer(this);
     timer->setObjectName(QString::fromLatin1(spec.name));
     timer->setInterval(spec.intervalMs);
-    const std::string name = spec.name;
-    connect(timer, &QTimer::timeout, this, [this, name] {
-      if (name == "prg") prgTimer();
-      if (name == "TimerPobierz") TimerPobierzTimer();
-      if (name == "tmrdelay") tmrdelayTimer();
-      if (name == "THide") THideTimer();
-    });
+    static const std::pair<std::string_view, void (TForm1::*)()> kTimerHandlers[] = {
+        {"prg", &TForm1::prgTimer},
+        {"TimerPobierz", &TForm1::TimerPobierzTimer},
+        {"tmrdelay", &TForm1::tmrdelayTimer},
+        {"THide", &TForm1::THideTimer},
+    };
+    for (const auto& [name, handler] : kTimerHandlers) {
+      if (name == spec.name) connect(timer, &QTimer::timeout, this, handler);
+    }
     if (spec.startsRunning) timer->start();
   }
   prg_ = Timer("prg");
@@ -477,60 +480,29 @@ void TForm1::CloseWizard() {
 }
 
 void TForm1::Press(WizardAction action) {
-  switch (action) {
-    case WizardAction::None:
-      break;
-    case WizardAction::Install:
-      InstallButonClick();
-      break;
-    case WizardAction::Exit:
-      ExitButtonClick();
-      break;
-    case WizardAction::Next1:
-      Dalej1Click();
-      break;
-    case WizardAction::Next2:
-      Dalej2Click();
-      break;
-    case WizardAction::Next3:
-      Dalej3Click();
-      break;
-    case WizardAction::Close:
-      Dalej4Click();
-      break;
-    case WizardAction::Back1:
-      wstecz1Click();
-      break;
-    case WizardAction::Back2:
-      wstecz2Click();
-      break;
-    case WizardAction::PickFolder:
-      Image3Click();
-      break;
-    case WizardAction::ProxyBox:
-      cbProxyClick();
-      break;
-    case WizardAction::ShowLog:
-      Button1Click();
-      break;
-    case WizardAction::SaveLog:
-      Button3Click();
-      break;
-    case WizardAction::ToggleAdvanced:
-      Label1Click();
-      break;
-    case WizardAction::ToggleRun:
-      lblRunClick();
-      break;
-    case WizardAction::ToggleGroup:
-      ListaInwestycjiClick();
-      break;
-    case WizardAction::TickAllGroups:
-      Zaznaczwszystko1Click();
-      break;
-    case WizardAction::UntickAllGroups:
-      Odznaczwszystko1Click();
-      break;
+  using A = WizardAction;
+  // The handler of each press, named after the control it serves.
+  static const std::pair<A, void (TForm1::*)()> kHandlers[] = {
+      {A::Install, &TForm1::InstallButonClick},
+      {A::Exit, &TForm1::ExitButtonClick},
+      {A::Next1, &TForm1::Dalej1Click},
+      {A::Next2, &TForm1::Dalej2Click},
+      {A::Next3, &TForm1::Dalej3Click},
+      {A::Close, &TForm1::Dalej4Click},
+      {A::Back1, &TForm1::wstecz1Click},
+      {A::Back2, &TForm1::wstecz2Click},
+      {A::PickFolder, &TForm1::Image3Click},
+      {A::ProxyBox, &TForm1::cbProxyClick},
+      {A::ShowLog, &TForm1::Button1Click},
+      {A::SaveLog, &TForm1::Button3Click},
+      {A::ToggleAdvanced, &TForm1::Label1Click},
+      {A::ToggleRun, &TForm1::lblRunClick},
+      {A::ToggleGroup, &TForm1::ListaInwestycjiClick},
+      {A::TickAllGroups, &TForm1::Zaznaczwszystko1Click},
+      {A::UntickAllGroups, &TForm1::Odznaczwszystko1Click},
+  };
+  for (const auto& [press, handler] : kHandlers) {
+    if (press == action) (this->*handler)();
   }
 }
 
