@@ -110,11 +110,12 @@ TEST_F(Win32RegistryTest, MachineKeysGoToTheThirtyTwoBitView) {
   IsWow64Process(GetCurrentProcess(), &wow64);
   if (!wow64) GTEST_SKIP() << "a 32-bit system has one view only";
   r.WriteValue(RootKey::LocalMachine, base_, "Widok", RegistryValue::String("32"));
-  const std::wstring key = L"SOFTWARE\\Wow6432Node\\KestrovaTest\\MachineKeysGoToTheThirtyTwoBitView";
+  const std::wstring key =
+      L"SOFTWARE\\Wow6432Node\\KestrovaTest\\MachineKeysGoToTheThirtyTwoBitView";
   HKEY open = nullptr;
-  ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_QUERY_VALUE | KEY_WOW64_64KEY,
-                          &open),
-            ERROR_SUCCESS);
+  ASSERT_EQ(
+      RegOpenKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_QUERY_VALUE | KEY_WOW64_64KEY, &open),
+      ERROR_SUCCESS);
   RegCloseKey(open);
   const std::wstring native = L"SOFTWARE\\KestrovaTest\\MachineKeysGoToTheThirtyTwoBitView";
   EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, native.c_str(), 0, KEY_QUERY_VALUE | KEY_WOW64_64KEY,
