@@ -4,9 +4,14 @@
 # whole tree does it through CTest.
 #   bash tests/platform/win32/run_under_wine.sh GTEST_PREFIX [OUT_DIR]
 # GTEST_PREFIX holds include/gtest and lib/libgtest.a built for i686 mingw
-# (scripts/build-windows-libs.sh makes one). The windows test runs under
-# xvfb-run when it is installed, and skips without a display otherwise.
+# (scripts/build-windows-libs.sh makes one). Without a display the whole run
+# goes under xvfb-run when it is installed (Wine's desktop is made with the
+# prefix's first program, and windows need it); otherwise the windows test
+# skips.
 set -euo pipefail
+if [[ -z ${DISPLAY:-} ]] && command -v xvfb-run >/dev/null; then
+  exec xvfb-run -a bash "$0" "$@"
+fi
 gtest=${1:?usage: run_under_wine.sh GTEST_PREFIX [OUT_DIR]}
 out=${2:-$(mktemp -d)}
 here=$(cd "$(dirname "$0")" && pwd)
@@ -50,11 +55,7 @@ wineserver -p >/dev/null 2>&1
 wine cmd /c exit >/dev/null 2>&1
 failed=0
 for name in "${tests[@]}"; do
-  runner=(wine)
-  if [[ $name == windows_win32_test ]] && command -v xvfb-run >/dev/null; then
-    runner=(xvfb-run -a wine)
-  fi
-  if "${runner[@]}" "$out/$name.exe" </dev/null; then :; else
+  if wine "$out/$name.exe" </dev/null; then :; else
     echo "FAILED: $name" >&2
     failed=1
   fi
