@@ -21,9 +21,10 @@ flags=(-std=c++20 -O1 -Wall -Wextra -I"$tree" -I"$gtest/include" -static -static
 libs=(-lole32 -luuid -ladvapi32 -lshell32 -luser32)
 p=$tree/platform
 common=("$p/case_fold.cc" "$p/utf8.cc" "$p/text_encoding.cc" "$p/registry.cc" "$p/registry_tree.cc"
-  "$p/regedit_format.cc" "$p/shell_link_bytes.cc" "$here/standalone_machine.cc")
+  "$p/regedit_format.cc" "$p/shell_link_bytes.cc" "$p/win32/host_clock.cc"
+  "$here/standalone_machine.cc")
 facilities=()
-for facility in host_clock processes program_runner registry service_stop services shell_links \
+for facility in processes program_runner registry service_stop services shell_links \
   special_folders user_interaction windows; do
   facilities+=("$p/win32/$facility.cc")
 done
