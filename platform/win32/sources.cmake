@@ -10,7 +10,6 @@ set(platform_host_sources
   win32/file_mapping.cc
   win32/file_system.cc
   win32/file_use.cc
-  win32/host_clock.cc
   win32/host_file.cc
   win32/instance_lock.cc
   win32/machine.cc
@@ -29,26 +28,11 @@ set(platform_host_libraries advapi32 crypt32 shell32 user32)
 list(REMOVE_ITEM platform_common_sources resources.cc)
 
 set(platform_win32_facility_sources "")
-set(platform_win32_system_libraries "")
+set(platform_win32_facility_libraries "")
 if(EXISTS ${CMAKE_CURRENT_LIST_DIR}/facilities.cmake)
   include(${CMAKE_CURRENT_LIST_DIR}/facilities.cmake)
 endif()
 list(APPEND platform_host_sources ${platform_win32_facility_sources})
-list(APPEND platform_host_libraries ${platform_win32_system_libraries})
+list(APPEND platform_host_libraries ${platform_win32_facility_libraries})
 list(REMOVE_DUPLICATES platform_host_libraries)
 
-# Stand-ins for the facilities that have no Win32 implementation yet, one a
-# file, in a library linked after the platform: the linker takes only those
-# the platform lacks (win32/pending/pending.h).
-set(platform_win32_pending_sources
-  win32/pending/assumed_answer.cc
-  win32/pending/processes.cc
-  win32/pending/program_runner.cc
-  win32/pending/registry.cc
-  win32/pending/service_stop.cc
-  win32/pending/services.cc
-  win32/pending/shell_links.cc
-  win32/pending/special_folders.cc
-  win32/pending/user_interaction.cc
-  win32/pending/window_registration.cc
-  win32/pending/windows.cc)

@@ -17,6 +17,7 @@
 #include "platform/machine.h"
 #include "platform/replace_file.h"
 #include "platform/resources.h"
+#include "platform/user_locale.h"
 #include "platform/win32/windows_api.h"
 
 namespace kestrova::platform {
@@ -258,6 +259,30 @@ TEST_F(Win32FilesTest, MovesReplaceAndAttributesStick) {
   EXPECT_TRUE(PlainFileExists("C:\\b"));
   EXPECT_TRUE(DirectoryExists("C:\\"));
   EXPECT_FALSE(GetFileAttr("C:\\nothing").has_value());
+}
+
+// The log stamps read as the system itself writes the user's time and date.
+TEST(Win32LocaleTest, StampsFollowTheUsersRegionalSettings) {
+  SYSTEMTIME at{};
+  at.wYear = 2027;
+  at.wMonth = 1;
+  at.wDay = 5;
+  at.wHour = 7;
+  at.wMinute = 8;
+  at.wSecond = 9;
+  std::tm time{};
+  time.tm_year = 127;
+  time.tm_mon = 0;
+  time.tm_mday = 5;
+  time.tm_hour = 7;
+  time.tm_min = 8;
+  time.tm_sec = 9;
+  wchar_t expected[128];
+  const UserLocale locale = UserLocale::FromHost();
+  ASSERT_GT(::GetTimeFormatW(LOCALE_USER_DEFAULT, 0, &at, nullptr, expected, 128), 0);
+  EXPECT_EQ(locale.FormatLongTime(time), PathText(fs::path(expected)));
+  ASSERT_GT(::GetDateFormatW(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &at, nullptr, expected, 128), 0);
+  EXPECT_EQ(locale.FormatShortDate(time), PathText(fs::path(expected)));
 }
 
 TEST(Win32ResourcesTest, TheExecutablesRcdataIsFoundByName) {
