@@ -89,6 +89,24 @@ bool Start(std::wstring commandLine, const wchar_t* directory, ShowState show) {
   return true;
 }
 
+// The host path of the plain file PROGRAM (or PROGRAM.exe) in the current
+// folder; empty when there is none.
+std::wstring InCurrentFolder(const std::string& program) {
+  wchar_t folder[32768];
+  const DWORD length = GetCurrentDirectoryW(sizeof folder / sizeof folder[0], folder);
+  if (length == 0 || length >= sizeof folder / sizeof folder[0]) return {};
+  std::wstring base(folder, length);
+  if (base.back() != L'\\') base += L'\\';
+  for (const std::wstring& candidate : {base + Wide(program), base + Wide(program + ".exe")}) {
+    const DWORD attributes = GetFileAttributesW(candidate.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES &&
+        (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0) {
+      return candidate;
+    }
+  }
+  return {};
+}
+
 class Win32ProgramRunner : public ProgramRunner {
  public:
   // "cmd.exe /c PROGRAM ARGS" stands for PROGRAM ARGS, run without a shell
@@ -104,10 +122,19 @@ class Win32ProgramRunner : public ProgramRunner {
       }
     }
     if (program.empty()) return false;
-    // A program named by its path is taken on the machine's drive; a bare
-    // name is found as WinExec finds it (the program's folder, the current
-    // one, the system's, PATH).
-    const std::wstring named = IsRooted(program) ? HostForm(program) : Wide(program);
+    // A program named by its path is taken on the machine's drive. A bare
+    // name is taken from the current folder only (the installation folder,
+    // where the setup stands when it registers the updater service), with
+    // ".exe" added where the name has none: never from the setup's own
+    // folder, where a downloaded setup may have a stranger's program beside
+    // it that would become a service, nor from PATH.
+    std::wstring named;
+    if (IsRooted(program)) {
+      named = HostForm(program);
+    } else {
+      named = InCurrentFolder(program);
+      if (named.empty()) return false;
+    }
     return Start(L"\"" + named + L"\"" + Wide(rest), nullptr, show);
   }
 
