@@ -3,6 +3,7 @@
 #include <exception>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "base/dates.h"
 #include "base/ticks.h"
@@ -114,13 +115,18 @@ std::string UpdateGroup(TPobieracz& worker, const std::string& g3, const std::st
     }
   }
   // What the server said of the group this round, for the updater's note of
-  // a server that contradicts itself.
-  const std::string statement =
-      worker.Settings().onlyWhenChanged ? ServerStatement(worker.IndexRows(), list) : "";
+  // a server that contradicts itself; made only when a fetch or the note
+  // needs it (an unchanged group does not).
+  std::optional<std::string> statement;
+  const auto said = [&]() -> const std::string& {
+    if (!statement) statement = ServerStatement(worker.IndexRows(), list);
+    return *statement;
+  };
   const auto fetchWhole = [&] {
+    if (worker.Settings().onlyWhenChanged) said();  // what was said before the fetch
     const bool fetched = PobierzWszystkieDaneNew(worker, "full", name);
     if (fetched && worker.Settings().onlyWhenChanged) {
-      NoteContradictionAfterFetch(worker, state, indexed, name, statement);
+      NoteContradictionAfterFetch(worker, state, indexed, name, said());
     }
     return fetched;
   };
@@ -134,7 +140,7 @@ std::string UpdateGroup(TPobieracz& worker, const std::string& g3, const std::st
       }
       // A whole fetch already left this very difference: another one today
       // would only leave it again.
-      if (NotedContradiction(worker.Settings().dataDir, name) == statement &&
+      if (NotedContradiction(worker.Settings().dataDir, name) == said() &&
           DownloadedToday(worker, name)) {
         worker.Log().Detail("Dane serwera niespójne, bez zmian od pobrania : " + name);
         return kOutcomeInconsistent;
