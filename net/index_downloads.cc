@@ -148,8 +148,9 @@ bool PobierzIdxFull(TPobieracz& worker, const std::string& group,
     std::string reply;
     WyslijFormularz(worker.Settings().connection.host, kIndexPath, form, true, reply,
                     TextRequests(worker), kIndexBound);
-    const std::string kept(KeptReply(reply));
-    log.Detail("PobierzIdxFull - Odebrano\r*****************\r" + kept);
+    const std::string_view kept = KeptReply(reply);
+    if (log.DetailedLog())
+      log.Detail("PobierzIdxFull - Odebrano\r*****************\r" + std::string(kept));
     if (SprawdzMD5(kept, 7, &log)) {
       log.Detail("PobierzIdxFull - MD5 OK");
       if (deferred != nullptr) {

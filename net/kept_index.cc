@@ -152,6 +152,7 @@ bool IndexRowsCurrent(TPobieracz& worker, const std::string& group, const db::Ar
     std::vector<IndexFundRow> rows;
     std::string joined;
     const std::vector<std::size_t> notText = FundColumnsNotText(worker.Db());
+    if (funds != nullptr) rows.reserve(count);
     const bool complete = db::ReadRowByRow(
         worker.Db(), StoredRowsSql(notText), {group}, [&](const db::StoredRow& row) {
           const std::size_t i = stored++;

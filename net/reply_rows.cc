@@ -1,8 +1,20 @@
 #include "net/reply_rows.h"
 
+#include <array>
+
 #include "platform/text_encoding.h"
 
 namespace kestrova::net {
+namespace {
+
+// The characters that end a run of plain ones: ";", carriage return, line feed.
+constexpr auto kMarks = [] {
+  std::array<bool, 256> marks{};
+  marks[';'] = marks['\r'] = marks['\n'] = true;
+  return marks;
+}();
+
+}  // namespace
 
 bool SplitReplyRows(std::string_view reply, ReplyRows& rows, bool toAnsi) {
   rows.assign(1, std::vector<std::string>(1));
@@ -13,6 +25,7 @@ bool SplitReplyRows(std::string_view reply, ReplyRows& rows, bool toAnsi) {
   // that a dropped character splits is put together in SPLIT.
   const char* run = nullptr;
   size_t runSize = 0;
+  unsigned runBits = 0;  // the run's bytes or'ed: 0x80 set when one is beyond ASCII
   std::string split;
   bool isSplit = false;
   bool result = false;
@@ -20,6 +33,7 @@ bool SplitReplyRows(std::string_view reply, ReplyRows& rows, bool toAnsi) {
   auto dropField = [&] {
     run = nullptr;
     runSize = 0;
+    runBits = 0;
     isSplit = false;
     split.clear();
   };
@@ -33,12 +47,14 @@ bool SplitReplyRows(std::string_view reply, ReplyRows& rows, bool toAnsi) {
     if (c == ';') {
       const std::string_view text =
           isSplit ? std::string_view(split) : std::string_view(run, runSize);
-      std::string value = toAnsi ? platform::ThroughCp1250(text) : std::string(text);
       std::vector<std::string>& fields = rows[row];
-      if (++fieldCount <= fields.size()) {
-        fields[fieldCount - 1] = std::move(value);  // the first row's first field
+      // The first row's first field is there already.
+      std::string& field =
+          ++fieldCount <= fields.size() ? fields[fieldCount - 1] : fields.emplace_back();
+      if (toAnsi && (isSplit || (runBits & 0x80) != 0)) {
+        field = platform::ThroughCp1250(text);
       } else {
-        fields.push_back(std::move(value));
+        field.assign(text);  // plain ASCII reads the same in the code page
       }
       dropField();
     } else if (c == '\r') {
@@ -51,12 +67,17 @@ bool SplitReplyRows(std::string_view reply, ReplyRows& rows, bool toAnsi) {
       }
     } else if (c != '\n') {
       // The run of plain characters up to the next one that means something.
-      std::size_t end = i + 1;
-      while (end < reply.size() && reply[end] != ';' && reply[end] != '\r' && reply[end] != '\n')
-        ++end;
+      std::size_t end = i;
+      unsigned bits = 0;
+      for (; end < reply.size(); ++end) {
+        const auto b = static_cast<unsigned char>(reply[end]);
+        if (kMarks[b]) break;
+        bits |= b;
+      }
       if (run == nullptr) {
         run = reply.data() + i;
         runSize = end - i;
+        runBits = bits;
       } else {
         if (!isSplit) split.assign(run, runSize);
         isSplit = true;
