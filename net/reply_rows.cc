@@ -1,5 +1,6 @@
 #include "net/reply_rows.h"
 
+#include <algorithm>
 #include <array>
 
 #include "platform/text_encoding.h"
@@ -16,9 +17,17 @@ constexpr auto kMarks = [] {
 
 }  // namespace
 
-bool SplitReplyRows(std::string_view reply, ReplyRows& rows, bool toAnsi) {
-  rows.assign(1, std::vector<std::string>(1));
+namespace {
+
+// SplitReplyRows from its start (FRESH), or as it goes on after a row end
+// (the rows of what follows it, none before).
+bool SplitRows(std::string_view reply, ReplyRows& rows, bool toAnsi, bool fresh) {
   size_t row = 0;
+  if (fresh) {
+    rows.assign(1, std::vector<std::string>(1));
+  } else {
+    rows.clear();
+  }
   size_t fieldCount = 0;
   // A field's text is, as a rule, one run of the reply between the marks
   // around it: it is taken from the reply itself when it ends. Only a field
@@ -29,7 +38,7 @@ bool SplitReplyRows(std::string_view reply, ReplyRows& rows, bool toAnsi) {
   std::string split;
   bool isSplit = false;
   bool result = false;
-  bool newRowDue = false;
+  bool newRowDue = !fresh;
   auto dropField = [&] {
     run = nullptr;
     runSize = 0;
@@ -41,7 +50,8 @@ bool SplitReplyRows(std::string_view reply, ReplyRows& rows, bool toAnsi) {
     char c = reply[i];
     if (newRowDue) {
       rows.resize(row + 1);
-      rows[row].reserve(rows[row - 1].size());  // as a rule every row has as many fields
+      // As a rule every row has as many fields.
+      if (row > 0) rows[row].reserve(rows[row - 1].size());
       newRowDue = false;
     }
     if (c == ';') {
@@ -87,6 +97,23 @@ bool SplitReplyRows(std::string_view reply, ReplyRows& rows, bool toAnsi) {
     }
   }
   return result;
+}
+
+}  // namespace
+
+bool SplitReplyRows(std::string_view reply, ReplyRows& rows, bool toAnsi) {
+  return SplitRows(reply, rows, toAnsi, true);
+}
+
+std::size_t RowEndNear(std::string_view reply, std::size_t from) {
+  for (std::size_t i = std::max<std::size_t>(from, 1); i < reply.size(); ++i) {
+    if (reply[i] == '\r' && reply[i - 1] == '\n') return i + 1;
+  }
+  return 0;
+}
+
+bool SplitReplyRowsAfterRowEnd(std::string_view rest, ReplyRows& rows, bool toAnsi) {
+  return SplitRows(rest, rows, toAnsi, false);
 }
 
 bool ParseGroupList(std::string_view reply, ReplyRows& rows) {
