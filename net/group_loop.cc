@@ -90,6 +90,10 @@ std::string UpdateGroup(TPobieracz& worker, const std::string& g3, const std::st
   // The updater writes the index once it knows whether the group's rows
   // are current; the setup writes it at once.
   const bool keepCurrentRows = worker.Settings().onlyWhenChanged;
+  // The group's stored rows are read meanwhile, for the comparison; nothing
+  // writes the connection until the reading is over.
+  std::optional<StoredIndexRows> stored;
+  if (keepCurrentRows) stored.emplace(worker, name);
   ReceivedIndex received;
   if (!GetZIPIdx(worker, name, state, keepCurrentRows ? &received : nullptr)) {
     return kOutcomeIndexFailed;
@@ -107,7 +111,8 @@ std::string UpdateGroup(TPobieracz& worker, const std::string& g3, const std::st
   bool rowsWritten = true;
   if (keepCurrentRows) {
     std::vector<IndexFundRow> kept;  // the rows as compared, not read again
-    rowsWritten = !(onDisk && IndexRowsCurrent(worker, name, *image, &kept));
+    rowsWritten = !(onDisk && IndexRowsCurrent(worker, name, *image, &kept, &*stored));
+    stored->Wait();  // the reading is over before anything is written
     if (rowsWritten) {
       WriteReceivedIndex(worker, name, received);
     } else if (received.rowsParsed) {

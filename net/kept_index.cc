@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstddef>
 #include <exception>
+#include <optional>
 #include <string_view>
+#include <system_error>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -135,63 +137,91 @@ ExpectedRows Expected(TPobieracz& worker, const std::string& group, const db::Ar
 
 }  // namespace
 
-bool IndexRowsCurrent(TPobieracz& worker, const std::string& group, const db::ArchiveIndex& image,
-                      std::vector<IndexFundRow>* funds) {
+StoredIndexRows::StoredIndexRows(TPobieracz& worker, const std::string& group) {
   try {
+    thread_ = std::thread([this, &worker, group] { Read(worker, group); });
+  } catch (const std::system_error&) {
+    Read(worker, group);  // no thread to be had: read here and now
+  }
+}
+
+StoredIndexRows::~StoredIndexRows() {
+  if (thread_.joinable()) thread_.join();
+}
+
+void StoredIndexRows::Read(TPobieracz& worker, const std::string& group) {
+  try {
+    asStoredColumns_ = FundColumnsNotText(worker.Db());
+    complete_ = db::ReadRowByRow(worker.Db(), StoredRowsSql(asStoredColumns_), {group},
+                                 [&](const db::StoredRow& row) {
+                                   Row& kept = rows_.emplace_back();
+                                   if (row.ColumnCount() != 1 + asStoredColumns_.size())
+                                     return;  // then compared as none
+                                   kept.joined = row.Bytes(0);
+                                   kept.asStored.reserve(asStoredColumns_.size());
+                                   for (std::size_t k = 0; k < asStoredColumns_.size(); ++k) {
+                                     kept.asStored.push_back(row.FieldAsString(1 + k));
+                                   }
+                                 });
+  } catch (const std::exception&) {
+    complete_ = false;  // written again, as when the rows differ
+  }
+}
+
+bool StoredIndexRows::Wait() {
+  if (thread_.joinable()) thread_.join();
+  return complete_;
+}
+
+bool IndexRowsCurrent(TPobieracz& worker, const std::string& group, const db::ArchiveIndex& image,
+                      std::vector<IndexFundRow>* funds, StoredIndexRows* ahead) {
+  try {
+    std::optional<StoredIndexRows> here;
+    StoredIndexRows& stored = ahead != nullptr ? *ahead : here.emplace(worker, group);
+    // The stored rows must all have been read, each with its columns.
+    if (!stored.Wait()) return false;
     const ExpectedRows expected = Expected(worker, group, image);
     const std::size_t count = expected.received.size();
-    // The rows are compared as they are read, each row's values as SQLite
-    // renders them as text (NULL as empty) in one text, with no copy of any
-    // row; the values the group's reloading takes are kept while the rows
-    // agree. A received field never holds the separator (a reply's line
+    const std::vector<StoredIndexRows::Row>& rows = stored.Rows();
+    const std::vector<std::size_t>& asStored = stored.AsStoredColumns();
+    if (rows.size() != count) return false;
+    // Each row's values as SQLite renders them as text (NULL as empty) in
+    // one text. A received field never holds the separator (a reply's line
     // feeds are dropped), so the joined texts agree exactly when every
     // value does; a row whose expected values hold one (a summary in a
     // locale that strange) counts as differing and is written again.
-    std::size_t stored = 0;
-    bool same = true;
-    std::vector<IndexFundRow> rows;
     std::string joined;
-    const std::vector<std::size_t> notText = FundColumnsNotText(worker.Db());
-    if (funds != nullptr) rows.reserve(count);
-    const bool complete = db::ReadRowByRow(
-        worker.Db(), StoredRowsSql(notText), {group}, [&](const db::StoredRow& row) {
-          const std::size_t i = stored++;
-          if (!same || i >= count || row.ColumnCount() != 1 + notText.size()) {
-            same = false;
-            return;
+    for (std::size_t i = 0; i < count; ++i) {
+      if (rows[i].asStored.size() != asStored.size()) return false;
+      joined.clear();
+      for (std::size_t c = 0; c < kIndexFields; ++c) {
+        const std::string& field = expected.Field(i, c);
+        if (field.find(db::kRowTextSeparator) != std::string::npos) return false;
+        joined += field;
+        joined += db::kRowTextSeparator;
+      }
+      if (!platform::Cp1250ReadsAs(rows[i].joined, joined)) return false;
+    }
+    if (funds != nullptr) {
+      // A text column gives the text its bytes read as, which is the value
+      // just compared; any other kind is taken as it is stored.
+      std::vector<IndexFundRow> taken;
+      taken.reserve(count);
+      for (std::size_t i = 0; i < count; ++i) {
+        std::string values[kFundColumnCount];
+        for (std::size_t k = 0, read = 0; k < kFundColumnCount; ++k) {
+          if (read < asStored.size() && asStored[read] == k) {
+            values[k] = rows[i].asStored[read++];
+          } else {
+            values[k] = expected.Field(i, kFundFields[k]);
           }
-          joined.clear();
-          for (std::size_t c = 0; c < kIndexFields; ++c) {
-            const std::string& field = expected.Field(i, c);
-            if (field.find(db::kRowTextSeparator) != std::string::npos) {
-              same = false;
-              return;
-            }
-            joined += field;
-            joined += db::kRowTextSeparator;
-          }
-          if (!platform::Cp1250ReadsAs(row.Bytes(0), joined)) {
-            same = false;
-            return;
-          }
-          if (funds != nullptr) {
-            // A text column gives the text its bytes read as, which is the
-            // value just compared; any other kind is taken as it comes.
-            std::string values[kFundColumnCount];
-            for (std::size_t k = 0, read = 0; k < kFundColumnCount; ++k) {
-              if (read < notText.size() && notText[read] == k) {
-                values[k] = row.FieldAsString(1 + read++);
-              } else {
-                values[k] = expected.Field(i, kFundFields[k]);
-              }
-            }
-            rows.push_back({std::move(values[0]), std::move(values[1]), std::move(values[2]),
-                            std::move(values[3]), std::move(values[4]), std::move(values[5]),
-                            std::move(values[6]), std::move(values[7]), std::move(values[8])});
-          }
-        });
-    if (!complete || !same || stored != count) return false;
-    if (funds != nullptr) *funds = std::move(rows);
+        }
+        taken.push_back({std::move(values[0]), std::move(values[1]), std::move(values[2]),
+                         std::move(values[3]), std::move(values[4]), std::move(values[5]),
+                         std::move(values[6]), std::move(values[7]), std::move(values[8])});
+      }
+      *funds = std::move(taken);
+    }
     return true;
   } catch (const std::exception&) {
     return false;  // written again, as when the rows differ
