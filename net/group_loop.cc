@@ -94,12 +94,15 @@ std::string UpdateGroup(TPobieracz& worker, const std::string& g3, const std::st
   // writes the connection until the reading is over.
   std::optional<StoredIndexRows> stored;
   if (keepCurrentRows) stored.emplace(worker, name);
+  // The date list is asked for as soon as the index has arrived whole.
+  DateListAhead dateList(worker, "0", name);
   ReceivedIndex received;
+  received.dateList = &dateList;
   if (!GetZIPIdx(worker, name, state, keepCurrentRows ? &received : nullptr)) {
     return kOutcomeIndexFailed;
   }
   const std::size_t indexed = state.records.size();  // the index's instruments come first
-  const std::string list = PobierzDAT(worker, "0", name);
+  const std::string list = PobierzDAT(worker, "0", name, &dateList);
   if (list == "ERR") {
     worker.Log().Detail("CRC Error - Pobieranie DAT");
     return kOutcomeDatesFailed;
