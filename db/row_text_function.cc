@@ -7,9 +7,10 @@ namespace kestrova::db {
 namespace {
 
 void RowText(sqlite3_context* context, int count, sqlite3_value** values) {
-  // One buffer per thread, kept between rows: a row's text is built without
-  // allocating, and SQLite copies the result.
-  thread_local std::string text;
+  // One buffer per connection, kept between rows: a row's text is built
+  // without allocating, and SQLite copies the result. The connection runs
+  // one statement at a time (its own mutex), so the buffer is never shared.
+  std::string& text = *static_cast<std::string*>(sqlite3_user_data(context));
   text.clear();
   for (int i = 0; i < count; ++i) {
     sqlite3_value* value = values[i];
@@ -37,12 +38,16 @@ void RowText(sqlite3_context* context, int count, sqlite3_value** values) {
   sqlite3_result_blob(context, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
 }
 
+void DropBuffer(void* buffer) { delete static_cast<std::string*>(buffer); }
+
 }  // namespace
 
 int AddRowTextFunction(sqlite3* handle) {
+  // SQLite owns the buffer from here on, also when the call fails, and
+  // drops it with the connection.
   return sqlite3_create_function_v2(handle, kRowTextFunction, -1,
-                                    SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, &RowText, nullptr,
-                                    nullptr, nullptr);
+                                    SQLITE_UTF8 | SQLITE_DETERMINISTIC, new std::string, &RowText,
+                                    nullptr, nullptr, &DropBuffer);
 }
 
 }  // namespace kestrova::db
