@@ -58,7 +58,22 @@ set(kestrova_windows_left_out_cases
   */KeyChangeTest.TheFileEndsInTheNewStateWithItsRows/*
   StatementsTest.TextGoesInAsWindows1250Bytes
   # Also a full disk made with the file size limit of the process.
-  ConnectionTest.AKeyChangeThatCannotBeDoneLeavesTheFileAsItWas)
+  ConnectionTest.AKeyChangeThatCannotBeDoneLeavesTheFileAsItWas
+  # The archives made with the host's zip and python3 (Linux programs).
+  */QuoteArchiveMakersTest.EntriesComeBackInOrderAndWhole/*
+  QuoteArchiveTest.DamagedEntriesFailInsteadOfGivingWrongBytes
+  ArchiveMergeTest.BuildsTheGroupsDataDbWithItsLogLines
+  ArchiveMergeTest.AFailedBuildLeavesTheOldDataDbAsItWas
+  ArchiveMergeTest.TheRebuildReplacesTheGroupsDataOnlyOnSuccess
+  ArchiveMergeTest.AnArchiveWithoutEntriesKeepsTheGroupsInstruments
+  ArchiveMergeTest.ABuildWaitsWhileAnotherProgramBuildsTheGroup
+  ArchiveMergeTest.ReadsBackTheIndexOfTheFileOnDisk
+  # A symbolic link planted where the product writes: mingw's
+  # std::filesystem makes none (and Windows lets only administrators).
+  ArchiveMergeTest.ReadingTheIndexNeverChangesAFile
+  ConnectionTest.AKeyChangeWritesOnlyANewFileOfItsOwn
+  SetAsideGroupsTest.APlantedSetAsideFolderMovesNothing
+  SettingsDatabaseTest.ALinkInThePlaceOfSettingsOrItsJournalIsNeverWrittenThrough)
 
 # The Wine prefix of a test run, in the build folder; made by its first
 # test (WineSession.Start) and removed by its last (WineSession.Stop).
