@@ -43,7 +43,7 @@ void MakeReal() {
     g_real->services = MakeMachineServiceManager(machine, *g_real->registry);
   }
   g_real->programs = MakeHostProgramRunner(machine);
-  g_real->user = std::make_unique<AssumedAnswers>(AssumedAnswerFromEnvironment() == 1);
+  g_real->user = MakeHostUserInteraction();
   g_real->clock = MakeHostClock();
   g_real->shellLinks = std::make_unique<MachineShellLinks>();
   std::lock_guard lock(g_current_mutex);

@@ -14,6 +14,7 @@ class WindowSystem;
 class ServiceManager;
 class ProgramRunner;
 class SystemClock;
+class UserInteraction;
 
 /// The hive files of MACHINE; sets up a new machine root on first use.
 std::unique_ptr<Registry> MakeMachineRegistry(const Machine& machine);
@@ -25,5 +26,9 @@ std::unique_ptr<ServiceManager> MakeMachineServiceManager(const Machine& machine
                                                           Registry& registry);
 std::unique_ptr<ProgramRunner> MakeHostProgramRunner(const Machine& machine);
 std::unique_ptr<SystemClock> MakeHostClock();
+/// The person, or with KESTROVA_ASSUME set the fixed answers
+/// (user_interaction.h); a host with no boxes of its own answers as the
+/// setting says (no when it is unset).
+std::unique_ptr<UserInteraction> MakeHostUserInteraction();
 
 }  // namespace kestrova::platform

@@ -3,6 +3,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <memory>
+
+#include "platform/real_facilities.h"
 
 namespace kestrova::platform {
 
@@ -29,6 +32,12 @@ int AssumedAnswerFromEnvironment() {
   if (std::strcmp(env, "yes") == 0) return 1;
   if (std::strcmp(env, "no") == 0) return 0;
   return -1;
+}
+
+// The Qt wizard brings its own boxes; below it every question gets the
+// setting's answer.
+std::unique_ptr<UserInteraction> MakeHostUserInteraction() {
+  return std::make_unique<AssumedAnswers>(AssumedAnswerFromEnvironment() == 1);
 }
 
 }  // namespace kestrova::platform
