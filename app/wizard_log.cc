@@ -8,6 +8,7 @@
 #include "app/folder_picker.h"
 #include "app/update_notice.h"
 #include "app/wizard.h"
+#include "platform/file_system.h"
 #include "platform/machine.h"
 #include "platform/replace_file.h"
 #include "platform/text_encoding.h"
@@ -63,7 +64,7 @@ void TForm1::Button3Click() {
     if (std::optional<std::string> folder = dialog.Choose()) {
       std::string path = *folder;
       if (path.back() != '\\') path += '\\';
-      target = platform::HostPath(path + dialog.FileName()).string();
+      target = platform::PathText(platform::HostPath(path + dialog.FileName()));
     }
   }
   if (target) SaveLog(*target);

@@ -2,6 +2,8 @@
 
 #include <ctime>
 
+#include "platform/user_locale.h"
+
 namespace kestrova::base {
 namespace {
 
@@ -73,9 +75,7 @@ void DecodeDate(int32_t dayNumber, int& year, int& month, int& day) {
 }
 
 int32_t Today() {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
+  const std::tm local = platform::LocalNow();
   return EncodeDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
 }
 

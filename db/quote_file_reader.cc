@@ -5,6 +5,7 @@
 #include <optional>
 #include <system_error>
 
+#include "platform/file_system.h"
 #include "platform/host_file.h"
 
 namespace kestrova::db {
@@ -13,7 +14,7 @@ bool QuoteFileReader::Open(const platform::NativePath& file, std::string& error)
   std::error_code ec;
   platform::HostFile host = platform::HostFile::OpenForRead(file, ec);
   if (!host.IsOpen()) {
-    error = file.string() + ": " + ec.message();
+    error = platform::PathText(file) + ": " + ec.message();
     return false;
   }
   platform::FileMappingResult mapping =
@@ -25,7 +26,7 @@ bool QuoteFileReader::Open(const platform::NativePath& file, std::string& error)
   // The mapping keeps the file's pages; the descriptor closes with HOST.
   if (!view_.Valid() || view_.Length() < kArchiveIndexSize) {
     view_ = platform::FileMappingView();
-    error = file.string() + ": shorter than the index of a quote file (" +
+    error = platform::PathText(file) + ": shorter than the index of a quote file (" +
             std::to_string(kArchiveIndexSize) + " bytes)";
     return false;
   }
@@ -37,7 +38,8 @@ bool QuoteFileReader::Open(const platform::NativePath& file, std::string& error)
     const std::optional<size_t> n = host.Read(index_.Bytes() + done, kArchiveIndexSize - done, ec);
     if (!n || *n == 0) {
       view_ = platform::FileMappingView();
-      error = file.string() + ": " + (n ? std::string("shorter than its mapping") : ec.message());
+      error = platform::PathText(file) + ": " +
+              (n ? std::string("shorter than its mapping") : ec.message());
       return false;
     }
     done += *n;

@@ -11,6 +11,7 @@
 #include "install/set_aside.h"
 #include "logs/install_log.h"
 #include "platform/file_attributes.h"
+#include "platform/file_system.h"
 #include "platform/machine.h"
 
 namespace kestrova::db {
@@ -109,7 +110,8 @@ std::string SettingsFile(const std::string& dataDir) { return DownloaderSettings
 bool ListsGroups(const std::string& dataDir, const std::string& key) {
   if (!platform::FileExists(SettingsFile(dataDir))) return false;
   TDISQLite3Database db;
-  if (!OpenSettingsForReading(db, platform::HostPath(SettingsFile(dataDir)).string(), key))
+  if (!OpenSettingsForReading(db, platform::PathText(platform::HostPath(SettingsFile(dataDir))),
+                              key))
     return false;
   if (!Columns(db, "LstGrp").count("NAME")) return false;
   TSQLiteTable count(db, "SELECT COUNT(*) AS N FROM LstGrp");
@@ -131,7 +133,7 @@ void RestoreRows(const std::string& folder, const std::string& dataDir, TDISQLit
     }
     current = &own;
   }
-  if (!RestoreGroupRows(*current, platform::HostPath(old).string(), key, groups)) {
+  if (!RestoreGroupRows(*current, platform::PathText(platform::HostPath(old)), key, groups)) {
     logs::DopiszLog(log, "Nie przywróciłem ! - " + old);
   }
 }

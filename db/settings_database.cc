@@ -25,7 +25,8 @@ constexpr const char* kLockingPragma = "PRAGMA locking_mode=SHARED;";
 
 // The path as the user knows it: the Windows path of a file on the machine.
 std::string ShownPath(const std::string& hostFile) {
-  return platform::Machine::Current().WindowsPath(platform::AbsolutePath(hostFile));
+  return platform::Machine::Current().WindowsPath(
+      platform::AbsolutePath(platform::PathFromText(hostFile)));
 }
 
 // True when HOST_FILE begins with the header of a plain SQLite database.
@@ -34,7 +35,8 @@ std::string ShownPath(const std::string& hostFile) {
 // deriving the key from it is the slowest part of opening.
 bool HasPlainHeader(const std::string& hostFile) {
   static constexpr std::string_view kPlainHeader{"SQLite format 3\0", 16};
-  const std::optional<std::string> start = platform::ReadFileStart(hostFile, kPlainHeader.size());
+  const std::optional<std::string> start =
+      platform::ReadFileStart(platform::PathFromText(hostFile), kPlainHeader.size());
   return start && *start == kPlainHeader;
 }
 
@@ -53,7 +55,7 @@ bool PrzygotujBaze(TDISQLite3Database& db, const std::string& hostFile, logs::In
     db.SetPassword("");
     db.SetDatabaseName(hostFile);
     db.SetBusyTimeout(kInterfaceBusyTimeoutMs);
-    if (platform::PathExists(hostFile)) {
+    if (platform::PathExists(platform::PathFromText(hostFile))) {
       db.Open();
     } else {
       db.CreateDatabase();
@@ -101,7 +103,7 @@ bool OtworzUstawienia(TDISQLite3Database& db, const std::string& hostFile, const
     db.Close();
     db.SetPassword("");
     db.SetDatabaseName(hostFile);
-    if (!platform::PathExists(hostFile)) db.CreateDatabase();
+    if (!platform::PathExists(platform::PathFromText(hostFile))) db.CreateDatabase();
     // Without a key the file would silently stay plain whatever is wished.
     if (key.empty()) return false;
     db.SetPassword(key);
@@ -154,7 +156,7 @@ bool OpenSettingsForReading(TDISQLite3Database& db, const std::string& hostFile,
   db.Close();
   db.SetDatabaseName(hostFile);
   db.SetBusyTimeout(kDownloaderBusyTimeoutMs);
-  if (!platform::PathExists(hostFile)) {
+  if (!platform::PathExists(platform::PathFromText(hostFile))) {
     if (error) *error = "no such file: " + ShownPath(hostFile);
     return false;
   }

@@ -4,6 +4,7 @@
 
 #include "install/data_directory.h"
 #include "install/registry_settings.h"
+#include "platform/file_system.h"
 #include "platform/machine.h"
 
 namespace kestrova::db {
@@ -25,7 +26,7 @@ bool PrzygotujBaze(TDISQLite3Database& db, logs::InstallLog* log) {
     return false;
   }
   if (path.empty()) return false;
-  return PrzygotujBaze(db, platform::HostPath(path).string(), log);
+  return PrzygotujBaze(db, platform::PathText(platform::HostPath(path)), log);
 }
 
 RegistryTextReader EncryptWishReader(logs::WorkerLog* log) {
@@ -40,8 +41,9 @@ RegistryTextReader EncryptWishReader(logs::WorkerLog* log) {
 
 bool OtworzUstawienia(TDISQLite3Database& db, const std::string& dataDir, const std::string& key,
                       logs::WorkerLog* log) {
-  return OtworzUstawienia(db, platform::HostPath(DownloaderSettingsPath(dataDir)).string(), key,
-                          EncryptWishReader(log));
+  return OtworzUstawienia(db,
+                          platform::PathText(platform::HostPath(DownloaderSettingsPath(dataDir))),
+                          key, EncryptWishReader(log));
 }
 
 }  // namespace kestrova::db

@@ -70,7 +70,7 @@ void TDISQLite3Database::OpenWithFlags(int flags) {
     // makes beside it: a writer must not.
     for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
       const std::string file = fileName_ + suffix;
-      if (platform::HostPathThroughLink(file)) {
+      if (platform::HostPathThroughLink(platform::PathFromText(file))) {
         throw LinkRefused("Reached through a symbolic link, not opened: " + file, SQLITE_CANTOPEN);
       }
     }
@@ -185,11 +185,11 @@ void TDISQLite3Database::ReplaceThroughExport(const std::string& newKey) {
   // the file itself), renamed over the old one only when the copy is whole.
   std::error_code fileError;
   platform::ReplacementFile fresh;
-  if (!fresh.Begin(fileName_, 0600, fileError)) {
+  if (!fresh.Begin(platform::PathFromText(fileName_), 0600, fileError)) {
     throw DatabaseError("Cannot create the new file of " + fileName_ + ": " + fileError.message(),
                         SQLITE_CANTOPEN);
   }
-  const std::string freshName = fresh.TemporaryPath().string();
+  const std::string freshName = platform::PathText(fresh.TemporaryPath());
 
   bool attached = false;
   try {
@@ -231,7 +231,7 @@ void TDISQLite3Database::ReplaceThroughExport(const std::string& newKey) {
     if (attached) {
       sqlite3_exec(handle_, "DETACH DATABASE kestrova_rekey;", nullptr, nullptr, nullptr);
     }
-    platform::RemoveFile(freshName + "-journal");
+    platform::RemoveFile(platform::PathFromText(freshName + "-journal"));
     fresh.Discard();
     throw;
   }

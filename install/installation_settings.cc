@@ -56,7 +56,7 @@ std::optional<std::string> UnprotectedPassPhrase(const std::string& text) {
 
 InstallationSettings InstallationSettings::Load(const std::string& configFile) {
   InstallationSettings s;
-  std::istringstream in(platform::ReadWholeFile(configFile).value_or(""));
+  std::istringstream in(platform::ReadWholeFile(platform::PathFromText(configFile)).value_or(""));
   std::string line;
   while (std::getline(in, line)) {
     std::string t = Trim(line);
@@ -74,7 +74,7 @@ InstallationSettings InstallationSettings::Load(const std::string& configFile) {
     } else if (name == "DataServerCaFile") {
       // Beside the installed programs the setup keeps its copy of the
       // authorities under a name relative to the file.
-      s.dataServerCaFile = platform::PathBesideFile(configFile, value);
+      s.dataServerCaFile = platform::PathBesideFile(platform::PathFromText(configFile), value);
     } else if (name == "HasloBazy") {
       s.hasloBazy = value;
       s.problem.clear();
@@ -100,7 +100,7 @@ InstallationSettings InstallationSettings::Load(const std::string& configFile) {
 std::string InstallationSettings::DefaultConfigFile() {
   auto directory = platform::ExecutableDirectory();
   if (!directory) return kSettingsFileName;
-  return (*directory / kSettingsFileName).string();
+  return platform::PathText(*directory / kSettingsFileName);
 }
 
 std::optional<std::string> ProtectedPassPhrase(const std::string& passPhrase) {

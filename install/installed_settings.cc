@@ -47,12 +47,14 @@ bool WriteInstalledSettings(const InstallationSettings& settings, const std::str
   std::error_code error;
   std::string caFile;
   if (!settings.dataServerCaFile.empty()) {
-    std::optional<std::string> authorities = platform::ReadWholeFile(settings.dataServerCaFile);
+    std::optional<std::string> authorities =
+        platform::ReadWholeFile(platform::PathFromText(settings.dataServerCaFile));
     if (authorities && platform::ReplaceFileWith(platform::HostPath(installDir + kCaCopyName),
                                                  *authorities, error)) {
       caFile = kCaCopyName;  // read from the settings file's own folder
     } else {
-      caFile = platform::AbsolutePath(settings.dataServerCaFile).string();
+      caFile = platform::PathText(
+          platform::AbsolutePath(platform::PathFromText(settings.dataServerCaFile)));
       failure = "nie skopiowano pliku " + settings.dataServerCaFile +
                 (authorities ? " : " + error.message() : std::string(" : brak pliku"));
     }

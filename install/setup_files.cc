@@ -47,7 +47,7 @@ void CopyRunningSetup(const std::string& dst) {
   errno = 0;
   const std::optional<std::string> bytes = pf::ReadWholeFile(*self);
   if (!bytes) {
-    throw base::InOutError("Nie można odczytać " + self->string(), errno ? errno : EIO);
+    throw base::InOutError("Nie można odczytać " + pf::PathText(*self), errno ? errno : EIO);
   }
   std::error_code error;
   pf::ReplacementFile copy;

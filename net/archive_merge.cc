@@ -120,7 +120,7 @@ bool BuildHeldDataFile(const platform::NativePath& target, db::RecordKind kind,
     if (failureLines != nullptr) failureLines->push_back(line);
   };
   if (platform::IsDirectory(target)) {
-    fail("EXCEPT Line 3972: " + target.string() + " jest folderem, nie plikiem");
+    fail("EXCEPT Line 3972: " + platform::PathText(target) + " jest folderem, nie plikiem");
     return false;
   }
   // Earlier versions built under this one fixed name; a build they lost
@@ -133,7 +133,7 @@ bool BuildHeldDataFile(const platform::NativePath& target, db::RecordKind kind,
   platform::ReplacementFile replacement;
   if (!replacement.Begin(target, platform::HostFile::kDefaultMode, ec)) {
     if (failureLines != nullptr) {
-      failureLines->push_back(target.string() + ": " + ec.message());
+      failureLines->push_back(platform::PathText(target) + ": " + ec.message());
     }
     return false;
   }
@@ -146,7 +146,7 @@ bool BuildHeldDataFile(const platform::NativePath& target, db::RecordKind kind,
   // An archive without entries gives a file without instruments: it never
   // takes the place of a data.db that holds some (a first build may make it).
   if (result && SlotBytesOf(replacement.TemporaryPath()) == 0 && SlotBytesOf(target) > 0) {
-    fail("EXCEPT Line 3972: archiwum bez wpisów; " + target.filename().string() + " z " +
+    fail("EXCEPT Line 3972: archiwum bez wpisów; " + platform::PathText(target.filename()) + " z " +
          std::to_string(SlotBytesOf(target) / db::DaySlotSize(kind)) +
          " instrumentami zostaje bez zmian");
     result = false;
@@ -281,7 +281,7 @@ void RemoveAllButDataFile(const ArchiveMergeContext& context, const std::string&
     std::error_code removed;
     if (!platform::RemoveTree(entry, removed)) {
       LogOf(context).Failure("EXCEPT Line 4425: " + group + " bo " + removed.message() + ": " +
-                             entry.filename().string());
+                             platform::PathText(entry.filename()));
     }
   }
 }

@@ -186,7 +186,11 @@ void SetRequestOptions(CURL* h, RequestParts& parts, const RequestSettings& sett
   if (!settings.connection.caFile.empty()) {
     // The extra authorities and the system's store, both trusted.
     curl_easy_setopt(h, CURLOPT_CAINFO, settings.connection.caFile.c_str());
-    curl_easy_setopt(h, CURLOPT_CAPATH, parts.systemCaFolder.c_str());
+    // A system that keeps its authorities in a store of its own (Windows)
+    // names no folder: the TLS layer reads the store by itself.
+    if (!parts.systemCaFolder.empty()) {
+      curl_easy_setopt(h, CURLOPT_CAPATH, parts.systemCaFolder.c_str());
+    }
   }
   curl_easy_setopt(h, CURLOPT_POST, 1L);
   curl_easy_setopt(h, CURLOPT_POSTFIELDS, parts.body.data());

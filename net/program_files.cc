@@ -153,7 +153,7 @@ void CheckFile(const WizardContext& context, db::TSQLiteTable& row, bool fetchNo
 std::string MD5Pliku(const std::string& windowsPath) {
   const platform::NativePath host = platform::HostPath(windowsPath);
   if (!platform::PathExists(host)) return "1";
-  return platform::Md5HexOfHostFile(host.string()).value_or("");
+  return platform::Md5HexOfHostFile(host).value_or("");
 }
 
 std::string TargetDirectory(const WizardContext& context, const std::string& name) {

@@ -24,6 +24,14 @@ namespace kestrova::platform {
 /// this type and hand them back to the platform's calls.
 using NativePath = std::filesystem::path;
 
+/// PATH as UTF-8 text: for messages, and for the libraries that take a
+/// file's name as UTF-8 text (the database engine, the ZIP library). Never
+/// through the system's narrow code page, which cannot hold every name.
+std::string PathText(const NativePath& path);
+
+/// The host path named by the UTF-8 TEXT (what PathText gave).
+NativePath PathFromText(std::string_view text);
+
 /// True when PATH names an existing file or folder (a link counts by what
 /// it points to).
 bool PathExists(const std::filesystem::path& path);

@@ -1,14 +1,14 @@
-// One running copy of a program per machine, as a named mutex gives it on
-// Windows: a lock file below the machine root, held with an advisory lock
-// for as long as the program runs. The system drops the lock when the
-// process ends in any way, so a killed program never blocks the next one.
+// One running copy of a program per machine: on Windows a named mutex; on
+// the emulated machine a lock file below the machine root, held with an
+// advisory lock for as long as the program runs. The system drops either
+// when the process ends in any way, so a killed program never blocks the
+// next one.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
-
-#include "platform/host_file.h"
 
 namespace kestrova::platform {
 
@@ -21,12 +21,14 @@ class InstanceLock {
   /// (looking again every 100 ms); nothing when it still holds the lock.
   static std::optional<InstanceLock> Acquire(const std::string& name, uint32_t waitMs);
 
-  InstanceLock(InstanceLock&&) noexcept = default;
-  InstanceLock& operator=(InstanceLock&&) noexcept = default;
+  ~InstanceLock();
+  InstanceLock(InstanceLock&&) noexcept;
+  InstanceLock& operator=(InstanceLock&&) noexcept;
 
  private:
-  explicit InstanceLock(HostFile file) : file_(std::move(file)) {}
-  HostFile file_;
+  struct Hold;  // what the host holds the lock with
+  explicit InstanceLock(std::unique_ptr<Hold> hold);
+  std::unique_ptr<Hold> hold_;
 };
 
 }  // namespace kestrova::platform

@@ -2,8 +2,9 @@
 
 #include <openssl/evp.h>
 
-#include <cstdio>
 #include <memory>
+
+#include "platform/host_file.h"
 
 namespace kestrova::platform {
 namespace {
@@ -32,17 +33,19 @@ std::string Md5HexUpper(std::string_view bytes) {
   return ToHexUpper(digest, length);
 }
 
-std::optional<std::string> Md5HexOfHostFile(const std::string& hostPath) {
-  std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(hostPath.c_str(), "rb"), &std::fclose);
-  if (!file) return std::nullopt;
+std::optional<std::string> Md5HexOfHostFile(const std::filesystem::path& hostPath) {
+  std::error_code error;
+  HostFile file = HostFile::OpenForRead(hostPath, error);
+  if (!file.IsOpen()) return std::nullopt;
   std::unique_ptr<EVP_MD_CTX, ContextDeleter> ctx(EVP_MD_CTX_new());
   if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_md5(), nullptr) != 1) return std::nullopt;
   char buffer[65536];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) {
-    EVP_DigestUpdate(ctx.get(), buffer, n);
+  while (true) {
+    const std::optional<size_t> got = file.Read(buffer, sizeof buffer, error);
+    if (!got) return std::nullopt;
+    if (*got == 0) break;
+    EVP_DigestUpdate(ctx.get(), buffer, *got);
   }
-  if (std::ferror(file.get())) return std::nullopt;
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned length = 0;
   EVP_DigestFinal_ex(ctx.get(), digest, &length);

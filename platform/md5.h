@@ -1,6 +1,7 @@
 // MD5 digests (RFC 1321) as the data server and the settings key use them.
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,6 +12,6 @@ namespace kestrova::platform {
 std::string Md5HexUpper(std::string_view bytes);
 
 /// The MD5 digest of a host file, read in blocks; nullopt when it cannot be read.
-std::optional<std::string> Md5HexOfHostFile(const std::string& hostPath);
+std::optional<std::string> Md5HexOfHostFile(const std::filesystem::path& hostPath);
 
 }  // namespace kestrova::platform

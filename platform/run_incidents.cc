@@ -81,6 +81,12 @@ std::string IncidentDetail(Incident incident) {
   return binding.bound->Detail(incident);
 }
 
-bool IsDiskFullError(int error) { return error == ENOSPC || error == EDQUOT || error == EFBIG; }
+bool IsDiskFullError(int error) {
+  if (error == ENOSPC || error == EFBIG) return true;
+#ifdef EDQUOT  // a host without disk quotas (Windows) has no such error
+  if (error == EDQUOT) return true;
+#endif
+  return false;
+}
 
 }  // namespace kestrova::platform

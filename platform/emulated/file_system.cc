@@ -12,6 +12,11 @@
 namespace kestrova::platform {
 namespace fs = std::filesystem;
 
+// The host's paths are bytes, in UTF-8 as the machine's names are.
+std::string PathText(const NativePath& path) { return path.string(); }
+
+NativePath PathFromText(std::string_view text) { return NativePath(std::string(text)); }
+
 bool PathExists(const fs::path& path) {
   std::error_code ec;
   return fs::exists(path, ec);

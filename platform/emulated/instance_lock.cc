@@ -9,9 +9,20 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/host_file.h"
 #include "platform/machine.h"
 
 namespace kestrova::platform {
+
+// The open lock file; closing it drops the lock.
+struct InstanceLock::Hold {
+  HostFile file;
+};
+
+InstanceLock::InstanceLock(std::unique_ptr<Hold> hold) : hold_(std::move(hold)) {}
+InstanceLock::~InstanceLock() = default;
+InstanceLock::InstanceLock(InstanceLock&&) noexcept = default;
+InstanceLock& InstanceLock::operator=(InstanceLock&&) noexcept = default;
 
 std::optional<InstanceLock> InstanceLock::TryAcquire(const std::string& name) {
   const std::filesystem::path folder = Machine::Current().Root() / "locks";
@@ -24,7 +35,7 @@ std::optional<InstanceLock> InstanceLock::TryAcquire(const std::string& name) {
     rc = ::flock(file.Descriptor(), LOCK_EX | LOCK_NB);
   } while (rc != 0 && errno == EINTR);
   if (rc != 0) return std::nullopt;
-  return InstanceLock(std::move(file));
+  return InstanceLock(std::make_unique<Hold>(Hold{std::move(file)}));
 }
 
 std::optional<InstanceLock> InstanceLock::Acquire(const std::string& name, uint32_t waitMs) {

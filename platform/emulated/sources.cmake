@@ -21,6 +21,7 @@ set(platform_host_sources
   emulated/machine_services.cc
   emulated/machine_setup.cc
   emulated/machine_windows.cc
+  emulated/program_arguments.cc
   emulated/program_runner.cc
   emulated/replace_file.cc
   emulated/service_stop.cc
