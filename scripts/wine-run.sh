@@ -56,11 +56,19 @@ ensure_prefix() {
   wineserver -p300 </dev/null >/dev/null 2>&1 9>&- && started=1
   if [ ! -f "$prefix/.kestrova-ready" ]; then
     wine wineboot --init </dev/null >/dev/null 2>&1 9>&-
+    # Making a prefix can leave two service control managers running (the
+    # one the making started and a second), and a service program then
+    # reaches the wrong one (StartServiceW fails with 1053): the finished
+    # prefix starts again from a new server.
+    stop_server
+    started=0
+    wineserver -p300 </dev/null >/dev/null 2>&1 9>&- && started=1
     touch "$prefix/.kestrova-ready"
-  elif [ $started = 1 ]; then
+  fi
+  if [ $started = 1 ]; then
     # Wine's services (services.exe, plugplay, ...) start with the first
     # program a new server runs: here, with their output on /dev/null.
-    wine wineboot </dev/null >/dev/null 2>&1 9>&- || true
+    wine cmd /c exit </dev/null >/dev/null 2>&1 9>&- || true
   fi
 }
 

@@ -104,7 +104,8 @@ function(kestrova_windows_sources out folder)
 endfunction()
 
 # The Windows tests of TARGET: every test of its files but the cases left
-# out, one CTest entry per test, in the run's Wine prefix.
+# out, one CTest entry per test, in the run's Wine prefix; further
+# arguments are more test properties.
 function(kestrova_windows_tests target)
   set(filter "*")
   if(kestrova_windows_left_out_cases)
@@ -113,5 +114,41 @@ function(kestrova_windows_tests target)
   endif()
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 120 DISCOVERY_MODE PRE_TEST
                        TEST_FILTER "${filter}"
-                       PROPERTIES TIMEOUT 300 LABELS unit FIXTURES_REQUIRED wine_prefix)
+                       PROPERTIES TIMEOUT 300 LABELS unit FIXTURES_REQUIRED wine_prefix ${ARGN})
+endfunction()
+
+# The Win32 implementations' own tests (tests/platform/win32/): one test
+# program a source, with the helper programs they start built beside them
+# in bin/ (facilities_tests.cmake lists both).
+include(${CMAKE_CURRENT_LIST_DIR}/platform/win32/facilities_tests.cmake)
+list(APPEND kestrova_platform_win32_tests platform/win32/files_win32_test.cc)
+
+function(kestrova_windows_platform_tests)
+  set(helpers "")
+  foreach(helper ${kestrova_platform_win32_test_helpers})
+    string(REPLACE ":" ";" parts ${helper})
+    list(GET parts 0 name)
+    list(GET parts 1 source)
+    add_executable(${name} ${source})
+    target_link_libraries(${name} PRIVATE kv_platform)
+    target_link_options(${name} PRIVATE -municode)
+    list(APPEND helpers ${name})
+  endforeach()
+  foreach(source ${kestrova_platform_win32_tests})
+    get_filename_component(name ${source} NAME_WE)
+    add_executable(${name} ${source})
+    target_link_libraries(${name} PRIVATE kv_platform kv_test_support GTest::gtest
+                          GTest::gtest_main)
+    target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+    if(helpers)
+      add_dependencies(${name} ${helpers})
+    endif()
+    # They work on the prefix's own machine (its registry, services,
+    # processes, the shell): one at a time.
+    kestrova_windows_tests(${name} RESOURCE_LOCK wine_machine)
+  endforeach()
+  # The resource the file tests find in their own executable.
+  if(TARGET files_win32_test)
+    target_sources(files_win32_test PRIVATE platform/win32/files_win32_test.rc)
+  endif()
 endfunction()
