@@ -37,18 +37,3 @@ list(APPEND platform_host_sources ${platform_win32_facility_sources})
 list(APPEND platform_host_libraries ${platform_win32_system_libraries})
 list(REMOVE_DUPLICATES platform_host_libraries)
 
-# Stand-ins for the facilities that have no Win32 implementation yet, one a
-# file, in a library linked after the platform: the linker takes only those
-# the platform lacks (win32/pending/pending.h).
-set(platform_win32_pending_sources
-  win32/pending/assumed_answer.cc
-  win32/pending/processes.cc
-  win32/pending/program_runner.cc
-  win32/pending/registry.cc
-  win32/pending/service_stop.cc
-  win32/pending/services.cc
-  win32/pending/shell_links.cc
-  win32/pending/special_folders.cc
-  win32/pending/user_interaction.cc
-  win32/pending/window_registration.cc
-  win32/pending/windows.cc)

@@ -27,9 +27,9 @@ std::optional<std::wstring> UserValue(LCTYPE type) {
   return std::wstring(value, static_cast<size_t>(got - 1));
 }
 
-// A Windows picture ("HH:mm:ss", "dd.MM.yyyy") as a strftime layout. Text
-// in quotes stays as it is; a field strftime has no unpadded form of takes
-// the padded one.
+// A Windows picture ("HH:mm:ss", "d.M.yyyy") as a strftime layout of the C
+// runtime of Windows, whose "#" flag drops a leading zero ("%#d" gives "1",
+// as the picture's "d" does). Text in quotes stays as it is.
 std::string Layout(const std::wstring& picture) {
   std::wstring out;
   for (size_t i = 0; i < picture.size();) {
@@ -45,25 +45,25 @@ std::string Layout(const std::wstring& picture) {
     }
     switch (c) {
       case L'H':
-        out += L"%H";
+        out += run == 1 ? L"%#H" : L"%H";
         break;
       case L'h':
-        out += L"%I";
+        out += run == 1 ? L"%#I" : L"%I";
         break;
       case L'm':
-        out += L"%M";
+        out += run == 1 ? L"%#M" : L"%M";
         break;
       case L's':
-        out += L"%S";
+        out += run == 1 ? L"%#S" : L"%S";
         break;
       case L't':
         out += L"%p";
         break;
       case L'd':
-        out += run >= 4 ? L"%A" : run == 3 ? L"%a" : L"%d";
+        out += run >= 4 ? L"%A" : run == 3 ? L"%a" : run == 2 ? L"%d" : L"%#d";
         break;
       case L'M':
-        out += run >= 4 ? L"%B" : run == 3 ? L"%b" : L"%m";
+        out += run >= 4 ? L"%B" : run == 3 ? L"%b" : run == 2 ? L"%m" : L"%#m";
         break;
       case L'y':
         out += run <= 2 ? L"%y" : L"%Y";

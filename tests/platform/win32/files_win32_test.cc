@@ -9,14 +9,17 @@
 #include <string>
 #include <system_error>
 
+#include "platform/environment.h"
 #include "platform/file_attributes.h"
 #include "platform/file_mapping.h"
 #include "platform/file_system.h"
 #include "platform/host_file.h"
 #include "platform/instance_lock.h"
 #include "platform/machine.h"
+#include "platform/machine_protection.h"
 #include "platform/replace_file.h"
 #include "platform/resources.h"
+#include "platform/user_locale.h"
 #include "platform/win32/windows_api.h"
 
 namespace kestrova::platform {
@@ -258,6 +261,60 @@ TEST_F(Win32FilesTest, MovesReplaceAndAttributesStick) {
   EXPECT_TRUE(PlainFileExists("C:\\b"));
   EXPECT_TRUE(DirectoryExists("C:\\"));
   EXPECT_FALSE(GetFileAttr("C:\\nothing").has_value());
+}
+
+TEST(Win32EnvironmentTest, ValuesComeInUtf8) {
+  ASSERT_TRUE(::SetEnvironmentVariableW(L"KESTROVA_TEST_VALUE", kPolishWide.c_str()));
+  EXPECT_EQ(EnvironmentValue("KESTROVA_TEST_VALUE"), kPolishName);
+  ASSERT_TRUE(::SetEnvironmentVariableW(L"KESTROVA_TEST_VALUE", L""));
+  EXPECT_EQ(EnvironmentValue("KESTROVA_TEST_VALUE"), std::nullopt);
+  EXPECT_TRUE(EnvironmentHas("KESTROVA_TEST_VALUE"));
+  ::SetEnvironmentVariableW(L"KESTROVA_TEST_VALUE", nullptr);
+  EXPECT_FALSE(EnvironmentHas("KESTROVA_TEST_VALUE"));
+}
+
+TEST(Win32ProtectionTest, ASecretOpensOnlyForItsPurposeAndUnchanged) {
+  const std::optional<std::string> sealed = ProtectForMachine("has\xC5\x82o", "settings key");
+  ASSERT_TRUE(sealed.has_value());
+  EXPECT_EQ(sealed->find("has\xC5\x82o"), std::string::npos);
+  EXPECT_EQ(UnprotectForMachine(*sealed, "settings key"), "has\xC5\x82o");
+  EXPECT_EQ(UnprotectForMachine(*sealed, "other purpose"), std::nullopt);
+  // No change of a byte reads as another secret; one in the sealed data
+  // itself (its end) is refused. (The system may let a change of its own
+  // header fields pass: the secret is the same then.)
+  for (size_t at = 0; at < sealed->size(); ++at) {
+    std::string changed = *sealed;
+    changed[at] ^= 0x01;
+    const std::optional<std::string> opened = UnprotectForMachine(changed, "settings key");
+    EXPECT_TRUE(!opened || *opened == "has\xC5\x82o") << "byte " << at;
+    if (at + 1 == sealed->size()) {
+      EXPECT_EQ(opened, std::nullopt);
+    }
+  }
+}
+
+// The log stamps read as the system itself writes the user's time and date.
+TEST(Win32LocaleTest, StampsFollowTheUsersRegionalSettings) {
+  SYSTEMTIME at{};
+  at.wYear = 2027;
+  at.wMonth = 1;
+  at.wDay = 5;
+  at.wHour = 7;
+  at.wMinute = 8;
+  at.wSecond = 9;
+  std::tm time{};
+  time.tm_year = 127;
+  time.tm_mon = 0;
+  time.tm_mday = 5;
+  time.tm_hour = 7;
+  time.tm_min = 8;
+  time.tm_sec = 9;
+  wchar_t expected[128];
+  const UserLocale locale = UserLocale::FromHost();
+  ASSERT_GT(::GetTimeFormatW(LOCALE_USER_DEFAULT, 0, &at, nullptr, expected, 128), 0);
+  EXPECT_EQ(locale.FormatLongTime(time), PathText(fs::path(expected)));
+  ASSERT_GT(::GetDateFormatW(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &at, nullptr, expected, 128), 0);
+  EXPECT_EQ(locale.FormatShortDate(time), PathText(fs::path(expected)));
 }
 
 TEST(Win32ResourcesTest, TheExecutablesRcdataIsFoundByName) {
