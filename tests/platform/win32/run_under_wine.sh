@@ -53,5 +53,25 @@ for name in "${tests[@]}"; do
     failed=1
   fi
 done
+# The updater service as the setup registers it: AktKVSRV.exe from a folder
+# with blanks registers itself with its path quoted, runs, and goes on
+# /uninstall after its stop control.
+service_dir="$WINEPREFIX/drive_c/Program Files (x86)/Kestrova Test"
+mkdir -p "$service_dir"
+cp "$build/bin/AktKVSRV.exe" "$service_dir/"
+check() {
+  if ! "$@"; then
+    echo "FAILED: AktKVSRV: $*" >&2
+    failed=1
+  fi
+}
+(cd "$service_dir" && wine ./AktKVSRV.exe /install /silent </dev/null)
+check test "$(wine reg query 'HKLM\SYSTEM\CurrentControlSet\Services\kVUpd_SVC' /v ImagePath 2>/dev/null |
+  tr -d '\r' | sed -n 's/^ *ImagePath *REG_SZ *//p')" = '"C:\Program Files (x86)\Kestrova Test\AktKVSRV.exe"'
+check grep -q RUNNING <(wine sc query kVUpd_SVC 2>/dev/null)
+(cd "$service_dir" && wine ./AktKVSRV.exe /uninstall /silent </dev/null)
+check test -z "$(wine sc query kVUpd_SVC 2>/dev/null | grep RUNNING)"
+check test "$(wine reg query 'HKLM\SYSTEM\CurrentControlSet\Services\kVUpd_SVC' >/dev/null 2>&1; echo $?)" != 0
+[[ $failed == 0 ]] && echo "AktKVSRV: registered with its path quoted, ran, stopped and removed" >&2
 wineserver -k || true
 exit $failed
