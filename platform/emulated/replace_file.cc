@@ -217,10 +217,11 @@ bool ReplacementFile::Begin(const fs::path& target, unsigned mode, std::error_co
                  std::to_string(++g_replacementCounter);
     file_ = HostFile::CreateExclusiveReadWrite(candidate, mode, error);
     if (file_.IsOpen() && !LockAsWriter(file_.Descriptor(), error)) {
+      const bool taken = error == std::errc::file_exists;
+      if (!taken) ::unlink(candidate.c_str());
       std::error_code ignored;
       file_.Close(ignored);
-      if (error == std::errc::file_exists) continue;
-      ::unlink(candidate.c_str());
+      if (taken) continue;
       return false;
     }
     if (file_.IsOpen()) {
