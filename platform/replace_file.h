@@ -51,7 +51,10 @@ class ReplacementFile {
 
   /// Flushes the new file's content, closes it, renames it over TARGET and
   /// flushes the folder. On any failure the new file is removed, TARGET is
-  /// as it was, and ERROR tells why.
+  /// as it was, and ERROR tells why. An old TARGET of 8 MB or more is kept
+  /// under a temporary name across the rename and that name is removed on
+  /// a thread afterwards (WaitForSetAsideRemovals), so that freeing the old
+  /// file's blocks is not on the writer's path.
   bool Commit(std::error_code& error);
   /// Removes the new file now; TARGET stays as it was.
   void Discard();
@@ -69,6 +72,11 @@ class ReplacementFile {
 /// ReplacementFile. False, with TARGET as it was, on any failure.
 bool ReplaceFileWith(const std::filesystem::path& target, std::string_view bytes,
                      std::error_code& error, unsigned mode = HostFile::kDefaultMode);
+
+/// Waits until the old files that replacements kept under a second name
+/// have lost it (they are removed on a thread after each Commit, and at the
+/// latest when the program ends).
+void WaitForSetAsideRemovals();
 
 /// Removes the temporary files that writers of TARGET left when they died
 /// (their process no longer runs). Files of live writers are kept.
