@@ -51,7 +51,10 @@ class ReplacementFile {
 
   /// Flushes the new file's content, renames it over TARGET, closes it and
   /// flushes the folder. On any failure the new file is removed, TARGET is
-  /// as it was, and ERROR tells why.
+  /// as it was, and ERROR tells why. An old TARGET of 8 MB or more is kept
+  /// under a temporary name across the rename and that name is removed on
+  /// a thread afterwards (WaitForSetAsideRemovals), so that freeing the old
+  /// file's blocks is not on the writer's path.
   bool Commit(std::error_code& error);
   /// Removes the new file now; TARGET stays as it was.
   void Discard();
@@ -70,12 +73,18 @@ class ReplacementFile {
 bool ReplaceFileWith(const std::filesystem::path& target, std::string_view bytes,
                      std::error_code& error, unsigned mode = HostFile::kDefaultMode);
 
+/// Waits until the old files that replacements kept under a second name
+/// have lost it (they are removed on a thread after each Commit, and at the
+/// latest when the program ends).
+void WaitForSetAsideRemovals();
+
 /// Removes the temporary files that writers of TARGET left when they died.
 /// A writer holds its file from its creation to its commit or removal, so a
 /// file no writer holds goes even when another process now has the id of
 /// the one that wrote it. Files of live writers are kept; so is a file of an
 /// earlier version's writer (which holds nothing) while a process has the
-/// id its name carries.
+/// id its name carries, and an old file kept under a second name across a
+/// rename (named as such a file) while its replacement's process runs.
 void RemoveStaleReplacements(const std::filesystem::path& target);
 
 /// True when NAME is the name of a temporary file of a replacement of a file

@@ -9,7 +9,10 @@
 #include <atomic>
 #include <cerrno>
 #include <charconv>
+#include <condition_variable>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <utility>
@@ -119,7 +122,84 @@ void RemoveUnheld(const fs::path& path, pid_t writer) {
 // thread costs more than it spares.
 constexpr off_t kLargeReplacedFile = 8 << 20;
 
+// Removes the second names that replaced large files were kept under across
+// their rename (see ReplacementFile::Commit), on a thread of its own: the
+// kernel frees such a file's blocks when its last name goes, and that is no
+// part of putting the new file in place. Names still queued when the
+// program ends are removed before it exits; a program that dies first
+// leaves them as temporary names of a writer that no longer runs, which
+// the next replacement of the same file removes.
+class SetAsideRemover {
+ public:
+  static SetAsideRemover& Instance() {
+    static SetAsideRemover remover;
+    return remover;
+  }
+  void Remove(fs::path name) {
+    std::lock_guard lock(mutex_);
+    queue_.push_back(std::move(name));
+    if (!worker_.joinable()) worker_ = std::thread([this] { Run(); });
+    changed_.notify_all();
+  }
+  void WaitUntilDone() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return queue_.empty() && !removing_; });
+  }
+  ~SetAsideRemover() {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+      changed_.notify_all();
+    }
+    if (worker_.joinable()) worker_.join();
+  }
+
+ private:
+  SetAsideRemover() = default;
+  void Run() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      changed_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+      if (queue_.empty()) return;  // stopping, nothing left
+      fs::path name = std::move(queue_.front());
+      queue_.pop_front();
+      removing_ = true;
+      lock.unlock();
+      ::unlink(name.c_str());
+      lock.lock();
+      removing_ = false;
+      changed_.notify_all();
+    }
+  }
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<fs::path> queue_;
+  bool removing_ = false;
+  bool stopping_ = false;
+  std::thread worker_;
+};
+
+// Gives the large regular file TARGET a second name beside it, a temporary
+// name of this process, so that the rename over TARGET does not free it.
+// Empty when TARGET is small, not a plain file, or the name cannot be made
+// (the rename then frees the old file itself).
+fs::path SetAside(const fs::path& target) {
+  struct stat st;
+  if (::lstat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < kLargeReplacedFile)
+    return {};
+  for (int attempt = 0; attempt < 10; ++attempt) {
+    fs::path aside = target;
+    aside += std::string(kTemporaryMark) + std::to_string(::getpid()) + "-" +
+             std::to_string(++g_replacementCounter);
+    if (::link(target.c_str(), aside.c_str()) == 0) return aside;
+    if (errno != EEXIST) return {};
+  }
+  return {};
+}
+
 }  // namespace
+
+void WaitForSetAsideRemovals() { SetAsideRemover::Instance().WaitUntilDone(); }
 
 bool IsReplacementName(std::string_view name, std::string_view targetName) {
   return ParseTemporaryName(name, targetName).writer != 0;
@@ -248,9 +328,13 @@ bool ReplacementFile::Commit(std::error_code& error) {
     Discard();
     return false;
   }
-  oldPages_.reset();  // the old file's pages are gone before the rename frees it
+  oldPages_.reset();  // the old file's pages are gone before its blocks are freed
+  // A large old file keeps a second name across the rename and is freed
+  // when that name goes, after the new file is in place, off this path.
+  fs::path aside = SetAside(target_);
   if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
     error = LastError();
+    if (!aside.empty()) ::unlink(aside.c_str());
     Discard();
     return false;
   }
@@ -264,6 +348,7 @@ bool ReplacementFile::Commit(std::error_code& error) {
   }
   // Make the rename itself durable.
   SyncDirectory(target_.parent_path());
+  if (!aside.empty()) SetAsideRemover::Instance().Remove(std::move(aside));
   error.clear();
   return true;
 }

@@ -24,6 +24,7 @@ set(platform_host_sources
   emulated/program_arguments.cc
   emulated/program_runner.cc
   emulated/replace_file.cc
+  emulated/time_zone.cc
   emulated/service_stop.cc
   emulated/shell_links.cc
   emulated/special_folders.cc

@@ -206,6 +206,10 @@ void ReplacementFile::Discard() {
   }
 }
 
+// The rename over an old file frees it here as the host does it; no second
+// name is kept, so there is nothing to wait for.
+void WaitForSetAsideRemovals() {}
+
 bool ReplaceFileWith(const fs::path& target, std::string_view bytes, std::error_code& error,
                      unsigned mode) {
   ReplacementFile replacement;

@@ -17,6 +17,7 @@ set(platform_host_sources
   win32/machine_protection.cc
   win32/program_arguments.cc
   win32/replace_file.cc
+  win32/time_zone.cc
   win32/resources.cc
   win32/system_error.cc
   win32/terminal.cc

@@ -111,6 +111,12 @@ TEST_F(ReplaceFileTest, ALargeReplacedFileStaysWholeForItsReader) {
   ASSERT_EQ(::pread(reader.Descriptor(), seen.data(), seen.size(), 0),
             static_cast<ssize_t>(seen.size()));
   EXPECT_TRUE(seen == old);
+  // The old file kept a second name across the rename; once that is
+  // removed, the old file has no name left and nothing stays beside.
+  WaitForSetAsideRemovals();
+  struct stat st;
+  ASSERT_EQ(::fstat(reader.Descriptor(), &st), 0);
+  EXPECT_EQ(st.st_nlink, 0U);
   EXPECT_TRUE(OthersThan("data.db").empty());
 }
 

@@ -32,6 +32,7 @@
 #include "platform/instance_lock.h"
 #include "platform/machine_windows.h"
 #include "platform/main_thread.h"
+#include "platform/time_zone.h"
 #include "tools/aktualizator/log_folder_bound.h"
 #include "tools/aktualizator/run_mode.h"
 #include "tools/aktualizator/update_round.h"
@@ -156,6 +157,7 @@ class Updater {
 }  // namespace
 
 int main(int argc, char** argv) {
+  kestrova::platform::SettleLocalTimeZone();
   // The libraries' own start-ups, made before any connection, request or
   // thread and kept until every one of them has ended.
   const kestrova::net::CurlLibrary curl;

@@ -5,6 +5,7 @@
 
 #include "db/sqlite_engine.h"
 #include "net/curl_library.h"
+#include "platform/time_zone.h"
 #include "tools/kvdata/commands.h"
 
 namespace {
@@ -44,6 +45,7 @@ int Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  kestrova::platform::SettleLocalTimeZone();
   // The libraries' own start-ups, made before any connection, request or
   // thread and kept until every one of them has ended.
   const kestrova::net::CurlLibrary curl;
