@@ -29,6 +29,8 @@
 #include "app/unattended_run.h"
 #include "app/update_notice.h"
 #include "app/wizard.h"
+#include "db/sqlite_engine.h"
+#include "net/curl_library.h"
 #include "platform/display.h"
 #include "platform/facilities.h"
 #include "platform/machine.h"
@@ -107,6 +109,11 @@ int AnotherSetupRuns(int argc, char** argv) {
 int main(int argc, char** argv) {
   // The user's locale decides the date and time formats of the log stamps.
   std::setlocale(LC_ALL, "");
+  // The libraries' own start-ups, made before any connection, request or
+  // thread (the downloader's) and kept until every one of them has ended;
+  // an engine that cannot start makes every connection fail with its reason.
+  const kestrova::net::CurlLibrary curl;
+  const kestrova::db::SqliteEngine engine;
   // The machine is fixed before anything changes the current folder.
   if (const std::string problem = pf::SettleMachineRoot(); !problem.empty()) {
     std::fprintf(stderr, "Instalator: %s\n", problem.c_str());

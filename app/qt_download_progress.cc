@@ -42,10 +42,9 @@ bool QtDownloadProgress::AnimateRow(const std::string& caption) {
   if (list_.animatedRow < 0) return false;
   // The label says what is coming and where it stands among the rows
   // ("Akcje (2 z 6)"); the bar keeps the bytes of the current file.
-  label_->setText(QStringLiteral("%1 (%2 z %3)")
-                      .arg(Text(list_.rows[list_.animatedRow].caption))
-                      .arg(list_.animatedRow + 1)
-                      .arg(list_.rows.size()));
+  SetProgressLabel(list_.rows[list_.animatedRow].caption + " (" +
+                   std::to_string(list_.animatedRow + 1) + " z " +
+                   std::to_string(list_.rows.size()) + ")");
   return true;
 }
 
@@ -92,11 +91,21 @@ int QtDownloadProgress::Icon(int row) const { return RowIcon(downloads_->topLeve
 
 void QtDownloadProgress::ShowProgress(bool visible) {
   if (silent_ && visible) return;
+  if (onShowProgress) {
+    onShowProgress(visible);
+    return;
+  }
   label_->setVisible(visible);
   progress_->setVisible(visible);
 }
 
-void QtDownloadProgress::SetProgressLabel(const std::string& text) { label_->setText(Text(text)); }
+void QtDownloadProgress::SetProgressLabel(const std::string& text) {
+  if (onProgressLabel) {
+    onProgressLabel(text);
+    return;
+  }
+  label_->setText(Text(text));
+}
 
 void QtDownloadProgress::SetProgressMax(int32_t maximum) { progress_->setMaximum(maximum); }
 

@@ -4,6 +4,7 @@
 // the list's rows as data and draws each row it changes. Main thread only.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "net/download_progress.h"
@@ -19,6 +20,11 @@ class QtDownloadProgress : public net::DownloadProgress {
  public:
   QtDownloadProgress(QTreeWidget* downloads, QLabel* label, QProgressBar* progress,
                      QTimer* timerPobierz);
+
+  /// Where the label and the bar are shown and hidden and the label's text
+  /// goes, when the window keeps them (otherwise on the widgets directly).
+  std::function<void(bool visible)> onShowProgress;
+  std::function<void(const std::string& text)> onProgressLabel;
 
   /// Set in repair mode: the progress label and bar stay hidden.
   void SetSilent(bool silent) { silent_ = silent; }

@@ -15,19 +15,20 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
+#include <string_view>
 
 #include "app/fonts.h"
 #include "app/gradient.h"
 #include "app/pictures.h"
 #include "app/qt_download_progress.h"
 #include "app/qt_group_list.h"
+#include "app/qt_text.h"
 #include "net/download_progress.h"
 
 namespace kestrova::app {
 
 namespace {
 
-constexpr const char* kLabelStyle = "color: white; background: transparent;";
 constexpr const char* kGlowStyle =
     "QPushButton { color: white; border: 1px solid #8fb8ff; border-radius: 4px;"
     " background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #5d8fe8, stop:0.5 #2a5bc0,"
@@ -35,7 +36,76 @@ constexpr const char* kGlowStyle =
     "QPushButton:hover { border-color: #ffffff; }"
     "QPushButton:disabled { color: #b0b8c8; background: #4a5a7a; }";
 
+QString ColourName(const Colour& colour) {
+  return QColor(colour.red, colour.green, colour.blue).name();
+}
+
+/// A label's look: its colour over the gradient.
+QString LabelStyle(const std::optional<Colour>& colour) {
+  return QStringLiteral("color: %1; background: transparent;")
+      .arg(ColourName(colour.value_or(kWhite)));
+}
+
+/// An edit box's background, or the style's own when none is set.
+QString EditStyle(const std::optional<Colour>& background) {
+  if (!background) return QString();
+  return QStringLiteral("background: %1;").arg(ColourName(*background));
+}
+
+QFont FontOf(const FontSpec& spec) {
+  const bool bold = spec.weight >= kBoldWeight;
+  if (QString::fromLatin1(spec.face) == QStringLiteral("Tahoma")) {
+    return Tahoma(spec.pixels, bold, spec.italic);
+  }
+  QFont font(QString::fromLatin1(spec.face));
+  font.setPixelSize(spec.pixels);
+  font.setBold(bold);
+  font.setItalic(spec.italic);
+  return font;
+}
+
+QPixmap PictureOf(PictureId picture) {
+  switch (picture) {
+    case PictureId::Side:
+      return SidePicture();
+    case PictureId::Header:
+      return HeaderPicture();
+    case PictureId::Folder:
+      return FolderPicture();
+    case PictureId::None:
+      break;
+  }
+  return QPixmap();
+}
+
 }  // namespace
+
+/// The model's labels measured with Qt's font metrics: the label given the
+/// text and fitted to it (or its height at a width when it wraps).
+class TForm1::Measure : public TextMeasure {
+ public:
+  explicit Measure(TForm1& form) : form_(form) {}
+
+  Rect FittedSize(const ControlSpec& control, const std::string& text) override {
+    auto* label = form_.Widget<QLabel>(control.name);
+    if (!label) return {};
+    label->setText(Text(text));
+    label->adjustSize();
+    return {0, 0, label->width(), label->height()};
+  }
+
+  int WrappedHeight(const ControlSpec& control, const std::string& text, int width) override {
+    auto* label = form_.Widget<QLabel>(control.name);
+    if (!label) return 0;
+    // Measured as the label stands now, its text, look and showing drawn.
+    form_.Render();
+    label->setText(Text(text));
+    return label->heightForWidth(width);
+  }
+
+ private:
+  TForm1& form_;
+};
 
 std::string InstallDirForPickedFolder(const std::string& picked) {
   if (!picked.empty() && picked.back() == '\\') return picked + "Kestrova\\";
@@ -68,45 +138,102 @@ void TForm1::SetDialogs(TForm2* agreement, TfrmUpdate* notice) {
   notice_ = notice;
 }
 
-QLabel* TForm1::MakeLabel(const char* name, const QString& text, int x, int y, bool bold,
-                          bool italic) {
-  auto* label = new QLabel(text, surface_);
-  label->setObjectName(QString::fromLatin1(name));
-  label->setStyleSheet(kLabelStyle);
-  label->setFont(Tahoma(12, bold, italic));
-  label->adjustSize();
-  label->move(x, y);
-  return label;
+QWidget* TForm1::Widget(const char* name) const {
+  const std::optional<std::size_t> index = model_.Find(name);
+  if (!index || *index >= widgets_.size()) return nullptr;
+  return widgets_[*index];
 }
 
-QCheckBox* TForm1::MakeTick(const char* name, int x, int y, int w, int h, bool ticked) {
-  auto* tick = new QCheckBox(surface_);
-  tick->setObjectName(QString::fromLatin1(name));
-  tick->setGeometry(x, y, w, h);
-  tick->setChecked(ticked);
-  return tick;
-}
-
-QPushButton* TForm1::MakeButton(const char* name, const QString& text, int x, int y, bool glow) {
-  auto* button = new QPushButton(text, surface_);
-  button->setObjectName(QString::fromLatin1(name));
-  button->setGeometry(x, y, 75, 25);
-  button->setFont(Tahoma(11));
-  if (glow) button->setStyleSheet(kGlowStyle);
-  return button;
-}
-
-QTreeWidget* TForm1::MakeList(const char* name) {
-  auto* list = new QTreeWidget(surface_);
-  list->setObjectName(QString::fromLatin1(name));
-  list->setRootIsDecorated(false);
-  list->setSelectionBehavior(QAbstractItemView::SelectRows);
-  list->setSelectionMode(QAbstractItemView::SingleSelection);
-  list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  list->setIconSize(QSize(16, 16));
-  list->setFont(Tahoma(11));
-  list->hide();
-  return list;
+QWidget* TForm1::MakeControl(const ControlSpec& spec) {
+  QWidget* widget = nullptr;
+  const QString text = QString::fromUtf8(spec.text);
+  switch (spec.kind) {
+    case ControlKind::Picture: {
+      auto* picture = new QLabel(surface_);
+      picture->setPixmap(PictureOf(spec.picture));
+      widget = picture;
+      break;
+    }
+    case ControlKind::Label: {
+      auto* label = new QLabel(text, surface_);
+      label->setStyleSheet(LabelStyle(kWhite));
+      label->setFont(FontOf(spec.font));
+      // Fitted at once, in the order of the table: the font engine of each
+      // face is loaded by the first label fitted with it, and the bold face
+      // the engine draws from the regular file measures its line spacing
+      // by that order (11 or 12 pixels), which the wrapped lines follow.
+      label->adjustSize();
+      if (spec.colour != kWhite) label->setStyleSheet(LabelStyle(spec.colour));
+      label->setWordWrap(spec.wraps);
+      widget = label;
+      break;
+    }
+    case ControlKind::TickBox:
+      widget = new QCheckBox(surface_);
+      break;
+    case ControlKind::Button:
+    case ControlKind::GlowButton: {
+      auto* button = new QPushButton(text, surface_);
+      button->setFont(FontOf(spec.font));
+      if (spec.kind == ControlKind::GlowButton) button->setStyleSheet(kGlowStyle);
+      widget = button;
+      break;
+    }
+    case ControlKind::PictureButton: {
+      auto* button = new QPushButton(surface_);
+      button->setIcon(QIcon(PictureOf(spec.picture)));
+      button->setIconSize(QSize(spec.rect.width, spec.rect.height));
+      button->setFlat(true);
+      button->setStyleSheet(QStringLiteral("border: none; background: transparent;"));
+      button->setCursor(Qt::PointingHandCursor);
+      widget = button;
+      break;
+    }
+    case ControlKind::Edit: {
+      auto* edit = new QLineEdit(surface_);
+      edit->setFont(FontOf(spec.font));
+      if (spec.toolTip[0] != '\0') edit->setToolTip(QString::fromUtf8(spec.toolTip));
+      widget = edit;
+      break;
+    }
+    case ControlKind::List: {
+      auto* list = new QTreeWidget(surface_);
+      list->setRootIsDecorated(false);
+      list->setSelectionBehavior(QAbstractItemView::SelectRows);
+      list->setSelectionMode(QAbstractItemView::SingleSelection);
+      list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+      list->setIconSize(QSize(16, 16));
+      list->setFont(FontOf(spec.font));
+      list->setColumnCount(static_cast<int>(spec.columns.size()));
+      QStringList captions;
+      for (const ListColumn& column : spec.columns)
+        captions.append(QString::fromUtf8(column.caption));
+      list->setHeaderLabels(captions);
+      if (spec.headerAction != WizardAction::None) list->header()->setMinimumSectionSize(21);
+      list->header()->setStretchLastSection(false);
+      for (std::size_t i = 0; i < spec.columns.size(); ++i) {
+        list->setColumnWidth(static_cast<int>(i), spec.columns[i].width);
+      }
+      if (spec.headerAction != WizardAction::None) list->header()->setSectionsClickable(true);
+      if (spec.hasMenu) list->setContextMenuPolicy(Qt::CustomContextMenu);
+      widget = list;
+      break;
+    }
+    case ControlKind::ProgressBar: {
+      auto* bar = new QProgressBar(surface_);
+      bar->setRange(0, 100);
+      bar->setValue(0);
+      bar->setTextVisible(false);
+      widget = bar;
+      break;
+    }
+    case ControlKind::LogView:
+      // Over the pages, on the window itself.
+      widget = new QPlainTextEdit(this);
+      break;
+  }
+  widget->setObjectName(QString::fromLatin1(spec.name));
+  return widget;
 }
 
 void TForm1::BuildControls() {
@@ -114,197 +241,139 @@ void TForm1::BuildControls() {
   surface_->setObjectName(QStringLiteral("surface"));
   surface_->setGeometry(0, 0, kSurfaceWidth, kSurfaceHeight);
   surface_->setAttribute(Qt::WA_TranslucentBackground);
-
-  auto* image1 = new QLabel(surface_);
-  image1->setObjectName(QStringLiteral("Image1"));
-  image1->setPixmap(SidePicture());
-  image1->setGeometry(8, 8, 81, 258);
-  auto* image4 = new QLabel(surface_);
-  image4->setObjectName(QStringLiteral("Image4"));
-  image4->setPixmap(HeaderPicture());
-  image4->setGeometry(95, 8, 506, 67);
-
-  cbAdv_ = MakeTick("cbAdv", 206, 217, 15, 15, false);
-  label1_ = MakeLabel("Label1", QStringLiteral("Instalacja zaawansowana"), 227, 217);
-  exitButton_ = MakeButton("ExitButton", QStringLiteral("zamknij"), 7, 271, true);
-  installButon_ = MakeButton("InstallButon", QStringLiteral("instaluj >>>"), 526, 271, true);
-
-  lblPobieram_ = MakeLabel("lblPobieram", QStringLiteral("pobieram plik"), 95, 228, false, true);
-  lblPobieram_->setGeometry(95, 228, 401, 14);
-  lblPobieram_->hide();
-  progress_ = new QProgressBar(surface_);
-  progress_->setObjectName(QStringLiteral("Progress"));
-  progress_->setGeometry(95, 247, 506, 18);
-  progress_->setRange(0, 100);
-  progress_->setValue(0);
-  progress_->setTextVisible(false);
-  progress_->hide();
-  button1_ = MakeButton("Button1", QStringLiteral("Pokaz log"), 88, 272, false);
-  button1_->hide();
-  button3_ = MakeButton("Button3", QStringLiteral("Zapisz log"), 169, 271, false);
-  button3_->hide();
-
-  // Page 2: shortcuts and the installation directory.
-  directoryGroup_.push_back(
-      MakeLabel("Label24", QString::fromUtf8("Umieść ikony skrótów"), 126, 313, true));
-  cbpulpit_ = MakeTick("cbpulpit", 142, 333, 14, 17, true);
-  directoryGroup_.push_back(cbpulpit_);
-  directoryGroup_.push_back(MakeLabel("Label21", QStringLiteral("na pulpicie"), 176, 334));
-  cbstart_ = MakeTick("cbstart", 142, 349, 14, 17, true);
-  directoryGroup_.push_back(cbstart_);
-  directoryGroup_.push_back(MakeLabel("Label22", QStringLiteral("w menu start"), 176, 351));
-  cbfast_ = MakeTick("cbfast", 142, 365, 14, 17, true);
-  directoryGroup_.push_back(cbfast_);
-  directoryGroup_.push_back(
-      MakeLabel("Label23", QStringLiteral("na pasku szybkiego uruchamiania"), 176, 368));
-  directoryGroup_.push_back(
-      MakeLabel("Label19", QStringLiteral("Katalog instalacji programu"), 126, 387, true));
-  katalogExe_ = new QLineEdit(surface_);
-  katalogExe_->setObjectName(QStringLiteral("KatalogEXE"));
-  katalogExe_->setGeometry(142, 407, 321, 21);
-  katalogExe_->setFont(Tahoma(12));
-  directoryGroup_.push_back(katalogExe_);
-  auto* image3 = new QPushButton(surface_);
-  image3->setObjectName(QStringLiteral("Image3"));
-  image3->setGeometry(469, 411, 18, 18);
-  image3->setIcon(QIcon(FolderPicture()));
-  image3->setIconSize(QSize(18, 18));
-  image3->setFlat(true);
-  image3->setStyleSheet(QStringLiteral("border: none; background: transparent;"));
-  image3->setCursor(Qt::PointingHandCursor);
-  directoryGroup_.push_back(image3);
-
-  // Page 3: connection settings.
-  connectionGroup_.push_back(
-      MakeLabel("Label27", QString::fromUtf8("Ustawienia połączenia"), 126, 441, true));
-  cbProxy_ = MakeTick("cbProxy", 142, 461, 14, 17, false);
-  connectionGroup_.push_back(cbProxy_);
-  connectionGroup_.push_back(
-      MakeLabel("Label26", QStringLiteral("korzystam z serwera proxy"), 176, 462));
-  connectionGroup_.push_back(MakeLabel("Label28", QStringLiteral("Adres :"), 126, 485));
-  edtProxy_ = new QLineEdit(surface_);
-  edtProxy_->setObjectName(QStringLiteral("edtProxy"));
-  edtProxy_->setGeometry(171, 482, 287, 23);
-  connectionGroup_.push_back(edtProxy_);
-  connectionGroup_.push_back(MakeLabel("Label29", QStringLiteral("Port :"), 126, 514));
-  edtPort_ = new QLineEdit(surface_);
-  edtPort_->setObjectName(QStringLiteral("edtPort"));
-  edtPort_->setGeometry(171, 511, 287, 23);
-  connectionGroup_.push_back(edtPort_);
-  for (QLineEdit* edit : {edtProxy_, edtPort_}) {
-    edit->setFont(Tahoma(12));
-    edit->setEnabled(false);
-    edit->setStyleSheet(kEditDisabled);
-    edit->setToolTip(QStringLiteral("Pole wymagane do instalacji"));
+  for (std::size_t i = 0; i < model_.Count(); ++i) {
+    widgets_.push_back(MakeControl(model_.Spec(i)));
+    // The menu of the group list comes after the lists, as it always has.
+    if (model_.Spec(i).hasMenu && !popup_) {
+      popup_ = new QMenu(this);
+      popup_->setObjectName(QStringLiteral("PopupMenu1"));
+    }
   }
-
-  wstecz1_ = MakeButton("wstecz1", QStringLiteral("<<< wstecz"), 445, 309, false);
-  wstecz2_ = MakeButton("wstecz2", QStringLiteral("<<< wstecz"), 444, 340, false);
-  dalej1_ = MakeButton("Dalej1", QStringLiteral("dalej >>>"), 526, 309, false);
-  dalej2_ = MakeButton("Dalej2", QStringLiteral("dalej >>>"), 525, 340, false);
-  dalej3_ = MakeButton("Dalej3", QStringLiteral("dalej >>>"), 526, 371, false);
-  for (QPushButton* nextButton : {dalej1_, dalej2_, dalej3_}) {
-    nextButton->hide();
-    nextButton->setEnabled(false);
+  for (const MenuItemSpec& item : WizardMenu()) {
+    QAction* action =
+        popup_->addAction(QIcon(ImageListPicture(item.icon)), QString::fromUtf8(item.text));
+    action->setObjectName(QString::fromLatin1(item.name));
+    const WizardAction press = item.action;
+    connect(action, &QAction::triggered, this, [this, press] { Press(press); });
   }
-  dalej4_ = MakeButton("Dalej4", QStringLiteral("zamknij"), 526, 402, false);
+  measure_ = std::make_unique<Measure>(*this);
+  model_.SetMeasure(measure_.get());
+  Render();
 
-  listaInwestycji_ = MakeList("ListaInwestycji");
-  listaInwestycji_->setColumnCount(2);
-  listaInwestycji_->setHeaderLabels(
-      {QString(),
-       QString::fromUtf8("Dane do aktualizacji [kliknij tutaj aby zaznaczyć wszystko]")});
-  listaInwestycji_->header()->setMinimumSectionSize(21);
-  listaInwestycji_->header()->setStretchLastSection(false);
-  listaInwestycji_->setColumnWidth(0, 22);
-  listaInwestycji_->setColumnWidth(1, 309);
-  listaInwestycji_->header()->setSectionsClickable(true);
-  listaInwestycji_->setContextMenuPolicy(Qt::CustomContextMenu);
-  pobieram_ = MakeList("Pobieram");
-  pobieram_->setColumnCount(2);
-  pobieram_->setHeaderLabels({QStringLiteral("Pobieram pliki"), QStringLiteral("Status")});
-  pobieram_->header()->setStretchLastSection(false);
-  pobieram_->setColumnWidth(0, 200);
-  pobieram_->setColumnWidth(1, 100);
+  progress_ = Widget<QProgressBar>("Progress");
+  listaInwestycji_ = Widget<QTreeWidget>("ListaInwestycji");
+  memo4_ = Widget<QPlainTextEdit>("Memo4");
+  for (const TimerSpec& spec : WizardTimers()) {
+    auto* timer = new QTimer(this);
+    timer->setObjectName(QString::fromLatin1(spec.name));
+    timer->setInterval(spec.intervalMs);
+    static const std::pair<std::string_view, void (TForm1::*)()> kTimerHandlers[] = {
+        {"prg", &TForm1::prgTimer},
+        {"TimerPobierz", &TForm1::TimerPobierzTimer},
+        {"tmrdelay", &TForm1::tmrdelayTimer},
+        {"THide", &TForm1::THideTimer},
+    };
+    for (const auto& [name, handler] : kTimerHandlers) {
+      if (name == spec.name) connect(timer, &QTimer::timeout, this, handler);
+    }
+    if (spec.startsRunning) timer->start();
+  }
+  prg_ = Timer("prg");
+  timerPobierz_ = Timer("TimerPobierz");
+  tmrdelay_ = Timer("tmrdelay");
+  tHide_ = Timer("THide");
 
-  popup_ = new QMenu(this);
-  popup_->setObjectName(QStringLiteral("PopupMenu1"));
-  QAction* tickAll = popup_->addAction(QIcon(ImageListPicture(net::kIconDone)),
-                                       QStringLiteral("Zaznacz wszystko"));
-  tickAll->setObjectName(QStringLiteral("Zaznaczwszystko1"));
-  QAction* untickAll = popup_->addAction(QIcon(ImageListPicture(net::kIconUnticked)),
-                                         QStringLiteral("Odznacz wszystko"));
-  untickAll->setObjectName(QStringLiteral("Odznaczwszystko1"));
-
-  // The finish page.
-  lbl1_ = MakeLabel("lbl1", QString::fromUtf8("Instalacja zakończona pomyślnie."), 102, 548, true);
-  lbl2_ = MakeLabel(
-      "lbl2", QString::fromUtf8("Uwaga, program wymaga połączenia z internetem, w związku z tym,"),
-      102, 574, true);
-  lbl3_ = MakeLabel(
-      "lbl3", QString::fromUtf8("prosimy zadbać o odpowiednią konfigurację zapory internetowej."),
-      102, 600, true);
-  lbl4_ = MakeLabel("lbl4", QString::fromUtf8("Dziękujemy za instalację programu Kestrova."), 102,
-                    640, true);
-  cbRun_ = MakeTick("cbRun", 108, 692, 14, 17, true);
-  QLabel* lblRun =
-      MakeLabel("lblRun", QStringLiteral("uruchom program Kestrova PRO"), 142, 692, false, true);
-  lblRun->setGeometry(142, 692, 220, 14);
-  // What did not arrive, named under the thanks (empty and hidden otherwise).
-  lblBraki_ = MakeLabel("lblBraki", QString(), 102, 662, true);
-  lblBraki_->setStyleSheet(QStringLiteral("color: #ffff80; background: transparent;"));
-  lblBraki_->setWordWrap(true);
-  lblBraki_->setGeometry(102, 662, 490, 30);
-  lblBraki_->hide();
-  finishGroup_ = {lbl1_, lbl2_, lbl3_, lbl4_, cbRun_, lblRun, lblBraki_};
-
-  // The install log view, shown over the pages by "Pokaz log".
-  memo4_ = new QPlainTextEdit(this);
-  memo4_->setObjectName(QStringLiteral("Memo4"));
-  memo4_->hide();
-
-  prg_ = new QTimer(this);
-  prg_->setObjectName(QStringLiteral("prg"));
-  prg_->setInterval(1000);
-  timerPobierz_ = new QTimer(this);
-  timerPobierz_->setObjectName(QStringLiteral("TimerPobierz"));
-  timerPobierz_->setInterval(50);
-  tmrdelay_ = new QTimer(this);
-  tmrdelay_->setObjectName(QStringLiteral("tmrdelay"));
-  tmrdelay_->setInterval(FinishDelayMs());
-  tHide_ = new QTimer(this);
-  tHide_->setObjectName(QStringLiteral("THide"));
-  tHide_->setInterval(100);
-  prg_->start();
-
-  downloads_ = new QtDownloadProgress(pobieram_, lblPobieram_, progress_, timerPobierz_);
+  downloads_ = new QtDownloadProgress(Widget<QTreeWidget>("Pobieram"),
+                                      Widget<QLabel>("lblPobieram"), progress_, timerPobierz_);
+  downloads_->onShowProgress = [this](bool visible) {
+    model_.Show("lblPobieram", visible);
+    model_.Show("Progress", visible);
+    Render();
+  };
+  downloads_->onProgressLabel = [this](const std::string& text) {
+    model_.SetText("lblPobieram", text);
+    Render();
+  };
   groups_ = new QtGroupList(listaInwestycji_);
+  for (std::size_t i = 0; i < model_.Count(); ++i) ConnectControl(model_.Spec(i), widgets_[i]);
+}
 
-  connect(exitButton_, &QPushButton::clicked, this, [this] { ExitButtonClick(); });
-  connect(installButon_, &QPushButton::clicked, this, [this] { InstallButonClick(); });
-  connect(dalej1_, &QPushButton::clicked, this, [this] { Dalej1Click(); });
-  connect(dalej2_, &QPushButton::clicked, this, [this] { Dalej2Click(); });
-  connect(dalej3_, &QPushButton::clicked, this, [this] { Dalej3Click(); });
-  connect(dalej4_, &QPushButton::clicked, this, [this] { Dalej4Click(); });
-  connect(wstecz1_, &QPushButton::clicked, this, [this] { wstecz1Click(); });
-  connect(wstecz2_, &QPushButton::clicked, this, [this] { wstecz2Click(); });
-  connect(image3, &QPushButton::clicked, this, [this] { Image3Click(); });
-  connect(cbProxy_, &QCheckBox::toggled, this, [this] { cbProxyClick(); });
-  connect(button1_, &QPushButton::clicked, this, [this] { Button1Click(); });
-  connect(button3_, &QPushButton::clicked, this, [this] { Button3Click(); });
-  connect(listaInwestycji_, &QTreeWidget::itemClicked, this, [this] { ListaInwestycjiClick(); });
-  connect(listaInwestycji_->header(), &QHeaderView::sectionClicked, this,
-          [this] { ListaInwestycjiColumnClick(); });
-  connect(listaInwestycji_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-    popup_->popup(listaInwestycji_->viewport()->mapToGlobal(at));
-  });
-  connect(tickAll, &QAction::triggered, this, [this] { Zaznaczwszystko1Click(); });
-  connect(untickAll, &QAction::triggered, this, [this] { Odznaczwszystko1Click(); });
-  connect(prg_, &QTimer::timeout, this, [this] { prgTimer(); });
-  connect(timerPobierz_, &QTimer::timeout, this, [this] { TimerPobierzTimer(); });
-  connect(tmrdelay_, &QTimer::timeout, this, [this] { tmrdelayTimer(); });
-  connect(tHide_, &QTimer::timeout, this, [this] { THideTimer(); });
-  connect(memo4_, &QPlainTextEdit::textChanged, this, [this] { SyncLogFromView(); });
+void TForm1::ConnectControl(const ControlSpec& spec, QWidget* widget) {
+  const std::string name = spec.name;
+  const WizardAction press = spec.action;
+  if (auto* button = qobject_cast<QPushButton*>(widget)) {
+    if (press != WizardAction::None) {
+      connect(button, &QPushButton::clicked, this, [this, press] { Press(press); });
+    }
+  } else if (auto* tick = qobject_cast<QCheckBox*>(widget)) {
+    connect(tick, &QCheckBox::toggled, this, [this, name, press](bool ticked) {
+      model_.TickedByUser(name, ticked);
+      if (press != WizardAction::None) Press(press);
+    });
+  } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+    connect(edit, &QLineEdit::textChanged, this, [this, name](const QString& text) {
+      model_.TypedByUser(name, text.toUtf8().toStdString());
+    });
+  } else if (auto* list = qobject_cast<QTreeWidget*>(widget)) {
+    if (press != WizardAction::None) {
+      connect(list, &QTreeWidget::itemClicked, this, [this, press] { Press(press); });
+    }
+    const WizardAction header = spec.headerAction;
+    if (header != WizardAction::None) {
+      connect(list->header(), &QHeaderView::sectionClicked, this,
+              [this, header] { Press(header); });
+    }
+    if (spec.hasMenu) {
+      connect(list, &QWidget::customContextMenuRequested, this,
+              [this, list](const QPoint& at) { popup_->popup(list->viewport()->mapToGlobal(at)); });
+    }
+  } else if (auto* log = qobject_cast<QPlainTextEdit*>(widget)) {
+    connect(log, &QPlainTextEdit::textChanged, this, [this] { SyncLogFromView(); });
+  }
+}
+
+void TForm1::Render() {
+  bool changed = false;
+  for (std::size_t i = 0; i < widgets_.size(); ++i) {
+    const unsigned parts = model_.Changed(i);
+    if (parts == kChangedNothing) continue;
+    changed = true;
+    const ControlSpec& spec = model_.Spec(i);
+    const ControlState& state = model_.State(i);
+    QWidget* widget = widgets_[i];
+    // What the model sets is no press of the user's.
+    const QSignalBlocker quiet(widget);
+    if (parts & kChangedRect) {
+      widget->setGeometry(state.rect.x, state.rect.y, state.rect.width, state.rect.height);
+    }
+    if (parts & kChangedText) {
+      const QString text = Text(state.text);
+      if (auto* label = qobject_cast<QLabel*>(widget); label && spec.kind == ControlKind::Label) {
+        if (label->text() != text) label->setText(text);
+      } else if (auto* button = qobject_cast<QPushButton*>(widget)) {
+        if (button->text() != text) button->setText(text);
+      } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+        if (edit->text() != text) edit->setText(text);
+      }
+    }
+    if ((parts & kChangedColour) && drawn_) {
+      if (spec.kind == ControlKind::Label) widget->setStyleSheet(LabelStyle(state.colour));
+      if (spec.kind == ControlKind::Edit) widget->setStyleSheet(EditStyle(state.colour));
+    } else if ((parts & kChangedColour) && spec.kind == ControlKind::Edit && state.colour) {
+      widget->setStyleSheet(EditStyle(state.colour));
+    }
+    if ((parts & kChangedEnabled) && (drawn_ || !state.enabled)) widget->setEnabled(state.enabled);
+    if (parts & kChangedTicked) {
+      if (auto* tick = qobject_cast<QCheckBox*>(widget)) tick->setChecked(state.ticked);
+    }
+    // Before the first drawing a child shows with its window unless hidden.
+    if ((parts & kChangedVisible) && (drawn_ || !state.visible)) widget->setVisible(state.visible);
+  }
+  for (std::size_t i : model_.Raised()) widgets_[i]->raise();
+  model_.Drawn();
+  drawn_ = true;
+  // The page may have changed: the focus must not stay on a control out of view.
+  if (changed) keyboardCheck_.start();
 }
 
 QWidget* TForm1::Control(const char* name) const {
@@ -314,13 +383,9 @@ QWidget* TForm1::Control(const char* name) const {
 bool TForm1::InView(const char* name) const { return InView(Control(name)); }
 
 bool TForm1::InView(const QWidget* control) const {
+  // As the model has it, and not hidden past it.
   if (!control || control->isHidden()) return false;
-  // An emptied label shows nothing.
-  if (auto* label = qobject_cast<const QLabel*>(control)) {
-    if (label->text().isEmpty() && label->pixmap().isNull()) return false;
-  }
-  QRect onWindow(control->mapTo(this, QPoint(0, 0)), control->size());
-  return rect().contains(onWindow);
+  return model_.InView(control->objectName().toStdString());
 }
 
 QTimer* TForm1::Timer(const char* name) const {
@@ -357,8 +422,10 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
   }
   if (event->type() == QEvent::MouseButtonRelease) {
     // A click on the label of a tick box toggles the box.
-    if (watched == label1_) Label1Click();
-    if (watched == Control("lblRun")) lblRunClick();
+    auto* label = qobject_cast<QLabel*>(watched);
+    if (label && label->parentWidget() == surface_) {
+      Press(model_.ActionOf(label->objectName().toStdString()));
+    }
     return QWidget::eventFilter(watched, event);
   }
   if (event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
@@ -368,22 +435,28 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
   const auto mods = key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
   if (key->key() == Qt::Key_T && mods == (Qt::ControlModifier | Qt::AltModifier)) {
     state_.DiagnosticMode = true;
-    button1_->show();
-    return true;
-  }
-  if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
-      (watched == edtProxy_ || watched == edtPort_)) {
-    // Enter is swallowed and moves on to the next control; after the port
-    // that is the page's "dalej >>>", never "zamknij".
-    if (watched == edtPort_ && dalej2_->isEnabled() && InView(dalej2_)) {
-      dalej2_->setFocus(Qt::TabFocusReason);
-    } else {
-      focusNextChild();
-    }
+    model_.ShowDiagnostics();
+    Render();
     return true;
   }
   if (watched == listaInwestycji_ && GroupListKey(key)) return true;
-  if (PressFocusedButton(watched, key)) return true;
+  if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+    const EnterOutcome enter = model_.Enter(widget->objectName().toStdString());
+    if (enter.focusNext) {
+      focusNextChild();
+      return true;
+    }
+    if (!enter.focus.empty()) {
+      Widget(enter.focus.c_str())->setFocus(Qt::TabFocusReason);
+      return true;
+    }
+    // Enter on a focused button presses it.
+    auto* button = qobject_cast<QPushButton*>(watched);
+    if (enter.taken && button && button->isEnabled()) {
+      button->click();
+      return true;
+    }
+  }
   return QWidget::eventFilter(watched, event);
 }
 
@@ -396,11 +469,8 @@ void TForm1::closeEvent(QCloseEvent* event) {
   // does; while the installation or the download runs there is none, and
   // the window stays.
   event->ignore();
-  if (exitButton_->isEnabled() && InView(exitButton_)) {
-    QTimer::singleShot(0, this, [this] { ExitButtonClick(); });
-  } else if (dalej4_->isEnabled() && InView(dalej4_)) {
-    QTimer::singleShot(0, this, [this] { Dalej4Click(); });
-  }
+  const WizardAction close = model_.CloseAction();
+  if (close != WizardAction::None) QTimer::singleShot(0, this, [this, close] { Press(close); });
 }
 
 void TForm1::CloseWizard() {
@@ -409,18 +479,32 @@ void TForm1::CloseWizard() {
   if (onClosed) onClosed();
 }
 
-void TForm1::MoveGroup(const std::vector<QWidget*>& group, int dy) {
-  for (QWidget* control : group) control->move(control->x(), control->y() + dy);
-  // The page changed: the focus must not stay on a control out of view.
-  keyboardCheck_.start();
+void TForm1::Press(WizardAction action) {
+  using A = WizardAction;
+  // The handler of each press, named after the control it serves.
+  static const std::pair<A, void (TForm1::*)()> kHandlers[] = {
+      {A::Install, &TForm1::InstallButonClick},
+      {A::Exit, &TForm1::ExitButtonClick},
+      {A::Next1, &TForm1::Dalej1Click},
+      {A::Next2, &TForm1::Dalej2Click},
+      {A::Next3, &TForm1::Dalej3Click},
+      {A::Close, &TForm1::Dalej4Click},
+      {A::Back1, &TForm1::wstecz1Click},
+      {A::Back2, &TForm1::wstecz2Click},
+      {A::PickFolder, &TForm1::Image3Click},
+      {A::ProxyBox, &TForm1::cbProxyClick},
+      {A::ShowLog, &TForm1::Button1Click},
+      {A::SaveLog, &TForm1::Button3Click},
+      {A::ToggleAdvanced, &TForm1::Label1Click},
+      {A::ToggleRun, &TForm1::lblRunClick},
+      {A::ToggleGroup, &TForm1::ListaInwestycjiClick},
+      {A::TickAllGroups, &TForm1::Zaznaczwszystko1Click},
+      {A::UntickAllGroups, &TForm1::Odznaczwszystko1Click},
+  };
+  for (const auto& [press, handler] : kHandlers) {
+    if (press == action) (this->*handler)();
+  }
 }
-
-void TForm1::ToSlot(QPushButton* nextButton) {
-  nextButton->move(kSlotLeft, kSlotTop);
-  keyboardCheck_.start();
-}
-
-void TForm1::BackToSlotTop(QPushButton* backButton) { backButton->move(backButton->x(), kSlotTop); }
 
 void TForm1::Repaint() {
   if (isVisible()) repaint();
@@ -430,12 +514,6 @@ void TForm1::LetMessagesRun() { QCoreApplication::processEvents(); }
 
 void TForm1::SetProgressPosition(int position) {
   progress_->setValue(std::clamp(position, progress_->minimum(), progress_->maximum()));
-}
-
-void TForm1::ShowLists(QTreeWidget* list) {
-  list->setGeometry(95, 71, 506, 147);
-  list->show();
-  list->raise();
 }
 
 void TForm1::prgTimer() {

@@ -1,14 +1,13 @@
 // The setup wizard TForm1 (caption "Setup"): a tool window 611 × 328 that
-// shows the top-left corner of a design surface of 1030 × 737. A page is
-// brought into view by moving its group of controls up by the group's
-// distance and taken away by moving it down again; the current page's
-// "dalej >>>" button is moved into the button slot. The handlers carry the
-// names of the controls they serve.
+// draws the wizard's control table (app/wizard_model.h) with Qt's widgets
+// and keeps them as the model says after every change. The handlers carry
+// the names of the controls they serve; what a page is lies in the model.
 #pragma once
 
 #include <QTimer>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +17,7 @@
 #include "app/installation_view.h"
 #include "app/run_state.h"
 #include "app/startup_pass.h"
+#include "app/wizard_model.h"
 
 class QCheckBox;
 class QKeyEvent;
@@ -36,29 +36,6 @@ class QtDownloadProgress;
 class QtGroupList;
 class TForm2;
 class TfrmUpdate;
-
-/// The outer size the window is given at start.
-inline constexpr int kOuterWidth = 611;
-inline constexpr int kOuterHeight = 328;
-/// Its client area: the outer size less the tool window's 3-pixel frame
-/// and its caption (20 pixels with its frame line).
-inline constexpr int kClientWidth = 605;
-inline constexpr int kClientHeight = 302;
-/// The design surface the controls are laid out on.
-inline constexpr int kSurfaceWidth = 1030;
-inline constexpr int kSurfaceHeight = 737;
-
-/// The proxy fields' look while the proxy box is off and on.
-inline constexpr const char* kEditDisabled = "background: #c0c0c0;";
-inline constexpr const char* kEditEnabled = "background: white;";
-
-/// The distances the three groups move by.
-inline constexpr int kDirectoryDistance = 225;
-inline constexpr int kConnectionDistance = 350;
-inline constexpr int kFinishDistance = 450;
-/// The button slot: the place of "instaluj >>>".
-inline constexpr int kSlotLeft = 526;
-inline constexpr int kSlotTop = 271;
 
 /// The installation directory for a folder P picked in the folder picker:
 /// P + "Kestrova\" when P ends with "\", otherwise P + "\Kestrova\".
@@ -156,7 +133,9 @@ class TForm1 : public QWidget, public InstallationView {
   /// The installation driver behind the pages.
   const InstallationDriver& Driver() const { return driver_; }
   /// The failure marking is shown (stopped installation or no group list).
-  bool FailureMarked() const { return failureMarked_; }
+  bool FailureMarked() const { return model_.FailureMarked(); }
+  /// What the pages are.
+  const WizardModel& Model() const { return model_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -169,76 +148,55 @@ class TForm1 : public QWidget, public InstallationView {
   bool focusNextPrevChild(bool next) override;
 
  private:
+  class Measure;
+
   void BuildControls();
+  QWidget* MakeControl(const ControlSpec& spec);
+  void ConnectControl(const ControlSpec& spec, QWidget* widget);
   void BuildKeyboard();
-  /// The controls in view that take the focus, top to bottom, left to right.
+  /// Runs what a press does.
+  void Press(WizardAction action);
+  /// Brings the widgets to the model's state: what changed since the last
+  /// time, then the raises in their order.
+  void Render();
+  /// The widget of model control NAME.
+  QWidget* Widget(const char* name) const;
+  template <typename T>
+  T* Widget(const char* name) const {
+    return qobject_cast<T*>(Widget(name));
+  }
+  /// The controls in view that take the focus, in the model's order.
   std::vector<QWidget*> KeyboardOrder() const;
   /// Moves the focus to the first control in view when it has left the view.
   void KeepFocusInView();
   void ShowFocusFrame(QWidget* control);
-  /// Enter on a focused button presses it; true when it did.
-  bool PressFocusedButton(QObject* watched, QKeyEvent* key);
   /// Space, Shift+F10 and the menu key on the group list; true when taken.
   bool GroupListKey(QKeyEvent* key);
-  QLabel* MakeLabel(const char* name, const QString& text, int x, int y, bool bold = false,
-                    bool italic = false);
-  QCheckBox* MakeTick(const char* name, int x, int y, int w, int h, bool ticked);
-  QPushButton* MakeButton(const char* name, const QString& text, int x, int y, bool glow);
-  QTreeWidget* MakeList(const char* name);
-  void MoveGroup(const std::vector<QWidget*>& group, int dy);
-  void ToSlot(QPushButton* nextButton);
-  void BackToSlotTop(QPushButton* backButton);
   void Repaint();
   void LetMessagesRun();
   void SetProgressPosition(int position);
-  void ShowLists(QTreeWidget* list);
   void CloseWizard();
   void SaveLog(const std::string& hostPath);
-  /// The finish page's line naming what is missing (TEXT), wrapped, with
-  /// the run box below it.
-  void LayOutMissingLine(const std::string& text);
   void SyncLogFromView();
 
   InstallationSteps& steps_;
   RunContext& run_;
   RunState& state_ = run_.install.state;
   InstallationDriver driver_{steps_, *this, run_};
+  WizardModel model_;
+  std::unique_ptr<Measure> measure_;
   TForm2* agreement_ = nullptr;
   TfrmUpdate* notice_ = nullptr;
   QWidget* surface_ = nullptr;
-  std::vector<QWidget*> directoryGroup_, connectionGroup_, finishGroup_;
+  /// The widget of each model control, by the model's index.
+  std::vector<QWidget*> widgets_;
+  /// Whether the widgets were drawn once.
+  bool drawn_ = false;
 
-  QCheckBox* cbAdv_ = nullptr;
-  QLabel* label1_ = nullptr;
-  QPushButton* exitButton_ = nullptr;
-  QPushButton* installButon_ = nullptr;
-  QLabel* lblPobieram_ = nullptr;
   QProgressBar* progress_ = nullptr;
-  QPushButton* button1_ = nullptr;
-  QPushButton* button3_ = nullptr;
-  QCheckBox* cbpulpit_ = nullptr;
-  QCheckBox* cbstart_ = nullptr;
-  QCheckBox* cbfast_ = nullptr;
-  QLineEdit* katalogExe_ = nullptr;
-  QCheckBox* cbProxy_ = nullptr;
-  QLineEdit* edtProxy_ = nullptr;
-  QLineEdit* edtPort_ = nullptr;
-  QPushButton* wstecz1_ = nullptr;
-  QPushButton* wstecz2_ = nullptr;
-  QPushButton* dalej1_ = nullptr;
-  QPushButton* dalej2_ = nullptr;
-  QPushButton* dalej3_ = nullptr;
-  QPushButton* dalej4_ = nullptr;
   QTreeWidget* listaInwestycji_ = nullptr;
-  QTreeWidget* pobieram_ = nullptr;
-  QMenu* popup_ = nullptr;
-  QLabel* lbl1_ = nullptr;
-  QLabel* lbl2_ = nullptr;
-  QLabel* lbl3_ = nullptr;
-  QLabel* lbl4_ = nullptr;
-  QLabel* lblBraki_ = nullptr;
-  QCheckBox* cbRun_ = nullptr;
   QPlainTextEdit* memo4_ = nullptr;
+  QMenu* popup_ = nullptr;
   QTimer* prg_ = nullptr;
   QTimer* timerPobierz_ = nullptr;
   QTimer* tmrdelay_ = nullptr;
@@ -247,7 +205,6 @@ class TForm1 : public QWidget, public InstallationView {
   QtGroupList* groups_ = nullptr;
   QWidget* focusFrame_ = nullptr;
   QTimer keyboardCheck_;
-  bool failureMarked_ = false;
   bool closing_ = false;
 };
 

@@ -2,13 +2,11 @@
 // view only, top to bottom and left to right, so a key never reaches a
 // control of a page that is out of sight; Enter presses a focused button;
 // a frame marks the focused control plainly on the blue background.
-#include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
 #include <QPlainTextEdit>
-#include <QPushButton>
 #include <QTreeWidget>
 #include <algorithm>
 
@@ -40,39 +38,16 @@ class FocusFrame : public QWidget {
   }
 };
 
-/// Controls whose tops differ by at most this stand in one row.
-constexpr int kSameRowPixels = 6;
-
 }  // namespace
 
 std::vector<QWidget*> TForm1::KeyboardOrder() const {
   std::vector<QWidget*> order;
-  for (QWidget* control : surface_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
-    if (control == focusFrame_ || !(control->focusPolicy() & Qt::TabFocus)) continue;
-    if (!control->isEnabled() || !InView(control)) continue;
-    order.push_back(control);
+  for (const std::string& name : model_.FocusOrder()) {
+    QWidget* control = Widget(name.c_str());
+    // A control hidden or disabled past the model takes no key either.
+    if (control && !control->isHidden() && control->isEnabled()) order.push_back(control);
   }
-  // Rows as the eye reads them: controls whose tops lie within a few pixels
-  // of each other (the bottom row's buttons at 271 and 272) are one row,
-  // taken left to right.
-  std::stable_sort(order.begin(), order.end(), [this](QWidget* a, QWidget* b) {
-    return a->mapTo(this, QPoint(0, 0)).y() < b->mapTo(this, QPoint(0, 0)).y();
-  });
-  std::vector<int> rowOf(order.size(), 0);
-  for (std::size_t i = 1, rowTop = 0; i < order.size(); ++i) {
-    const int top = order[i]->mapTo(this, QPoint(0, 0)).y();
-    if (top - order[rowTop]->mapTo(this, QPoint(0, 0)).y() > kSameRowPixels) rowTop = i;
-    rowOf[i] = static_cast<int>(rowTop);
-  }
-  std::vector<std::size_t> index(order.size());
-  for (std::size_t i = 0; i < index.size(); ++i) index[i] = i;
-  std::stable_sort(index.begin(), index.end(), [&](std::size_t a, std::size_t b) {
-    if (rowOf[a] != rowOf[b]) return rowOf[a] < rowOf[b];
-    return order[a]->mapTo(this, QPoint(0, 0)).x() < order[b]->mapTo(this, QPoint(0, 0)).x();
-  });
-  std::vector<QWidget*> sorted;
-  for (std::size_t i : index) sorted.push_back(order[i]);
-  return sorted;
+  return order;
 }
 
 bool TForm1::focusNextPrevChild(bool next) {
@@ -119,14 +94,6 @@ void TForm1::ShowFocusFrame(QWidget* control) {
   focusFrame_->setGeometry(control->geometry().adjusted(-3, -3, 3, 3));
   focusFrame_->show();
   focusFrame_->raise();
-}
-
-bool TForm1::PressFocusedButton(QObject* watched, QKeyEvent* key) {
-  if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) return false;
-  auto* button = qobject_cast<QPushButton*>(watched);
-  if (!button || button->window() != this || !button->isEnabled()) return false;
-  button->click();
-  return true;
 }
 
 bool TForm1::GroupListKey(QKeyEvent* key) {

@@ -2,7 +2,6 @@
 // over the pages (editable: what is typed there becomes part of the log) and
 // saved where the user chooses.
 #include <QPlainTextEdit>
-#include <QPushButton>
 #include <QStringList>
 
 #include "app/folder_picker.h"
@@ -15,34 +14,18 @@
 
 namespace kestrova::app {
 
-namespace {
-
-/// The log box's height: the window's outer height less 65.
-constexpr int kLogViewHeight = kOuterHeight - 65;
-
-}  // namespace
-
 void TForm1::Button1Click() {
   if (notice_) notice_->ShowModal();
-  if (button3_->isVisible()) {
-    memo4_->hide();
-    button3_->hide();
-    return;
-  }
-  button3_->show();
-  QStringList lines;
-  for (const std::string& line : run_.log.Lines()) {
-    lines.append(QString::fromUtf8(line.data(), line.size()));
-  }
-  {
+  const bool shown = model_.ToggleLogView();
+  if (shown) {
+    QStringList lines;
+    for (const std::string& line : run_.log.Lines()) {
+      lines.append(QString::fromUtf8(line.data(), line.size()));
+    }
     const QSignalBlocker quiet(memo4_);
     memo4_->setPlainText(lines.join(QChar('\n')));
   }
-  memo4_->setGeometry(0, 0, width(), kLogViewHeight);
-  memo4_->show();
-  memo4_->raise();
-  button1_->raise();
-  button3_->raise();
+  Render();
 }
 
 void TForm1::SyncLogFromView() {

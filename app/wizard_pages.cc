@@ -1,19 +1,14 @@
 // The wizard's pages 1 to 3 and 5: the buttons that move between them, the
 // tick boxes, the folder picker, the proxy box and the group list.
-#include <QCheckBox>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QTimer>
-#include <QTreeWidget>
+#include <QWidget>
 #include <exception>
+#include <string>
 
 #include "app/agreement_dialog.h"
 #include "app/folder_picker.h"
 #include "app/install_folder.h"
 #include "app/qt_download_progress.h"
 #include "app/qt_group_list.h"
-#include "app/qt_text.h"
 #include "app/wizard.h"
 #include "base/messages.h"
 #include "install/installation_settings.h"
@@ -38,7 +33,8 @@ StartupOutcome TForm1::FormCreate(const std::vector<std::string>& arguments) {
 }
 
 void TForm1::InstallButonClick() {
-  katalogExe_->setText(Text(steps_.ProgramFilesDir() + "\\Norvik\\Kestrova\\"));
+  model_.SetText("KatalogEXE", steps_.ProgramFilesDir() + "\\Norvik\\Kestrova\\");
+  Render();
   if (state_.RepairMode) {
     state_.AgreementAccepted = true;
   } else {
@@ -52,99 +48,73 @@ void TForm1::InstallButonClick() {
       return;
     }
   }
-  label1_->hide();
-  cbAdv_->hide();
-  const bool advanced = cbAdv_->isChecked();
-  if (advanced) MoveGroup(directoryGroup_, -kDirectoryDistance);
-  installButon_->setEnabled(false);
+  const bool advanced = model_.Ticked("cbAdv");
+  model_.LeaveStart(advanced);
+  Render();
   if (!state_.RepairMode) Repaint();
   LetMessagesRun();
-  installButon_->hide();
-  ToSlot(dalej1_);
-  dalej1_->setEnabled(true);
-  dalej1_->show();
-  BackToSlotTop(wstecz1_);
-  wstecz1_->show();
-  wstecz1_->setEnabled(true);
+  model_.OfferDirectoryPage();
+  Render();
   if (!advanced) Dalej1Click();
 }
 
 void TForm1::ExitButtonClick() { CloseWizard(); }
 
 void TForm1::wstecz1Click() {
-  label1_->show();
-  cbAdv_->show();
-  MoveGroup(directoryGroup_, kDirectoryDistance);
-  installButon_->setEnabled(true);
-  installButon_->show();
-  dalej1_->setEnabled(false);
-  dalej1_->hide();
-  wstecz1_->hide();
-  wstecz1_->setEnabled(false);
+  model_.BackToStart();
+  Render();
 }
 
 void TForm1::Dalej1Click() {
   // The directory as typed: completed with its final "\", and refused
   // (staying on this page) when it cannot be an installation directory.
-  const std::string folder = InstallFolderWithBackslash(katalogExe_->text().toUtf8().toStdString());
+  const std::string folder = InstallFolderWithBackslash(model_.Text("KatalogEXE"));
+  const bool advanced = model_.Ticked("cbAdv");
   std::optional<std::string> problem;
-  if (cbAdv_->isChecked()) {
+  if (advanced) {
     problem =
         InstallFolderProblem(folder, machineDrives ? machineDrives() : platform::MachineDrives());
   }
   if (problem) {
     platform::Os().user->ShowMessage(platform::MessageKind::Error, "Instalator", *problem);
-    katalogExe_->setFocus(Qt::OtherFocusReason);
+    Widget("KatalogEXE")->setFocus(Qt::OtherFocusReason);
     return;
   }
-  katalogExe_->setText(Text(folder));
+  model_.SetText("KatalogEXE", folder);
   bool failed = false;
   try {
-    dalej1_->setEnabled(false);
-    if (cbAdv_->isChecked()) {
-      MoveGroup(directoryGroup_, kDirectoryDistance);
-      MoveGroup(connectionGroup_, -kConnectionDistance);
-    }
+    model_.LeaveDirectoryPage(advanced);
     // A proxy stored by an earlier installation is offered again, also when
     // the connection page is passed without being shown.
     if (install::CzytajUstawienie(install::kProductKey, "PE", &run_.log) == "1") {
-      edtProxy_->setText(Text(install::CzytajUstawienie(install::kProductKey, "PA", &run_.log)));
-      edtPort_->setText(Text(install::CzytajUstawienie(install::kProductKey, "PP", &run_.log)));
-      cbProxy_->setChecked(true);
-      edtProxy_->setEnabled(true);
-      edtPort_->setEnabled(true);
+      const bool wasTicked = model_.Ticked("cbProxy");
+      model_.OfferStoredProxy(install::CzytajUstawienie(install::kProductKey, "PA", &run_.log),
+                              install::CzytajUstawienie(install::kProductKey, "PP", &run_.log));
+      // The box ticked here is ticked as by a press.
+      if (!wasTicked) cbProxyClick();
     }
   } catch (const std::exception&) {
     failed = true;
   }
-  dalej1_->hide();
-  ToSlot(dalej2_);
-  dalej2_->setEnabled(true);
-  dalej2_->show();
-  wstecz1_->hide();
-  BackToSlotTop(wstecz2_);
-  wstecz2_->show();
-  wstecz2_->setEnabled(true);
-  if (!cbAdv_->isChecked()) Dalej2Click();
+  model_.OfferConnectionPage();
+  Render();
+  if (!advanced) Dalej2Click();
   if (failed) CloseWizard();
 }
 
 void TForm1::wstecz2Click() {
-  MoveGroup(directoryGroup_, -kDirectoryDistance);
-  MoveGroup(connectionGroup_, kConnectionDistance);
-  dalej1_->show();
-  dalej1_->setEnabled(true);
-  dalej2_->setEnabled(false);
-  dalej2_->hide();
-  wstecz1_->show();
-  wstecz2_->hide();
-  wstecz2_->setEnabled(false);
+  model_.BackToDirectoryPage();
+  Render();
 }
 
-void TForm1::Label1Click() { cbAdv_->setChecked(!cbAdv_->isChecked()); }
+void TForm1::Label1Click() {
+  model_.SetTicked("cbAdv", !model_.Ticked("cbAdv"));
+  Render();
+}
 
 void TForm1::lblRunClick() {
-  if (cbRun_->isEnabled()) cbRun_->setChecked(!cbRun_->isChecked());
+  if (model_.Enabled("cbRun")) model_.SetTicked("cbRun", !model_.Ticked("cbRun"));
+  Render();
 }
 
 void TForm1::Image3Click() {
@@ -152,31 +122,22 @@ void TForm1::Image3Click() {
   if (pickFolder) {
     picked = pickFolder();
   } else {
-    FolderPicker picker(katalogExe_->text().toUtf8().toStdString(), this);
+    FolderPicker picker(model_.Text("KatalogEXE"), this);
     picked = picker.Choose();
   }
   if (!picked) return;
-  katalogExe_->setText(Text(InstallDirForPickedFolder(*picked)));
+  model_.SetText("KatalogEXE", InstallDirForPickedFolder(*picked));
+  Render();
 }
 
 void TForm1::cbProxyClick() {
-  if (cbProxy_->isChecked()) {
-    for (QLineEdit* edit : {edtProxy_, edtPort_}) {
-      edit->setEnabled(true);
-      edit->setStyleSheet(QString::fromLatin1(kEditEnabled));
-    }
-    net::SystemProxy system = net::ProxySystemu();
-    if (system.enabled) {
-      edtProxy_->setText(Text(system.host));
-      edtPort_->setText(QString::number(system.port));
-    }
-  } else {
-    for (QLineEdit* edit : {edtProxy_, edtPort_}) {
-      edit->clear();
-      edit->setEnabled(false);
-      edit->setStyleSheet(QString::fromLatin1(kEditDisabled));
-    }
+  std::optional<std::pair<std::string, std::string>> system;
+  if (model_.Ticked("cbProxy")) {
+    net::SystemProxy proxy = net::ProxySystemu();
+    if (proxy.enabled) system.emplace(proxy.host, std::to_string(proxy.port));
   }
+  model_.ProxyBoxChanged(system);
+  Render();
 }
 
 void TForm1::ListaInwestycjiClick() { groups_->ToggleCurrent(); }

@@ -16,6 +16,7 @@
 
 #include "db/settings_database.h"
 #include "db/sqlite_connection.h"
+#include "db/sqlite_engine.h"
 #include "db/statements.h"
 #include "platform/text_encoding.h"
 
@@ -129,6 +130,7 @@ int WriteRows(const char* file) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const kestrova::db::SqliteEngine engine;
   if (argc == 3 && std::strcmp(argv[1], "--write-rows") == 0) return WriteRows(argv[2]);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

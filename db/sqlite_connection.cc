@@ -63,7 +63,7 @@ void TDISQLite3Database::OpenForReading() {
 
 void TDISQLite3Database::OpenWithFlags(int flags) {
   std::string why;
-  if (!EnsureSerialisedEngine(&why)) throw DatabaseError(why);
+  if (!EngineUsable(&why)) throw DatabaseError(why);
   if (fileName_.empty()) throw DatabaseError("No database file name", SQLITE_CANTOPEN);
   if ((flags & SQLITE_OPEN_READWRITE) != 0) {
     // The engine follows links, for the database and for the journal it

@@ -17,19 +17,18 @@ uint16_t PortFromText(std::string_view text) {
 }
 
 std::chrono::milliseconds DefaultReadTimeout() {
-  static const std::chrono::milliseconds timeout = [] {
-    const std::optional<std::string> text =
-        platform::EnvironmentValue("KESTROVA_TEST_READ_TIMEOUT_MS");
-    unsigned value = 0;
-    if (text && !text->empty()) {
-      auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), value);
-      if (error == std::errc() && end == text->data() + text->size() && value > 0) {
-        return std::chrono::milliseconds(value);
-      }
+  // Read each time a connection's settings are made (rarely), so that no
+  // copy of the environment is kept beside the platform's.
+  const std::optional<std::string> text =
+      platform::EnvironmentValue("KESTROVA_TEST_READ_TIMEOUT_MS");
+  unsigned value = 0;
+  if (text && !text->empty()) {
+    auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), value);
+    if (error == std::errc() && end == text->data() + text->size() && value > 0) {
+      return std::chrono::milliseconds(value);
     }
-    return kReadTimeout;
-  }();
-  return timeout;
+  }
+  return kReadTimeout;
 }
 
 std::optional<Proxy> ConnectionSettings::ProxyInUse() const {

@@ -2,12 +2,9 @@
 
 #include <stdexcept>
 
-#include "net/curl_global.h"
-
 namespace kestrova::net {
 
 CookieStore::CookieStore() {
-  EnsureCurlGlobal();
   share_ = curl_share_init();
   if (!share_) throw std::runtime_error("curl_share_init failed");
   curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);

@@ -8,7 +8,6 @@
 #include <memory>
 #include <string>
 
-#include "net/curl_global.h"
 #include "platform/environment.h"
 
 namespace kestrova::net {
@@ -317,7 +316,6 @@ PostResult ResultOf(const LoopEnd& end, Transfer& t, const char* errorText) {
 
 PostResult PostForm(const std::string& url, const MultipartForm& form,
                     const RequestSettings& settings, const BodySink& sink) {
-  EnsureCurlGlobal();
   std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
   std::unique_ptr<CURLM, MultiDeleter> multi(curl_multi_init());
   if (!easy || !multi) {

@@ -8,8 +8,10 @@
 namespace kestrova::platform {
 
 /// From now on the stop control of the service (SIGTERM here) and an
-/// interrupt from the terminal set STOP instead of ending the process. STOP
-/// must live as long as the process.
-void SetFlagOnStopControl(std::atomic<bool>& stop);
+/// interrupt from the terminal set the flag returned instead of ending the
+/// process. A signal may come at any moment until the process ends, so the
+/// flag is the process's own, kept here, not the program's; the program may
+/// set it too (a close request to its window).
+std::atomic<bool>& FlagOnStopControl();
 
 }  // namespace kestrova::platform

@@ -6,11 +6,13 @@
 #
 #   bash scripts/build-windows-libs.sh [-jN] [--check]
 #
+# -jN runs N jobs at once (default: every processor).
+#
 # The sources come through a private apt configuration (its own sources list
 # of deb-src entries copied from the system's, its own lists and cache), so
 # nothing of the system's apt changes; apt checks them against Debian's signed
-# release files. The versions below are pinned: a fetched source of another
-# version stops the build.
+# release files. The versions are pinned here: a source of another version
+# stops the build.
 #
 # The libraries are installed into a prefix outside the clone, by default
 # ${XDG_CACHE_HOME:-$HOME/.cache}/kestrova-windows/<key>, where the key is a
@@ -27,7 +29,8 @@
 #
 # Needs (Debian): g++-mingw-w64-i686-posix mingw-w64-tools libz-mingw-w64-dev
 # wine wine32 googletest dpkg-dev tcl cmake ninja-build pkg-config; sqlcipher
-# for the check that files move between Linux and Windows.
+# for the check that keyed databases move between Linux and Windows, python3
+# and openssl for the smoke check's transfers over loopback.
 set -euo pipefail
 
 # ---- pinned versions (Debian 12 source packages) and flags ----------------
@@ -180,7 +183,7 @@ PY
 # Builds scripts/windows-libs-smoke with the toolchain file and runs it under
 # Wine, then moves a keyed database each way between it and Linux sqlcipher.
 smoke_check() {
-  local dir="$1"
+  local dir="$1" t0=$SECONDS
   say "smoke check: build"
   cmake -S "$smoke_src" -B "$dir/smoke" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DKESTROVA_WINDOWS_PREFIX="$prefix" >"$dir/smoke.log" 2>&1 ||
@@ -218,7 +221,7 @@ smoke_check() {
     local secret="klucz 'probny' 1"
     local quoted="${secret//\'/\'\'}"
     say "smoke check: a keyed database from Windows opens in Linux sqlcipher"
-    wine "$exe" --write-db "$dir/from-windows.db" "$secret" "zapisane pod Windows" </dev/null >&2
+    wine "$exe" --write-db "$(winepath -w "$dir/from-windows.db")" "$secret" "zapisane pod Windows" </dev/null >&2
     local got
     got="$(printf "PRAGMA key = '%s';\nSELECT value FROM settings WHERE name = 'check';\n" "$quoted" |
       sqlcipher "$dir/from-windows.db" | tail -n 1)"
@@ -229,9 +232,11 @@ smoke_check() {
     say "smoke check: a keyed database from Linux sqlcipher opens under Windows"
     printf "PRAGMA key = '%s';\nCREATE TABLE settings(name TEXT PRIMARY KEY, value TEXT);\nINSERT INTO settings VALUES('check', 'zapisane pod Linuksem');\n" \
       "$quoted" | sqlcipher "$dir/from-linux.db"
-    got="$(wine "$exe" --read-db "$dir/from-linux.db" "$secret" </dev/null | tr -d '\r')"
+    local from_linux
+    from_linux="$(winepath -w "$dir/from-linux.db")"
+    got="$(wine "$exe" --read-db "$from_linux" "$secret" </dev/null | tr -d '\r')"
     [ "$got" = "zapisane pod Linuksem" ] || die "smoke check: the Windows program read '$got' from the Linux database"
-    wine "$exe" --read-db "$dir/from-linux.db" wrong </dev/null >/dev/null 2>&1 &&
+    wine "$exe" --read-db "$from_linux" wrong </dev/null >/dev/null 2>&1 &&
       die "smoke check: the Windows program opened the Linux database with a wrong key"
   else
     say "smoke check: no sqlcipher on this machine: the database exchange with Linux is not checked"
@@ -242,7 +247,7 @@ smoke_check() {
   unset WINEPREFIX
   rm -rf "$wine_prefix"
   wine_prefix=""
-  say "smoke check: passed"
+  say "smoke check: passed in $((SECONDS - t0)) s"
 }
 
 if [ -f "$prefix/.complete" ]; then
@@ -315,6 +320,7 @@ fetch sqlcipher "$SQLCIPHER_VERSION"
 fetch libzip "$LIBZIP_VERSION"
 fetch libdeflate "$LIBDEFLATE_VERSION"
 fetch curl "$CURL_VERSION"
+say "sources: $((SECONDS - start)) s"
 
 step() { # NAME LOG COMMAND... : runs a build step, its output in a log shown on failure
   local name="$1" log="$work/$2.log"

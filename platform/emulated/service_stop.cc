@@ -7,21 +7,20 @@
 namespace kestrova::platform {
 namespace {
 
-std::atomic<std::atomic<bool>*> g_stopFlag{nullptr};
+// Set by the signal handler, so the process's own and never destroyed.
+std::atomic<bool> g_stop{false};
 
-void OnStopSignal(int) {
-  if (std::atomic<bool>* stop = g_stopFlag.load()) *stop = true;
-}
+void OnStopSignal(int) { g_stop = true; }
 
 }  // namespace
 
-void SetFlagOnStopControl(std::atomic<bool>& stop) {
-  g_stopFlag = &stop;
+std::atomic<bool>& FlagOnStopControl() {
   struct sigaction action;
   std::memset(&action, 0, sizeof action);
   action.sa_handler = OnStopSignal;
   sigaction(SIGTERM, &action, nullptr);
   sigaction(SIGINT, &action, nullptr);
+  return g_stop;
 }
 
 }  // namespace kestrova::platform

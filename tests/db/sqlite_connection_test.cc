@@ -40,9 +40,13 @@ class ConnectionTest : public SettingsTest {
   }
 };
 
+// The test program's main started the engine, as every program's main does;
+// a second start-up in the same process finds it started and is ready too.
 TEST_F(ConnectionTest, EngineRunsSerialisedAndConnectionsHaveTheirOwnMutex) {
   std::string why;
-  ASSERT_TRUE(EnsureSerialisedEngine(&why)) << why;
+  ASSERT_TRUE(EngineUsable(&why)) << why;
+  const SqliteEngine again;
+  EXPECT_TRUE(again.Ready()) << again.Error();
   EXPECT_EQ(sqlite3_threadsafe(), 1);
   EXPECT_EQ(EngineVersion(), "3.15.2");
   TDISQLite3Database db;

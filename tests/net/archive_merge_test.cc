@@ -264,7 +264,7 @@ TEST(IndexValueTextTest, FixedPointWithTheUsersSeparator) {
 class ZapiszIndexNewTest : public ArchiveMergeTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(db::EnsureSerialisedEngine());
+    ASSERT_TRUE(db::EngineUsable());
     db_.SetDatabaseName((dir_.Path() / "settings.db").string());
     db_.CreateDatabase();
     db::SprawdzTabele(db_, nullptr);

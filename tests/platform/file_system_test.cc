@@ -103,8 +103,8 @@ TEST_F(FileSystemTest, RemoveTreeEmptiesLockedFoldersAndNeverFollowsALink) {
 }
 
 TEST(ServiceStopTest, TheStopControlSetsTheFlagInsteadOfEndingTheProgram) {
-  static std::atomic<bool> stop{false};
-  SetFlagOnStopControl(stop);
+  std::atomic<bool>& stop = FlagOnStopControl();
+  stop = false;
   ASSERT_EQ(::raise(SIGTERM), 0);
   EXPECT_TRUE(stop);
   stop = false;

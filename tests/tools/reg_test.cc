@@ -357,10 +357,17 @@ TEST_F(RegToolTest, WinesRegeditImportsAPolishValueExactly) {
   const std::string wine = "WINEPREFIX=" + ShellQuote((MakeTemp() / "prefix").string()) +
                            " WINEDEBUG=-all LC_ALL=C.UTF-8 wine ";
   ASSERT_EQ(Shell(wine + "regedit /S " + ShellQuote(file.string()) + " 2>/dev/null").code, 0);
-  const Result query = Shell(wine + "reg query 'HKCU\\Software\\Norvik\\Kestrova' /v " +
-                             ShellQuote("Ścieżka ł") + " 2>/dev/null");
-  EXPECT_EQ(query.code, 0) << query.out;
-  EXPECT_NE(query.out.find("zażółć gęślą"), std::string::npos) << query.out;
+  // Wine's console prints in the OEM code page, which has no "ł": the value
+  // is read back through regedit's own export, UTF-16 as Windows writes it.
+  const fs::path exported = temps_.front() / "z-wine.reg";
+  ASSERT_EQ(Shell(wine + "regedit /E " + ShellQuote(exported.string()) +
+                  " 'HKEY_CURRENT_USER\\Software\\Norvik\\Kestrova' 2>/dev/null")
+                .code,
+            0);
+  std::ifstream in(exported, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string text = kestrova::platform::RegFileText(bytes);
+  EXPECT_NE(text.find("\"Ścieżka ł\"=\"zażółć gęślą\""), std::string::npos) << text;
 }
 
 }  // namespace

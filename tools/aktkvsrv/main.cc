@@ -31,8 +31,6 @@
 namespace kestrova::aktkvsrv {
 namespace {
 
-std::atomic<bool> g_stop{false};
-
 /// This program's own file as a Windows path of the machine.
 std::string OwnImagePath() {
   const std::optional<platform::NativePath> self = platform::RunningExecutable();
@@ -82,14 +80,14 @@ int Uninstall(bool silent) {
 }
 
 int RunService() {
-  platform::SetFlagOnStopControl(g_stop);
+  std::atomic<bool>& stop = platform::FlagOnStopControl();
   // The service's window in the machine's window table, with a display or
   // without one; a close request without a display arrives as SIGTERM.
   const platform::WindowRegistration registration =
       platform::WindowRegistration::Register(kWindowClass);
   std::unique_ptr<ServiceWindow> window = OpenServiceWindow();
-  while (!g_stop) {
-    if (window) window->Pump(g_stop);
+  while (!stop) {
+    if (window) window->Pump(stop);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   return 0;

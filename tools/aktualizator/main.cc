@@ -22,9 +22,11 @@
 #include <utility>
 #include <vector>
 
+#include "db/sqlite_engine.h"
 #include "install/data_directory.h"
 #include "install/installation_settings.h"
 #include "logs/download_log.h"
+#include "net/curl_library.h"
 #include "platform/display.h"
 #include "platform/environment.h"
 #include "platform/instance_lock.h"
@@ -154,6 +156,10 @@ class Updater {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The libraries' own start-ups, made before any connection, request or
+  // thread and kept until every one of them has ended.
+  const kestrova::net::CurlLibrary curl;
+  const kestrova::db::SqliteEngine engine;
   const std::vector<std::string> args(argv + 1, argv + argc);
   const std::optional<RunMode> mode = RunModeFromArguments(args);
   if (!mode) {

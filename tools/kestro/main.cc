@@ -10,6 +10,7 @@
 #include <iostream>
 #include <string>
 
+#include "db/sqlite_engine.h"
 #include "install/data_directory.h"
 #include "platform/facilities.h"
 #include "platform/machine_windows.h"
@@ -60,6 +61,8 @@ void ShowError(QWidget* parent, const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The engine's start-up, made before any connection or thread.
+  const kestrova::db::SqliteEngine engine;
   // The class part of the main window's WM_CLASS: the setup finds and
   // closes the running viewer by it.
   QApplication::setApplicationName(QStringLiteral("TKESTROGL"));

@@ -3,6 +3,8 @@
 #include <iostream>
 #include <string>
 
+#include "db/sqlite_engine.h"
+#include "net/curl_library.h"
 #include "tools/kvdata/commands.h"
 
 namespace {
@@ -42,6 +44,10 @@ int Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The libraries' own start-ups, made before any connection, request or
+  // thread and kept until every one of them has ended.
+  const kestrova::net::CurlLibrary curl;
+  const kestrova::db::SqliteEngine engine;
   if (argc < 2) return Usage();
   for (const auto& c : kCommands) {
     if (std::strcmp(argv[1], c.name) == 0) {

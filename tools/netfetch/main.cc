@@ -8,6 +8,7 @@
 #include <iostream>
 #include <string>
 
+#include "net/curl_library.h"
 #include "net/reply_digest.h"
 #include "net/requests.h"
 #include "platform/file_system.h"
@@ -29,6 +30,8 @@ int Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The library's own start-up, made before the request and kept after it.
+  const kestrova::net::CurlLibrary curl;
   bool text = false;
   bool zipped = false;
   std::string output;
