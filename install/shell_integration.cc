@@ -66,6 +66,9 @@ void WriteString(RootKey root, const std::string& key, const std::string& name,
 
 void CreateKey(RootKey root, const std::string& key) { TheRegistry().CreateKey(root, key); }
 
+// A path as one word of a command line.
+std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
+
 void RegisterType(const std::string& program, const std::string& extension, const std::string& type,
                   const std::string& description) {
   CreateKey(RootKey::ClassesRoot, extension);
@@ -75,8 +78,12 @@ void RegisterType(const std::string& program, const std::string& extension, cons
     CreateKey(RootKey::ClassesRoot, type + sub);
   }
   WriteString(RootKey::ClassesRoot, type, "", description);
-  WriteString(RootKey::ClassesRoot, type + "\\shell\\open\\command", "", program + " %1");
-  WriteString(RootKey::ClassesRoot, type + "\\shell\\play\\command", "", program + " %1");
+  // The program and the document are quoted: unquoted, a path with blanks
+  // lets Windows run a shorter program ("C:\\Program.exe") and splits the
+  // document's path into several arguments.
+  const std::string command = Quoted(program) + " \"%1\"";
+  WriteString(RootKey::ClassesRoot, type + "\\shell\\open\\command", "", command);
+  WriteString(RootKey::ClassesRoot, type + "\\shell\\play\\command", "", command);
   WriteString(RootKey::ClassesRoot, type + "\\DefaultIcon", "", program + ",0");
 }
 
@@ -173,8 +180,9 @@ void ZapiszWpisDeinstalacji(const InstallRun& run) {
 
 void ZapiszAutostart(const std::string& katalogExe) {
   try {
+    // Quoted, so that Windows never runs a shorter program at logon.
     WriteString(RootKey::LocalMachine, kAutostartKey, "AktKestro",
-                katalogExe + "Aktualizator.exe SLEEP");
+                Quoted(katalogExe + "Aktualizator.exe") + " SLEEP");
   } catch (const pf::RegistryError&) {
     Beep();
   }

@@ -1,21 +1,16 @@
-// Test support for the setup shell: one offscreen application for the whole
-// test program, a machine of fakes (registry in memory, processes, windows,
-// programs, boxes, a clock that moves only when the program sleeps), and
-// installation steps that record the order they are called in.
+// Test support for the setup shell without a window system: a machine of
+// fakes (registry in memory, processes, windows, programs, boxes, a clock that
+// moves only when the program sleeps), and installation steps that record the
+// order they are called in. The Qt tests' application is in
+// qt_test_application.h.
 #pragma once
 
-#include <QApplication>
-#include <cstdlib>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "app/fonts.h"
 #include "app/installation_steps.h"
-#include "platform/emulated/host_clock.h"
-#include "platform/emulated/host_program_runner.h"
-#include "platform/emulated/windows.h"
 #include "platform/facilities.h"
 #include "platform/host_processes.h"
 #include "platform/user_interaction.h"
@@ -27,21 +22,6 @@
 #include "support/fakes/recording_user_interaction.h"
 
 namespace kestrova::testing_support {
-
-/// The application object every Qt test of the program shares (offscreen).
-inline QApplication& TestApplication() {
-  static QApplication* application = [] {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    unsetenv("KESTROVA_ASSUME");
-    static int argc = 1;
-    static char name[] = "kv_app_tests";
-    static char* argv[] = {name, nullptr};
-    auto* made = new QApplication(argc, argv);
-    app::LoadFonts();
-    return made;
-  }();
-  return *application;
-}
 
 /// Every facility of the platform as a fake, in force while it lives.
 struct FakeMachine {

@@ -13,7 +13,7 @@
 #include <set>
 #include <string>
 
-#include "app_test_support.h"
+#include "qt_test_application.h"
 #include "support/scratch_machine.h"
 
 namespace kestrova::app {

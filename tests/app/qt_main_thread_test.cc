@@ -8,9 +8,9 @@
 #include <thread>
 #include <vector>
 
-#include "app_test_support.h"
 #include "logs/download_log.h"
 #include "platform/machine.h"
+#include "qt_test_application.h"
 
 namespace kestrova::app {
 namespace {

@@ -8,7 +8,7 @@
 #include <atomic>
 #include <thread>
 
-#include "app_test_support.h"
+#include "qt_test_application.h"
 
 namespace kestrova::app {
 namespace {

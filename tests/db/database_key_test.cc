@@ -5,10 +5,10 @@
 #include <cstdlib>
 
 #include "install/installation_settings.h"
-#include "platform/emulated/host_clock.h"
 #include "platform/facilities.h"
 #include "platform/system_clock.h"
 #include "support/fakes/fake_clock.h"
+#include "support/test_environment.h"
 
 namespace kestrova::db {
 namespace {
@@ -40,9 +40,9 @@ TEST(DatabaseKeyTest, TheKeyIsTheDigestOfThePassPhrase) {
   const char* variable = "KESTROVA_DB_PASSPHRASE";
   const char* set = std::getenv(variable);
   const std::string saved = set ? set : "";
-  ::unsetenv(variable);
+  testing_support::UnsetEnvironment(variable);
   const auto defaults = install::InstallationSettings::Load("/nonexistent/instalator.conf");
-  if (set) ::setenv(variable, saved.c_str(), 1);
+  if (set) testing_support::SetEnvironment(variable, saved);
   EXPECT_EQ(defaults.hasloBazy, "Tq8!Lm3@Xw7#Rb2*Kf9^Zp4&Hn6%Vd1");
   EXPECT_EQ(KeyFromPassPhrase(defaults.hasloBazy), "836BA266CC6CDC77FDC466D6C1E1175E");
   EXPECT_EQ(KluczBazy(defaults), KeyFromPassPhrase(defaults.hasloBazy));

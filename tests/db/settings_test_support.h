@@ -3,10 +3,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -22,7 +19,9 @@
 #include "platform/user_interaction.h"
 #include "support/fakes/memory_registry.h"
 #include "support/fakes/recording_user_interaction.h"
+#include "support/host_command.h"
 #include "support/host_files.h"
+#include "support/temporary_folder.h"
 
 namespace kestrova::db::test_support {
 
@@ -50,16 +49,9 @@ inline ShellResult RunShell(const std::string& program, const fs::path& file,
   { std::ofstream(input, std::ios::binary) << script; }
   const std::string command = program + " -bail " + ShellQuote(file.string()) + " < " +
                               ShellQuote(input.string()) + " 2>&1";
-  ShellResult result;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return result;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) result.output.append(buffer, n);
-  int status = pclose(pipe);
-  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  const testing_support::CommandOutput run = testing_support::RunHostCommand(command);
   fs::remove(input);
-  return result;
+  return {run.exitCode, run.text};
 }
 
 /// PROGRAM opening FILE with KEY (empty: no key) and counting the tables;
@@ -78,14 +70,8 @@ inline ShellResult CountTablesWith(const std::string& program, const fs::path& f
 class SettingsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    for (char& c : name) {
-      if (c == '/') c = '_';  // parameterised tests
-    }
-    root_ = fs::temp_directory_path() / ("kv_db_" + name + "_" + std::to_string(::getpid()));
-    fs::remove_all(root_);
-    fs::create_directories(root_);
-    root_ = fs::canonical(root_);
+    folder_ = std::make_unique<testing_support::TemporaryFolder>("kv_db_");
+    root_ = folder_->Path();
     oldRoot_ = platform::Machine::UseRoot(root_);
     platform::Facilities fakes;
     fakes.user = &user_;
@@ -97,8 +83,7 @@ class SettingsTest : public ::testing::Test {
   void TearDown() override {
     facilities_.reset();
     platform::Machine::UseRoot(oldRoot_);
-    std::error_code ec;
-    fs::remove_all(root_, ec);
+    folder_.reset();
   }
 
   /// A host path for NAME inside the test's directory.
@@ -112,6 +97,7 @@ class SettingsTest : public ::testing::Test {
   platform::ScopedRunIncidents boundIncidents_{incidents_};
   logs::InstallLog log_{&incidents_};
 
+  std::unique_ptr<testing_support::TemporaryFolder> folder_;
   fs::path root_;
   fs::path oldRoot_;
   platform::RecordingUserInteraction user_;

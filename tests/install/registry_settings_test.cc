@@ -3,7 +3,6 @@
 #include "install/registry_settings.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -13,7 +12,6 @@
 #include "logs/download_log.h"
 #include "logs/install_log.h"
 #include "logs/worker_log.h"
-#include "platform/emulated/host_clock.h"
 #include "platform/facilities.h"
 #include "platform/machine.h"
 #include "platform/main_thread.h"
@@ -22,6 +20,7 @@
 #include "platform/text_encoding.h"
 #include "support/fakes/fake_clock.h"
 #include "support/fakes/memory_registry.h"
+#include "support/temporary_folder.h"
 
 namespace kestrova::install {
 namespace {
@@ -103,15 +102,11 @@ class CzytajRejestrTest : public RegistrySettingsTest {
  protected:
   void SetUp() override {
     RegistrySettingsTest::SetUp();
-    char pattern[] = "/tmp/kv_czytaj_XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    root_ = pattern;
     oldRoot_ = platform::Machine::UseRoot(root_);
     fs::create_directories(root_ / "drive_c");
   }
   void TearDown() override {
     platform::Machine::UseRoot(oldRoot_);
-    fs::remove_all(root_);
     RegistrySettingsTest::TearDown();
   }
   std::string LogText() {
@@ -121,7 +116,8 @@ class CzytajRejestrTest : public RegistrySettingsTest {
     return platform::Cp1250ToUtf8(text.str());
   }
 
-  fs::path root_;
+  testing_support::TemporaryFolder folder_{"kv_czytaj_"};
+  const fs::path& root_ = folder_.Path();
   fs::path oldRoot_;
   platform::QueuedMainThread mainThread_;
   logs::DownloadLog downloadLog_{"C:\\download.log", mainThread_};

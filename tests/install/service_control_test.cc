@@ -68,7 +68,7 @@ TEST_F(ServiceCycleTest, RegisteredByItsCommandStartedStoppedAndDeleted) {
   // Registered with automatic start, it runs at once.
   ASSERT_TRUE(WaitFor([] { return StanUslugi(kServiceDisplayName) == 4; }));
   EXPECT_EQ(RegValue("HKLM\\SYSTEM\\CurrentControlSet\\Services\\kVUpd_SVC", "ImagePath"),
-            std::string(kInstallDir) + "AktKVSRV.exe");
+            "\"" + std::string(kInstallDir) + "AktKVSRV.exe\"");
   EXPECT_EQ(RegValue("HKLM\\SYSTEM\\CurrentControlSet\\Services\\kVUpd_SVC", "DisplayName"),
             kServiceDisplayName);
   // Found by its display name exactly, letter case included.

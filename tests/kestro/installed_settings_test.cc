@@ -66,10 +66,12 @@ std::optional<LogonEntry> LogonEntryOf(const fs::path& root) {
   const std::optional<platform::RegistryValue> value =
       registry.ReadValue(platform::RootKey::LocalMachine, install::kAutostartKey, "AktKestro");
   if (!value) return std::nullopt;
-  const size_t exe = value->text.find(".exe ");
-  if (exe == std::string::npos) return std::nullopt;
-  return LogonEntry{platform::Machine(root).HostPath(value->text.substr(0, exe + 4)),
-                    value->text.substr(exe + 5)};
+  // "\"<program>\" <argument>": the program is quoted.
+  const std::string& text = value->text;
+  const size_t close = text.find("\" ", 1);
+  if (text.empty() || text[0] != '"' || close == std::string::npos) return std::nullopt;
+  return LogonEntry{platform::Machine(root).HostPath(text.substr(1, close - 1)),
+                    text.substr(close + 2)};
 }
 
 // The environment of a program the logon entry starts: the machine and

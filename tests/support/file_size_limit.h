@@ -2,25 +2,27 @@
 // a test makes a disk that is full after a given number of bytes.
 #pragma once
 
-#include <signal.h>
-#include <sys/resource.h>
+#include <cstdint>
+#include <memory>
 
 namespace kestrova::testing_support {
 
 /// Until it ends, a write beyond BYTES in any file fails with "file too
 /// large" (EFBIG) instead of raising SIGXFSZ; the earlier limit and signal
 /// handling come back afterwards, and the run's record of a full disk is
-/// cleared.
+/// cleared. Only the Linux tests have it (a resource limit of the process):
+/// on Windows there is none, and making one ends the test program, so a
+/// test that needs it is left out of the Windows run (tests/CMakeLists.txt).
 class FileSizeLimit {
  public:
-  explicit FileSizeLimit(rlim_t bytes);
+  explicit FileSizeLimit(std::uint64_t bytes);
   ~FileSizeLimit();
   FileSizeLimit(const FileSizeLimit&) = delete;
   FileSizeLimit& operator=(const FileSizeLimit&) = delete;
 
  private:
-  rlimit saved_{};
-  sighandler_t previousHandler_ = SIG_DFL;
+  struct Saved;
+  std::unique_ptr<Saved> saved_;
 };
 
 }  // namespace kestrova::testing_support

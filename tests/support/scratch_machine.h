@@ -1,5 +1,7 @@
 // Test support: a machine root of its own in a temporary folder, and real
 // child processes run from copies of /bin/sleep under chosen image names.
+// The children and the copies of sleep are Linux's (support/posix/); on
+// Windows the machine ends what runs below it (support/win32/).
 #pragma once
 
 #include <sys/types.h>
@@ -27,10 +29,11 @@ class ScratchMachine {
   const std::filesystem::path& Root() const { return folder_.Path(); }
   /// The host path of a Windows path of this machine.
   std::filesystem::path Host(const std::string& windowsPath) const;
-  /// Copies /bin/sleep to the Windows path (creating its folders).
+  /// Copies /bin/sleep to the Windows path (creating its folders). Linux only.
   std::filesystem::path InstallSleep(const std::string& windowsPath) const;
 
-  /// Kills (SIGKILL) every process whose executable lies below FOLDER.
+  /// Kills (SIGKILL; TerminateProcess on Windows) every process whose
+  /// executable lies below FOLDER.
   static void EndProgramsBelow(const std::filesystem::path& folder);
 
  private:
@@ -39,7 +42,7 @@ class ScratchMachine {
 };
 
 /// A child of the test process running PROGRAM with ARGS; killed and reaped
-/// when the object ends.
+/// when the object ends. Linux only.
 class ChildProcess {
  public:
   ChildProcess(const std::filesystem::path& program, std::vector<std::string> args);

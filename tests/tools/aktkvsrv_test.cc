@@ -83,7 +83,9 @@ TEST_F(AktKvsrvTest, RegistersItselfAsTheUpdaterServiceAndUnregisters) {
   const std::string key = pf::ServiceKey("kVUpd_SVC");
   EXPECT_EQ(pf::ReadString(registry, pf::RootKey::LocalMachine, key, "DisplayName"),
             "Aktualizator Kestrova PRO");
-  EXPECT_EQ(pf::ReadString(registry, pf::RootKey::LocalMachine, key, "ImagePath"), kProgram);
+  // Quoted: the folder has blanks.
+  EXPECT_EQ(pf::ReadString(registry, pf::RootKey::LocalMachine, key, "ImagePath"),
+            "\"" + std::string(kProgram) + "\"");
   auto start = registry.ReadValue(pf::RootKey::LocalMachine, key, "Start");
   ASSERT_TRUE(start.has_value());
   EXPECT_EQ(start->dword, pf::kServiceAutoStart);

@@ -40,7 +40,10 @@ std::string OwnImagePath() {
 
 int Install(bool silent) {
   platform::ServiceManager& services = *platform::Os().services;
-  std::string image = OwnImagePath();
+  // The manager's command line: the program quoted, so that a folder with
+  // blanks never lets Windows run a shorter program ("C:\\Program.exe").
+  const std::string self = OwnImagePath();
+  const std::string image = self.empty() ? std::string() : "\"" + self + "\"";
   bool done = !image.empty() && services.OpenManager(true) &&
               services.Create(kServiceName, kDisplayName, image, platform::kServiceWin32OwnProcess,
                               platform::kServiceAutoStart);

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# The Windows build and its tests under Wine: installs the packages
+# (install-windows-deps.sh), cross-builds the libraries
+# (build-windows-libs.sh, cached outside the clone), configures build-win
+# with cmake/mingw-i686.cmake and the tests on, builds it and runs its tests,
+# each test program a Windows program under Wine in a prefix made for the
+# run (scripts/wine-run.sh). Further arguments go to ctest.
+#
+# Where the packages cannot be installed the stage is skipped with one line
+# and ends 0; a failure of anything after that fails it.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+if ! bash scripts/install-windows-deps.sh; then
+  echo "test-windows: SKIPPED: the mingw-w64 and Wine packages cannot be installed on this machine"
+  exit 0
+fi
+
+# KESTROVA_JOBS bounds the build's parallel jobs (all cores by default).
+jobs=()
+lib_jobs=()
+if [ -n "${KESTROVA_JOBS:-}" ]; then
+  jobs=(-j "$KESTROVA_JOBS")
+  lib_jobs=("-j$KESTROVA_JOBS")
+fi
+prefix=$(bash scripts/build-windows-libs.sh "${lib_jobs[@]}" | tail -n 1)
+
+launcher=()
+if command -v ccache >/dev/null 2>&1; then
+  launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
+cmake -S . -B build-win -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DKESTROVA_WINDOWS_PREFIX="$prefix" \
+  -DKESTROVA_BUILD_TESTS=ON -DKESTROVA_WERROR=ON "${launcher[@]}"
+cmake --build build-win "${jobs[@]}"
+# The setup is a 32-bit Windows program (PE32, Intel 80386).
+file build-win/bin/Instalator.exe
+cd build-win
+ctest --no-tests=error --output-on-failure -j "${KESTROVA_JOBS:-2}" "$@"
