@@ -3,7 +3,6 @@
 // the full program, their boxes shown by the system or answered by
 // KESTROVA_ASSUME; any other start says that the wizard is not there and
 // ends with 1.
-#include <clocale>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -19,8 +18,9 @@ namespace app = kestrova::app;
 namespace pf = kestrova::platform;
 
 int main(int argc, char** argv) {
-  // The user's locale decides the date and time formats of the log stamps.
-  std::setlocale(LC_ALL, "");
+  // The log stamps take the user's formats from the platform's locale; the
+  // C runtime's own locale stays "C", so that no library's character test
+  // or case change reads a byte of the UTF-8 text in the ANSI code page.
   // The machine is fixed before anything changes the current folder.
   if (const std::string problem = pf::SettleMachineRoot(); !problem.empty()) {
     std::fprintf(stderr, "Instalator: %s\n", problem.c_str());

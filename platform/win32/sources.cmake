@@ -10,6 +10,7 @@ set(platform_host_sources
   win32/file_mapping.cc
   win32/file_system.cc
   win32/file_use.cc
+  win32/host_clock.cc
   win32/host_file.cc
   win32/instance_lock.cc
   win32/machine.cc
@@ -28,11 +29,11 @@ set(platform_host_libraries advapi32 crypt32 shell32 user32)
 list(REMOVE_ITEM platform_common_sources resources.cc)
 
 set(platform_win32_facility_sources "")
-set(platform_win32_facility_libraries "")
+set(platform_win32_system_libraries "")
 if(EXISTS ${CMAKE_CURRENT_LIST_DIR}/facilities.cmake)
   include(${CMAKE_CURRENT_LIST_DIR}/facilities.cmake)
 endif()
 list(APPEND platform_host_sources ${platform_win32_facility_sources})
-list(APPEND platform_host_libraries ${platform_win32_facility_libraries})
+list(APPEND platform_host_libraries ${platform_win32_system_libraries})
 list(REMOVE_DUPLICATES platform_host_libraries)
 

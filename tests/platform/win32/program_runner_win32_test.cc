@@ -23,8 +23,13 @@ namespace fs = std::filesystem;
 class Win32ProgramRunnerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = fs::temp_directory_path() / L"Kestrova Runner Test Łódź";
-    fs::remove_all(folder_);
+    // A folder of each test's own: a program started in one may still be
+    // ending, and a folder that is a program's current one cannot go.
+    folder_ = fs::temp_directory_path() /
+              (L"Kestrova Runner Test Łódź " +
+               Wide(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    std::error_code ec;
+    fs::remove_all(folder_, ec);
     fs::create_directories(folder_);
     runner_ = MakeHostProgramRunner(Machine::Current());
   }
