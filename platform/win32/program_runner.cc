@@ -69,6 +69,26 @@ bool EndsWithIgnoreCase(const std::string& text, std::string_view suffix) {
 // Windows, below the machine's root where one is set (the tests).
 std::wstring HostForm(const std::string& windowsPath) { return HostPath(windowsPath).wstring(); }
 
+// PROGRAM in the current folder (with ".exe" when it names no extension),
+// when that file is there; otherwise PROGRAM as it was.
+std::wstring InCurrentFolder(const std::wstring& program) {
+  wchar_t folder[MAX_PATH + 1];
+  const DWORD length = GetCurrentDirectoryW(MAX_PATH + 1, folder);
+  if (length == 0 || length > MAX_PATH) return program;
+  std::wstring candidate = std::wstring(folder, length);
+  if (candidate.back() != L'\\') candidate += L'\\';
+  candidate += program;
+  const size_t name = program.find_last_of(L"\\/");
+  if (program.find(L'.', name == std::wstring::npos ? 0 : name) == std::wstring::npos) {
+    candidate += L".exe";
+  }
+  const DWORD attributes = GetFileAttributesW(candidate.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    return program;
+  }
+  return candidate;
+}
+
 bool Start(std::wstring commandLine, const wchar_t* directory, ShowState show) {
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
@@ -97,17 +117,21 @@ class Win32ProgramRunner : public ProgramRunner {
     auto [program, rest] = SplitFirstWord(commandLine);
     const size_t slash = program.find_last_of("\\/");
     const std::string base = slash == std::string::npos ? program : program.substr(slash + 1);
+    bool throughShell = false;
     if (EqualsIgnoreCase(base, "cmd.exe") || EqualsIgnoreCase(base, "cmd")) {
       auto [option, command] = SplitFirstWord(rest);
       if (EqualsIgnoreCase(option, "/c") || EqualsIgnoreCase(option, "/k")) {
         std::tie(program, rest) = SplitFirstWord(command);
+        throughShell = true;
       }
     }
     if (program.empty()) return false;
-    // A program named by its path is taken on the machine's drive; a bare
-    // name is found as WinExec finds it (the program's folder, the current
-    // one, the system's, PATH).
-    const std::wstring named = IsRooted(program) ? HostForm(program) : Wide(program);
+    // A program named by its path is taken on the machine's drive. A bare
+    // name the shell would have run is looked for in the current folder
+    // first, as the shell does; otherwise it is found as WinExec finds it
+    // (the setup's own folder, the current one, the system's, PATH).
+    std::wstring named = IsRooted(program) ? HostForm(program) : Wide(program);
+    if (throughShell && !IsRooted(program)) named = InCurrentFolder(named);
     return Start(L"\"" + named + L"\"" + Wide(rest), nullptr, show);
   }
 

@@ -85,12 +85,16 @@ bool RequestStop() {
   return true;
 }
 
-void SetFlagOnStopControl(std::atomic<bool>& stop) {
+std::atomic<bool>& FlagOnStopControl() {
+  // The process's own flag, never destroyed: the manager's thread and the
+  // console's handler may set it until the process ends.
+  static std::atomic<bool> stop{false};
   g_stopFlag = &stop;
   SetConsoleCtrlHandler(OnConsoleControl, TRUE);
-  if (g_stopEvent) return;  // connected once per process
+  if (g_stopEvent) return stop;  // connected once per process
   g_stopEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   std::thread(Dispatch).detach();
+  return stop;
 }
 
 }  // namespace kestrova::platform

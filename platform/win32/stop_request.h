@@ -5,7 +5,7 @@
 
 namespace kestrova::platform {
 
-/// Sets the flag given to SetFlagOnStopControl; false when the program gave
+/// Sets the flag FlagOnStopControl gave; false when the program asked for
 /// none (it then ends as it would on an interrupt).
 bool RequestStop();
 

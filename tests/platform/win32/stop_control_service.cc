@@ -12,16 +12,12 @@
 
 #include "platform/service_stop.h"
 
-namespace {
-std::atomic<bool> g_stop{false};
-}
-
 int wmain(int argc, wchar_t** argv) {
   if (argc < 2) return 2;
   const std::filesystem::path folder = argv[1];
-  kestrova::platform::SetFlagOnStopControl(g_stop);
+  std::atomic<bool>& stop = kestrova::platform::FlagOnStopControl();
   std::ofstream(folder / "running") << GetCurrentProcessId() << "\n";
-  while (!g_stop) Sleep(20);
+  while (!stop) Sleep(20);
   std::ofstream(folder / "stopped") << "stopped\n";
   return 0;
 }

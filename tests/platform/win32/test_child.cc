@@ -17,10 +17,6 @@
 #include "platform/machine_windows.h"
 #include "platform/service_stop.h"
 
-namespace {
-std::atomic<bool> g_stop{false};
-}
-
 int wmain(int argc, wchar_t** argv) {
   if (argc < 3) return 2;
   const std::wstring mode = argv[1];
@@ -40,12 +36,12 @@ int wmain(int argc, wchar_t** argv) {
     return 0;
   }
   if (mode == L"window" && argc >= 4) {
-    kestrova::platform::SetFlagOnStopControl(g_stop);
+    std::atomic<bool>& stop = kestrova::platform::FlagOnStopControl();
     std::string className;
     for (const wchar_t* c = argv[2]; *c; ++c) className += static_cast<char>(*c);
     const auto registration = kestrova::platform::WindowRegistration::Register(className);
     if (!registration.Registered()) return 3;
-    while (!g_stop) Sleep(20);
+    while (!stop) Sleep(20);
     std::ofstream(std::filesystem::path(argv[3])) << "closed\n";
     return 0;
   }
