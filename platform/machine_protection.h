@@ -4,6 +4,9 @@
 // machine cannot, and a changed byte is detected rather than read as another
 // secret.
 //
+// On Windows the system does it: CryptProtectData with the machine scope,
+// PURPOSE as its optional entropy.
+//
 // On the emulated machine the machine's secret is a random 256-bit key held
 // outside every drive (<root>/protect/machine.key, readable by its owner
 // only), made by the first protection. The data is sealed with AES-256-GCM

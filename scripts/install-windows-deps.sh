@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the Windows build and its tests under Wine
 # need: the mingw-w64 cross compilers (posix threads), Wine (32- and 64-bit),
-# mingw-w64's zlib, and what scripts/build-windows-libs.sh builds the
-# libraries with. wine32 is an i386 package: the i386 architecture is added
+# mingw-w64's zlib, what scripts/build-windows-libs.sh builds the libraries
+# with, and Xvfb for the window tests. wine32 is an i386 package: the i386 architecture is added
 # first. Idempotent, as install-deps.sh: packages already present are
 # skipped, and nothing is fetched or changed when everything is there.
 # Ends 1 when the packages cannot be installed (no root and no sudo, no
@@ -15,6 +15,7 @@ packages=(
   libz-mingw-w64-dev
   googletest dpkg-dev tcl
   cmake ninja-build pkg-config sqlcipher
+  xvfb file
 )
 
 missing=()

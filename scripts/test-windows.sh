@@ -4,7 +4,8 @@
 # (build-windows-libs.sh, cached outside the clone), configures build-win
 # with cmake/mingw-i686.cmake and the tests on, builds it and runs its tests,
 # each test program a Windows program under Wine in a prefix made for the
-# run (scripts/wine-run.sh). Further arguments go to ctest.
+# run (scripts/wine-run.sh), on a private X display (xvfb-run) for the
+# window tests. Further arguments go to ctest.
 #
 # Where the packages cannot be installed the stage is skipped with one line
 # and ends 0; a failure of anything after that fails it.
@@ -45,4 +46,9 @@ cmake --build build-win "${jobs[@]}"
 # The setup is a 32-bit Windows program (PE32, Intel 80386).
 file build-win/bin/Instalator.exe
 cd build-win
-ctest --no-tests=error --output-on-failure -j "${KESTROVA_JOBS:-2}" "$@"
+# The window tests find their windows on a private X display of the run's.
+display=()
+if command -v xvfb-run >/dev/null 2>&1; then
+  display=(env KESTROVA_WINE_DISPLAY=1 xvfb-run -a)
+fi
+"${display[@]}" ctest --no-tests=error --output-on-failure -j "${KESTROVA_JOBS:-2}" "$@"

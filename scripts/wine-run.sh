@@ -25,8 +25,13 @@ shift 2
 export WINEPREFIX=$prefix
 export WINEDLLOVERRIDES="winemenubuilder.exe=d${WINEDLLOVERRIDES:+;$WINEDLLOVERRIDES}"
 export WINEDEBUG=${WINEDEBUG:--all}
-# Console programs only: no window of Wine's may look for a display.
-unset DISPLAY WAYLAND_DISPLAY
+# No window of Wine's looks for a display, unless the run brings one of its
+# own for the window tests (KESTROVA_WINE_DISPLAY=1: the DISPLAY given, as
+# xvfb-run gives it).
+if [ "${KESTROVA_WINE_DISPLAY:-}" != 1 ]; then
+  unset DISPLAY
+fi
+unset WAYLAND_DISPLAY
 
 lock="$prefix.lock"
 mkdir -p "$(dirname "$prefix")"

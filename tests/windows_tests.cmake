@@ -119,9 +119,11 @@ endfunction()
 
 # The Win32 implementations' own tests (tests/platform/win32/): one test
 # program a source, with the helper programs they start built beside them
-# in bin/ (facilities_tests.cmake lists both).
+# in bin/ (facilities_tests.cmake lists both), and the file-level pieces'
+# program with its resources (files_tests.cmake).
 include(${CMAKE_CURRENT_LIST_DIR}/platform/win32/facilities_tests.cmake)
-list(APPEND kestrova_platform_win32_tests platform/win32/files_win32_test.cc)
+include(${CMAKE_CURRENT_LIST_DIR}/platform/win32/files_tests.cmake)
+list(APPEND kestrova_platform_win32_tests ${kestrova_platform_win32_file_tests})
 
 function(kestrova_windows_platform_tests)
   set(helpers "")
@@ -147,8 +149,9 @@ function(kestrova_windows_platform_tests)
     # processes, the shell): one at a time.
     kestrova_windows_tests(${name} RESOURCE_LOCK wine_machine)
   endforeach()
-  # The resource the file tests find in their own executable.
-  if(TARGET files_win32_test)
-    target_sources(files_win32_test PRIVATE platform/win32/files_win32_test.rc)
-  endif()
+  # The resources the file tests find in their own executable.
+  foreach(source ${kestrova_platform_win32_file_tests})
+    get_filename_component(name ${source} NAME_WE)
+    target_sources(${name} PRIVATE ${kestrova_platform_win32_file_test_resources})
+  endforeach()
 endfunction()

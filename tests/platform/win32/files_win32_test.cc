@@ -9,12 +9,14 @@
 #include <string>
 #include <system_error>
 
+#include "platform/environment.h"
 #include "platform/file_attributes.h"
 #include "platform/file_mapping.h"
 #include "platform/file_system.h"
 #include "platform/host_file.h"
 #include "platform/instance_lock.h"
 #include "platform/machine.h"
+#include "platform/machine_protection.h"
 #include "platform/replace_file.h"
 #include "platform/resources.h"
 #include "platform/user_locale.h"
@@ -259,6 +261,36 @@ TEST_F(Win32FilesTest, MovesReplaceAndAttributesStick) {
   EXPECT_TRUE(PlainFileExists("C:\\b"));
   EXPECT_TRUE(DirectoryExists("C:\\"));
   EXPECT_FALSE(GetFileAttr("C:\\nothing").has_value());
+}
+
+TEST(Win32EnvironmentTest, ValuesComeInUtf8) {
+  ASSERT_TRUE(::SetEnvironmentVariableW(L"KESTROVA_TEST_VALUE", kPolishWide.c_str()));
+  EXPECT_EQ(EnvironmentValue("KESTROVA_TEST_VALUE"), kPolishName);
+  ASSERT_TRUE(::SetEnvironmentVariableW(L"KESTROVA_TEST_VALUE", L""));
+  EXPECT_EQ(EnvironmentValue("KESTROVA_TEST_VALUE"), std::nullopt);
+  EXPECT_TRUE(EnvironmentHas("KESTROVA_TEST_VALUE"));
+  ::SetEnvironmentVariableW(L"KESTROVA_TEST_VALUE", nullptr);
+  EXPECT_FALSE(EnvironmentHas("KESTROVA_TEST_VALUE"));
+}
+
+TEST(Win32ProtectionTest, ASecretOpensOnlyForItsPurposeAndUnchanged) {
+  const std::optional<std::string> sealed = ProtectForMachine("has\xC5\x82o", "settings key");
+  ASSERT_TRUE(sealed.has_value());
+  EXPECT_EQ(sealed->find("has\xC5\x82o"), std::string::npos);
+  EXPECT_EQ(UnprotectForMachine(*sealed, "settings key"), "has\xC5\x82o");
+  EXPECT_EQ(UnprotectForMachine(*sealed, "other purpose"), std::nullopt);
+  // No change of a byte reads as another secret; one in the sealed data
+  // itself (its end) is refused. (The system may let a change of its own
+  // header fields pass: the secret is the same then.)
+  for (size_t at = 0; at < sealed->size(); ++at) {
+    std::string changed = *sealed;
+    changed[at] ^= 0x01;
+    const std::optional<std::string> opened = UnprotectForMachine(changed, "settings key");
+    EXPECT_TRUE(!opened || *opened == "has\xC5\x82o") << "byte " << at;
+    if (at + 1 == sealed->size()) {
+      EXPECT_EQ(opened, std::nullopt);
+    }
+  }
 }
 
 // The log stamps read as the system itself writes the user's time and date.
