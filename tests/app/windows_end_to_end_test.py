@@ -174,8 +174,15 @@ class WineMachine:
         self.wine("reg", "add", "HKCU\\Software\\Wine\\WineBrowser", "/v", "Browsers",
                   "/d", "true", "/f")
 
-    def stop(self):
-        self.wine("--stop", timeout=120)
+    def stop(self, keep):
+        """Ends the prefix's Wine server and every program in it; the prefix
+        is removed unless KEEP asks to look at it afterwards."""
+        if not keep:
+            self.wine("--stop", timeout=120)
+            return
+        env = clean_environment({**self.env, "WINEPREFIX": self.prefix})
+        for option in ("-k", "-w"):
+            run_to_file(["wineserver", option], env, self.out, 60)
 
     def setup(self, argument, host):
         return self.wine(os.path.join(self.windows_bin, "Instalator.exe"), argument,
@@ -356,6 +363,7 @@ def main():
     server, host = start_server(linux_bin, work)
     wine = WineMachine(work, windows_bin)
     linux = LinuxMachine(work, linux_bin)
+    completed = False
     try:
         wine.start()
         print("Wine prefix made in %.1f s" % (time.monotonic() - started), flush=True)
@@ -487,9 +495,10 @@ def main():
                        "ProgramData/Kestrova/Data", "ProgramData/Kestrova/Settings"):
             checks.expect(not os.path.exists(os.path.join(wine.drive_c, folder)),
                           "windows: the folder %s stays after the removal" % folder, "files")
+        completed = True
     finally:
         linux.stop_programs()
-        wine.stop()
+        wine.stop(keep=bool(checks.failures) or not completed)
         server.terminate()
         server.wait(10)
 
