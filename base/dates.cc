@@ -49,8 +49,11 @@ bool AllDigits(const std::string& s, size_t from, size_t count) {
   return true;
 }
 
+// The number the COUNT digits at FROM spell (AllDigits said they are digits).
 int Number(const std::string& s, size_t from, size_t count) {
-  return std::stoi(s.substr(from, count));
+  int value = 0;
+  for (size_t i = from; i < from + count; ++i) value = value * 10 + (s[i] - '0');
+  return value;
 }
 
 }  // namespace
@@ -88,11 +91,11 @@ std::string DataNaTekst(double date) {
     year += 1900;
   else if (year >= 0 && year < 30)
     year += 2000;
-  std::string out = std::to_string(year) + "-";
-  if (month < 10) out += "0";
-  out += std::to_string(month) + "-";
-  if (day < 10) out += "0";
-  out += std::to_string(day);
+  std::string out = std::to_string(year);
+  const char tail[] = {
+      '-', static_cast<char>('0' + month / 10), static_cast<char>('0' + month % 10),
+      '-', static_cast<char>('0' + day / 10),   static_cast<char>('0' + day % 10)};
+  out.append(tail, sizeof tail);
   return out;
 }
 

@@ -18,6 +18,11 @@
 # RATE_KB > 0 has the server send every reply at most that many kB a second,
 # as a real link would; 0 (the default) is loopback at full speed.
 #
+# BASELINE=path/to/Aktualizator.exe (another build, e.g. the commit before)
+# also times that program's unchanged round in every run, right before or
+# after this build's (alternating), against the same full round, and prints
+# its share and the ratio this build / baseline run by run.
+#
 #   bash bench/updater_round.sh [BUILD_DIR] [GROUPS] [INSTRUMENTS] [DAYS] [RUNS] [RATE_KB]
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -100,14 +105,17 @@ export KESTROVA_ROOT=$machine
 settings=$machine/drive_c/ProgramData/Kestrova/Settings/settings.db
 data=$machine/drive_c/ProgramData/Kestrova/Data
 
-# round NAME LOG: one " SLEEP_OFF" round; appends "ms bytes archives" to NAME.t.
+baseline=${BASELINE:-}
+[[ -z $baseline || -x $baseline ]] || { echo "no program $baseline" >&2; exit 1; }
+
+# round NAME LOG [PROGRAM]: one " SLEEP_OFF" round; appends "ms bytes archives" to NAME.t.
 round() {
-  local name=$1 log=$2 from start end
+  local name=$1 log=$2 program=${3:-$bin/Aktualizator.exe} from start end
   from=$(( $(wc -l < "$log") + 1 ))
   sleep 1.1  # every round a download log of its own (its name counts seconds)
   sync
   start=$(date +%s%N)
-  "$bin/Aktualizator.exe" " SLEEP_OFF" > "$work/round.out" 2>&1 ||
+  "$program" " SLEEP_OFF" > "$work/round.out" 2>&1 ||
     { cat "$work/round.out" >&2; exit 1; }
   end=$(date +%s%N)
   echo "$(( (end - start) / 1000000 )) $(sent "$log" "$from" "$work/sizes.txt")" >> "$work/$name.t"
@@ -123,9 +131,18 @@ first_group=$(head -1 "$work/groups")
 for run in $(seq "$runs"); do
   sqlite3 "$settings" "Update Pobrane Set Data=date('now','localtime','-1 day') Where Plik like '%full'"
   round full "$work/a.log"
-  round unchanged "$work/a.log"
+  if [[ -z $baseline ]]; then
+    round unchanged "$work/a.log"
+  elif (( run % 2 )); then
+    round unchanged "$work/a.log"
+    round baseline "$work/a.log" "$baseline"
+  else
+    round baseline "$work/a.log" "$baseline"
+    round unchanged "$work/a.log"
+  fi
   echo "run $run: full $(tail -1 "$work/full.t" | cut -d' ' -f1,2) ms/B," \
-       "unchanged $(tail -1 "$work/unchanged.t" | cut -d' ' -f1,2) ms/B" >&2
+       "unchanged $(tail -1 "$work/unchanged.t" | cut -d' ' -f1,2) ms/B" \
+       "${baseline:+baseline $(tail -1 "$work/baseline.t" | cut -d' ' -f1,2) ms/B}" >&2
 done
 
 # One instrument of the first group gains a day.
@@ -145,8 +162,8 @@ median() {
   sort -g | awk '{ v[NR] = $1 } END { m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2;
                                       printf "%s %s %s\n", v[1], m, v[NR] }'
 }
-ratio() {  # ratio COLUMN: unchanged / full, run by run, in per cent
-  paste -d' ' "$work/unchanged.t" "$work/full.t" |
+ratio() {  # ratio COLUMN [NAME]: NAME (unchanged) / full, run by run, in per cent
+  paste -d' ' "$work/${2:-unchanged}.t" "$work/full.t" |
     awk -v c="$1" '{ n = split($0, f, " "); half = n / 2; printf "%.3f\n", 100 * f[c] / f[c + half] }'
 }
 goal() {  # goal TEXT MEDIAN LIMIT
@@ -164,6 +181,13 @@ read -r tmin tmed tmax < <(ratio 1 | median)
 read -r bmin bmed bmax < <(ratio 2 | median)
 printf '  %-36s %12s %12s %12s\n' "unchanged / full, time %" "$tmin" "$tmed" "$tmax"
 printf '  %-36s %12s %12s %12s\n' "unchanged / full, bytes %" "$bmin" "$bmed" "$bmax"
+if [[ -n $baseline ]]; then
+  printf '  %-36s %12s %12s %12s\n' "baseline unchanged round, ms" $(cut -d' ' -f1 "$work/baseline.t" | median)
+  printf '  %-36s %12s %12s %12s\n' "baseline unchanged / full, time %" $(ratio 1 baseline | median)
+  printf '  %-36s %12s %12s %12s\n' "unchanged: this build / baseline" \
+    $(paste -d' ' "$work/unchanged.t" "$work/baseline.t" |
+      awk '{ n = split($0, f, " "); printf "%.3f\n", f[1] / f[n / 2 + 1] }' | median)
+fi
 echo "  one instrument gained a day: $(tail -1 "$work/changed.t" | cut -d' ' -f1) ms," \
      "$(tail -1 "$work/changed.t" | cut -d' ' -f2) B, archives fetched: $fetched"
 goal "unchanged round at most 1 % of a full round's bytes" "$bmed" 1

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include "db/row_text_function.h"
 #include "db/sqlite_engine.h"
 #include "platform/file_system.h"
 #include "platform/replace_file.h"
@@ -89,6 +90,12 @@ void TDISQLite3Database::OpenWithFlags(int flags) {
       sqlite3_close_v2(handle);
       throw DatabaseError(message, rc);
     }
+  }
+  rc = AddRowTextFunction(handle);
+  if (rc != SQLITE_OK) {
+    std::string message = EngineMessage(handle, rc);
+    sqlite3_close_v2(handle);
+    throw DatabaseError(message, rc);
   }
   if (busyTimeout_ > 0) sqlite3_busy_timeout(handle, busyTimeout_);
   handle_ = handle;

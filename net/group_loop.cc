@@ -3,6 +3,7 @@
 #include <exception>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "base/dates.h"
 #include "base/ticks.h"
@@ -89,12 +90,19 @@ std::string UpdateGroup(TPobieracz& worker, const std::string& g3, const std::st
   // The updater writes the index once it knows whether the group's rows
   // are current; the setup writes it at once.
   const bool keepCurrentRows = worker.Settings().onlyWhenChanged;
+  // The group's stored rows are read meanwhile, for the comparison; nothing
+  // writes the connection until the reading is over.
+  std::optional<StoredIndexRows> stored;
+  if (keepCurrentRows) stored.emplace(worker, name);
+  // The date list is asked for as soon as the index has arrived whole.
+  DateListAhead dateList(worker, "0", name);
   ReceivedIndex received;
+  received.dateList = &dateList;
   if (!GetZIPIdx(worker, name, state, keepCurrentRows ? &received : nullptr)) {
     return kOutcomeIndexFailed;
   }
   const std::size_t indexed = state.records.size();  // the index's instruments come first
-  const std::string list = PobierzDAT(worker, "0", name);
+  const std::string list = PobierzDAT(worker, "0", name, &dateList);
   if (list == "ERR") {
     worker.Log().Detail("CRC Error - Pobieranie DAT");
     return kOutcomeDatesFailed;
@@ -106,7 +114,8 @@ std::string UpdateGroup(TPobieracz& worker, const std::string& g3, const std::st
   bool rowsWritten = true;
   if (keepCurrentRows) {
     std::vector<IndexFundRow> kept;  // the rows as compared, not read again
-    rowsWritten = !(onDisk && IndexRowsCurrent(worker, name, *image, &kept));
+    rowsWritten = !(onDisk && IndexRowsCurrent(worker, name, *image, &kept, &*stored));
+    stored->Wait();  // the reading is over before anything is written
     if (rowsWritten) {
       WriteReceivedIndex(worker, name, received);
     } else if (received.rowsParsed) {
@@ -114,13 +123,18 @@ std::string UpdateGroup(TPobieracz& worker, const std::string& g3, const std::st
     }
   }
   // What the server said of the group this round, for the updater's note of
-  // a server that contradicts itself.
-  const std::string statement =
-      worker.Settings().onlyWhenChanged ? ServerStatement(worker.IndexRows(), list) : "";
+  // a server that contradicts itself; made only when a fetch or the note
+  // needs it (an unchanged group does not).
+  std::optional<std::string> statement;
+  const auto said = [&]() -> const std::string& {
+    if (!statement) statement = ServerStatement(worker.IndexRows(), list);
+    return *statement;
+  };
   const auto fetchWhole = [&] {
+    if (worker.Settings().onlyWhenChanged) said();  // what was said before the fetch
     const bool fetched = PobierzWszystkieDaneNew(worker, "full", name);
     if (fetched && worker.Settings().onlyWhenChanged) {
-      NoteContradictionAfterFetch(worker, state, indexed, name, statement);
+      NoteContradictionAfterFetch(worker, state, indexed, name, said());
     }
     return fetched;
   };
@@ -134,7 +148,7 @@ std::string UpdateGroup(TPobieracz& worker, const std::string& g3, const std::st
       }
       // A whole fetch already left this very difference: another one today
       // would only leave it again.
-      if (NotedContradiction(worker.Settings().dataDir, name) == statement &&
+      if (NotedContradiction(worker.Settings().dataDir, name) == said() &&
           DownloadedToday(worker, name)) {
         worker.Log().Detail("Dane serwera niespójne, bez zmian od pobrania : " + name);
         return kOutcomeInconsistent;

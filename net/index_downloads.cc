@@ -2,7 +2,11 @@
 
 #include <charconv>
 #include <exception>
+#include <iterator>
 #include <optional>
+#include <string_view>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 
@@ -67,6 +71,75 @@ class ReadTransaction {
   db::TDISQLite3Database& db_;
   bool begun_ = false;
 };
+
+// The part of an index reply from CUT on (a row end; 0: the whole reply)
+// split into rows on a thread of its own, from construction until Take.
+class SplitAside {
+ public:
+  SplitAside(std::string_view reply, std::size_t cut)
+      : thread_([this, reply, cut] {
+          try {
+            parsed_ = cut == 0 ? ParseIndexReply(reply, rows_)
+                               : SplitReplyRowsAfterRowEnd(reply.substr(cut), rows_, true);
+          } catch (...) {
+            failure_ = std::current_exception();
+          }
+        }) {}
+  ~SplitAside() {
+    if (thread_.joinable()) thread_.join();
+  }
+  SplitAside(const SplitAside&) = delete;
+  SplitAside& operator=(const SplitAside&) = delete;
+
+  /// Whether a row of the part ended with a field, its rows moved into
+  /// ROWS; what the splitting raised passes on.
+  bool Take(ReplyRows& rows) {
+    thread_.join();
+    if (failure_) std::rethrow_exception(failure_);
+    rows = std::move(rows_);
+    return parsed_;
+  }
+
+ private:
+  ReplyRows rows_;
+  bool parsed_ = false;
+  std::exception_ptr failure_;
+  std::thread thread_;
+};
+
+// The rows of an index reply (ParseIndexReply's answer) while its digest is
+// checked (SprawdzMD5's answer, DIGEST_OK): the part after a row end about
+// three eighths in is split on a second thread while this one checks the
+// digest and then splits the part before, which takes about as long. ROWS
+// stay empty when the digest fails.
+bool ParseWhileChecking(std::string_view kept, ReplyRows& rows, logs::WorkerLog& log,
+                        bool& digestOk, DateListAhead* dateList) {
+  const std::size_t cut = RowEndNear(kept, kept.size() * 3 / 8);
+  std::optional<SplitAside> aside;
+  try {
+    aside.emplace(kept, cut);
+  } catch (const std::system_error&) {
+    // No thread to be had: all of it here once the digest is checked.
+  }
+  digestOk = SprawdzMD5(kept, 7, &log);
+  if (digestOk && dateList != nullptr) dateList->Start();
+  if (!aside) return digestOk && ParseIndexReply(kept, rows);
+  bool parsed = false;
+  if (digestOk && cut > 0) parsed = ParseIndexReply(kept.substr(0, cut), rows);
+  ReplyRows after;
+  parsed = aside->Take(after) || parsed;
+  if (!digestOk) {
+    rows.clear();
+    return false;
+  }
+  if (cut == 0) {
+    rows = std::move(after);
+  } else {
+    rows.reserve(rows.size() + after.size());
+    std::move(after.begin(), after.end(), std::back_inserter(rows));
+  }
+  return parsed;
+}
 
 // The ListaPlikowGrupy line of an index row: PLK, DO, ZIP, OD, G7.
 std::string GroupFileListLine(const std::vector<std::string>& row) {
@@ -148,13 +221,20 @@ bool PobierzIdxFull(TPobieracz& worker, const std::string& group,
     std::string reply;
     WyslijFormularz(worker.Settings().connection.host, kIndexPath, form, true, reply,
                     TextRequests(worker), kIndexBound);
-    const std::string kept(KeptReply(reply));
-    log.Detail("PobierzIdxFull - Odebrano\r*****************\r" + kept);
-    if (SprawdzMD5(kept, 7, &log)) {
+    const std::string_view kept = KeptReply(reply);
+    if (log.DetailedLog())
+      log.Detail("PobierzIdxFull - Odebrano\r*****************\r" + std::string(kept));
+    // The updater's reply is split into rows while its digest is checked.
+    bool digestOk = false;
+    const bool rowsParsed = deferred != nullptr
+                                ? ParseWhileChecking(kept, rows, log, digestOk, deferred->dateList)
+                                : false;
+    if (deferred == nullptr) digestOk = SprawdzMD5(kept, 7, &log);
+    if (digestOk) {
       log.Detail("PobierzIdxFull - MD5 OK");
       if (deferred != nullptr) {
         result = true;
-        deferred->rowsParsed = ParseIndexReply(kept, rows);
+        deferred->rowsParsed = rowsParsed;
         if (deferred->rowsParsed) {
           for (const std::vector<std::string>* row : StorableIndexRows(rows))
             fileList.push_back(GroupFileListLine(*row));
@@ -246,17 +326,67 @@ void Wczytja_Caly_Indeks_GRP(TPobieracz& worker, const std::string& group,
   log.Section("</P>Wczytja_Caly_Indeks GRP" + Elapsed(start));
 }
 
-std::string PobierzDAT(TPobieracz& worker, const std::string& file, const std::string& group) {
+namespace {
+
+MultipartForm DateListForm(const std::string& file, const std::string& group) {
+  MultipartForm form;
+  form.Add("KAT", group).Add("FL", file).Add("c", "c");
+  return form;
+}
+
+}  // namespace
+
+DateListAhead::DateListAhead(TPobieracz& worker, std::string file, std::string group)
+    : worker_(worker), file_(std::move(file)), group_(std::move(group)) {}
+
+DateListAhead::~DateListAhead() {
+  if (thread_.joinable()) thread_.join();
+}
+
+void DateListAhead::Start() {
+  if (started_) return;
+  // The request's failure line is written by PobierzDAT, in its place in the log.
+  DownloaderRequests requests = TextRequests(worker_);
+  requests.log = nullptr;
+  const std::string host = worker_.Settings().connection.host;
+  try {
+    thread_ = std::thread([this, requests, host] {
+      try {
+        WyslijFormularz(host, kDateListPath, DateListForm(file_, group_), false, reply_, requests,
+                        kDateListBound, &failure_);
+      } catch (...) {
+        raised_ = std::current_exception();  // raised again where PobierzDAT asks
+      }
+    });
+    started_ = true;
+  } catch (const std::system_error&) {
+    // No thread to be had: PobierzDAT sends the request itself.
+  }
+}
+
+bool DateListAhead::Take(std::string& reply, std::string& failure) {
+  if (!started_) return false;
+  if (thread_.joinable()) thread_.join();
+  if (raised_) std::rethrow_exception(raised_);
+  reply = std::move(reply_);
+  failure = std::move(failure_);
+  return true;
+}
+
+std::string PobierzDAT(TPobieracz& worker, const std::string& file, const std::string& group,
+                       DateListAhead* ahead) {
   logs::WorkerLog& log = worker.Log();
   log.Section("<P>PobierzDAT");
   const uint32_t start = base::Ticks();
   std::string result = "ERR";
   try {
-    MultipartForm form;
-    form.Add("KAT", group).Add("FL", file).Add("c", "c");
-    std::string reply;
-    WyslijFormularz(worker.Settings().connection.host, kDateListPath, form, false, reply,
-                    TextRequests(worker), kDateListBound);
+    std::string reply, failure;
+    if (ahead != nullptr && ahead->Take(reply, failure)) {
+      if (!failure.empty()) log.Failure("EXCEPT Line 1012: " + failure);
+    } else {
+      WyslijFormularz(worker.Settings().connection.host, kDateListPath, DateListForm(file, group),
+                      false, reply, TextRequests(worker), kDateListBound);
+    }
     log.Detail("PobierzDAT - Pobrałem : + KAT");
     // The digest is over the code page's bytes.
     const std::string kept = platform::Utf8ToCp1250(KeptReply(reply));

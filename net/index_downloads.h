@@ -5,7 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "net/downloader.h"
@@ -23,11 +25,43 @@ inline constexpr const char* kIndexColumns[kIndexFields] = {
     "Lp", "GRP", "PLK", "FN", "TCK", "ZIP", "OD", "DO", "G1", "G2", "G3", "G4", "G5", "G6", "G7",
     "LA", "WK",  "DWK", "CZ", "DCZ", "R1",  "R2", "R3", "R4", "R5", "R6", "R7", "R8", "R9", "R10"};
 
+class DateListAhead;
+
 /// An index whose writing into Indeks PobierzIdxFull left to its caller (the
 /// updater, which keeps a group's rows when they are current). Its rows stay
 /// in the worker's IndexRows until the next index reply.
 struct ReceivedIndex {
   bool rowsParsed = false;  // ParseIndexReply completed at least one row
+  /// Started once the reply's digest is found good, so the date list is on
+  /// its way while the index is split (null: none).
+  DateListAhead* dateList = nullptr;
+};
+
+/// The request for a group's date list (PobierzDAT's), sent on a thread of
+/// its own once started, so it travels while the worker goes on; PobierzDAT
+/// then takes its reply instead of asking again, and writes what the request
+/// would have written in the log at that point.
+class DateListAhead {
+ public:
+  DateListAhead(TPobieracz& worker, std::string file, std::string group);
+  ~DateListAhead();
+  DateListAhead(const DateListAhead&) = delete;
+  DateListAhead& operator=(const DateListAhead&) = delete;
+
+  /// Sends the request (once).
+  void Start();
+  /// Waits for the reply: false when the request was never started, else
+  /// REPLY and FAILURE as WyslijFormularz gives them; what the request
+  /// raised passes on.
+  bool Take(std::string& reply, std::string& failure);
+
+ private:
+  TPobieracz& worker_;
+  std::string file_, group_;
+  std::string reply_, failure_;
+  std::exception_ptr raised_;
+  bool started_ = false;
+  std::thread thread_;
 };
 
 /// Fetches GROUP's index; with a valid digest replaces the group's Indeks
@@ -63,7 +97,9 @@ void Wczytja_Caly_Indeks_GRP(TPobieracz& worker, const std::string& group,
                              const std::vector<IndexFundRow>* rows = nullptr);
 
 /// The date list of GROUP (the reply less its digest line), or "ERR".
-std::string PobierzDAT(TPobieracz& worker, const std::string& file, const std::string& group);
+/// With AHEAD given and started, its reply is the request's.
+std::string PobierzDAT(TPobieracz& worker, const std::string& file, const std::string& group,
+                       DateListAhead* ahead = nullptr);
 
 /// A whole number in TEXT (optional sign, digits only), else 0.
 int32_t NumberOrZero(const std::string& text);

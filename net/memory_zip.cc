@@ -1,8 +1,12 @@
 #include "net/memory_zip.h"
 
+#include <libdeflate.h>
 #include <zip.h>
 
+#include <utility>
 #include <vector>
+
+#include "db/received_archive.h"
 
 namespace kestrova::net {
 
@@ -37,8 +41,47 @@ std::string MemoryZip::Name(int64_t index) const {
   return name;
 }
 
+bool MemoryZip::ReadWhole(int64_t index, int64_t maxSize, std::string& content) const {
+  zip_stat_t st;
+  zip_stat_init(&st);
+  if (zip_stat_index(archive_, static_cast<zip_uint64_t>(index), 0, &st) != 0) return false;
+  constexpr zip_uint64_t kNeeded = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD |
+                                   ZIP_STAT_ENCRYPTION_METHOD | ZIP_STAT_CRC;
+  if ((st.valid & kNeeded) != kNeeded || st.comp_method != ZIP_CM_DEFLATE ||
+      st.encryption_method != ZIP_EM_NONE || st.size > db::kWholeEntryLimit ||
+      st.comp_size > db::kWholeEntryLimit ||
+      (maxSize > 0 && st.size > static_cast<zip_uint64_t>(maxSize))) {
+    return false;
+  }
+  zip_file_t* file = zip_fopen_index(archive_, static_cast<zip_uint64_t>(index), ZIP_FL_COMPRESSED);
+  if (file == nullptr) return false;
+  std::string packed(static_cast<size_t>(st.comp_size), '\0');
+  size_t used = 0;
+  while (used < packed.size()) {
+    const zip_int64_t n = zip_fread(file, packed.data() + used, packed.size() - used);
+    if (n <= 0) break;
+    used += static_cast<size_t>(n);
+  }
+  zip_fclose(file);
+  if (used != packed.size()) return false;
+  libdeflate_decompressor* inflater = libdeflate_alloc_decompressor();
+  if (inflater == nullptr) return false;
+  std::string unpacked(static_cast<size_t>(st.size), '\0');
+  // Exactly the stated size and the stated CRC, or the streamed way decides.
+  const bool whole =
+      libdeflate_deflate_decompress(inflater, packed.data(), packed.size(), unpacked.data(),
+                                    unpacked.size(), nullptr) == LIBDEFLATE_SUCCESS &&
+      libdeflate_crc32(0, unpacked.data(), unpacked.size()) == st.crc;
+  libdeflate_free_decompressor(inflater);
+  if (whole) content = std::move(unpacked);
+  return whole;
+}
+
 std::string MemoryZip::Read(int64_t index, int64_t maxSize) const {
   std::string content;
+  // A small entry inflates whole at once, with the fast inflater; any other,
+  // or one that does not inflate to what the archive states, as a stream.
+  if (ReadWhole(index, maxSize, content)) return content;
   ReadInto(index, [&content, maxSize](const char* data, size_t size) {
     if (maxSize > 0 && static_cast<int64_t>(content.size() + size) > maxSize) {
       throw ZipError("The entry is larger than " + std::to_string(maxSize) + " bytes");

@@ -47,6 +47,11 @@ class MemoryZip {
   unsigned UnixMode(int64_t index) const;
 
  private:
+  /// CONTENT is entry INDEX inflated whole in memory when its stated sizes
+  /// are small and within MAX_SIZE, it inflates to them and its CRC
+  /// matches; false (CONTENT untouched) otherwise.
+  bool ReadWhole(int64_t index, int64_t maxSize, std::string& content) const;
+
   zip_t* archive_ = nullptr;
 };
 

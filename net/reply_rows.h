@@ -9,6 +9,7 @@
 // to settings.db in Windows-1250.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,17 @@ using ReplyRows = std::vector<std::vector<std::string>>;
 /// True when at least one row ended with at least one field. With
 /// TO_ANSI every field passes through Windows-1250.
 bool SplitReplyRows(std::string_view reply, ReplyRows& rows, bool toAnsi);
+
+/// The position just after the first row end ("\n\r") that ends at FROM or
+/// later, where a reply may be cut to split its two parts apart; 0 when
+/// there is none.
+std::size_t RowEndNear(std::string_view reply, std::size_t from);
+
+/// Splits REST, the part of a reply after a row end (a cut at RowEndNear),
+/// into the rows SplitReplyRows of the whole reply gives after those of the
+/// part before the cut (ROWS replaced; none when REST is empty). True when
+/// at least one of them ended with at least one field.
+bool SplitReplyRowsAfterRowEnd(std::string_view rest, ReplyRows& rows, bool toAnsi);
 
 /// A group list (or file list) reply split into ROWS, as the text came.
 bool ParseGroupList(std::string_view reply, ReplyRows& rows);

@@ -82,13 +82,14 @@ void NET_PobierzForm(const std::string& host, const std::string& path, const Mul
 
 void WyslijFormularz(const std::string& host, const std::string& path, const MultipartForm& form,
                      bool zipped, std::string& reply, const DownloaderRequests& requests,
-                     int64_t maxReply) {
+                     int64_t maxReply, std::string* failureOut) {
   reply = "0";
   RequestSettings settings = BaseSettings(requests.connection);
   settings.maxBody = maxReply;
   std::string failure;
   std::string text = TextRequest(Url(host, path), form, zipped, settings, &failure);
   if (!failure.empty() && requests.log) requests.log->Failure("EXCEPT Line 1012: " + failure);
+  if (failureOut != nullptr) *failureOut = failure;
   reply = std::move(text);
 }
 

@@ -28,9 +28,10 @@ void NET_PobierzForm(const std::string& host, const std::string& path, const Mul
 /// Text request of the downloader; as NET_PobierzForm without the install
 /// log line and the event pump. A failure also writes the failure line
 /// "EXCEPT Line 1012: " + message.
+/// FAILURE, when given, receives the message (empty when none).
 void WyslijFormularz(const std::string& host, const std::string& path, const MultipartForm& form,
                      bool zipped, std::string& reply, const DownloaderRequests& requests,
-                     int64_t maxReply = kTextReplyBound);
+                     int64_t maxReply = kTextReplyBound, std::string* failure = nullptr);
 
 /// Binary request of the wizard: the body goes to FILE_NAME (a Windows path,
 /// created anew; std::runtime_error when it cannot be created). "1" when the

@@ -122,7 +122,19 @@ bool Cp1250ReadsAs(std::string_view cp1250, std::string_view utf8) {
   if (IsAscii(cp1250)) return cp1250 == utf8;
   const auto& high = HighHalfUtf8();
   std::size_t at = 0;
-  for (char c : cp1250) {
+  for (std::size_t i = 0; i < cp1250.size(); ++i) {
+    // Eight plain ASCII bytes at a time read as themselves.
+    if (i + 8 <= cp1250.size() && at + 8 <= utf8.size()) {
+      uint64_t word;
+      std::memcpy(&word, cp1250.data() + i, 8);
+      if ((word & 0x8080808080808080ull) == 0) {
+        if (std::memcmp(utf8.data() + at, cp1250.data() + i, 8) != 0) return false;
+        at += 8;
+        i += 7;
+        continue;
+      }
+    }
+    const char c = cp1250[i];
     auto b = static_cast<unsigned char>(c);
     if (b < 0x80) {
       if (at == utf8.size() || utf8[at] != c) return false;

@@ -28,9 +28,6 @@ set(kestrova_windows_left_out_files
   app/qt_main_thread_test.cc
   app/qt_user_interaction_test.cc
   app/wizard_test.cc
-  # The emulated machine's DOS attributes (extended attributes of the host
-  # file) and a full disk made with the file size limit of the process.
-  base/file_utils_test.cc
   # POSIX file descriptors and the file size limit of the process.
   db/quote_builder_test.cc
   db/quote_stream_test.cc
@@ -59,6 +56,11 @@ set(kestrova_windows_left_out_cases
   StatementsTest.TextGoesInAsWindows1250Bytes
   # Also a full disk made with the file size limit of the process.
   ConnectionTest.AKeyChangeThatCannotBeDoneLeavesTheFileAsItWas
+  # A full disk made with the file size limit of the process.
+  FileUtilsTest.KopiujPlikRaisesWhenTheDiskTakesFewerBytesThanWereRead
+  # The emulated machine's own store of DOS attributes (an extended
+  # attribute of the host file), which Windows has no need of.
+  FileUtilsTest.UstawAtrybutArchiwumResetsOneLevelAndSkipsPlainFolders
   # The archives made with the host's zip and python3 (Linux programs).
   */QuoteArchiveMakersTest.EntriesComeBackInOrderAndWhole/*
   QuoteArchiveTest.DamagedEntriesFailInsteadOfGivingWrongBytes
@@ -71,6 +73,12 @@ set(kestrova_windows_left_out_cases
   # A symbolic link planted where the product writes: mingw's
   # std::filesystem makes none (and Windows lets only administrators).
   ArchiveMergeTest.ReadingTheIndexNeverChangesAFile
+  FileUtilsTest.UsunKatalogRemovesLinksButNeverWhatTheyPointTo
+  # An unreadable source made of a link to Linux's /proc/self/mem.
+  FileUtilsTest.KopiujPlikRaisesInputOutputErrors
+  # The temporary folder's exact spelling "C:\Users\...": Wine's profiles
+  # are in "C:\users\" (Windows ignores the case, the check does not).
+  FileUtilsTest.KatalogTymczasowyIsAnExistingFolderEndingWithASeparator
   ConnectionTest.AKeyChangeWritesOnlyANewFileOfItsOwn
   SetAsideGroupsTest.APlantedSetAsideFolderMovesNothing
   SettingsDatabaseTest.ALinkInThePlaceOfSettingsOrItsJournalIsNeverWrittenThrough)

@@ -69,26 +69,6 @@ bool EndsWithIgnoreCase(const std::string& text, std::string_view suffix) {
 // Windows, below the machine's root where one is set (the tests).
 std::wstring HostForm(const std::string& windowsPath) { return HostPath(windowsPath).wstring(); }
 
-// PROGRAM in the current folder (with ".exe" when it names no extension),
-// when that file is there; otherwise PROGRAM as it was.
-std::wstring InCurrentFolder(const std::wstring& program) {
-  wchar_t folder[MAX_PATH + 1];
-  const DWORD length = GetCurrentDirectoryW(MAX_PATH + 1, folder);
-  if (length == 0 || length > MAX_PATH) return program;
-  std::wstring candidate = std::wstring(folder, length);
-  if (candidate.back() != L'\\') candidate += L'\\';
-  candidate += program;
-  const size_t name = program.find_last_of(L"\\/");
-  if (program.find(L'.', name == std::wstring::npos ? 0 : name) == std::wstring::npos) {
-    candidate += L".exe";
-  }
-  const DWORD attributes = GetFileAttributesW(candidate.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-    return program;
-  }
-  return candidate;
-}
-
 bool Start(std::wstring commandLine, const wchar_t* directory, ShowState show) {
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
@@ -109,6 +89,24 @@ bool Start(std::wstring commandLine, const wchar_t* directory, ShowState show) {
   return true;
 }
 
+// The host path of the plain file PROGRAM (or PROGRAM.exe) in the current
+// folder; empty when there is none.
+std::wstring InCurrentFolder(const std::string& program) {
+  wchar_t folder[32768];
+  const DWORD length = GetCurrentDirectoryW(sizeof folder / sizeof folder[0], folder);
+  if (length == 0 || length >= sizeof folder / sizeof folder[0]) return {};
+  std::wstring base(folder, length);
+  if (base.back() != L'\\') base += L'\\';
+  for (const std::wstring& candidate : {base + Wide(program), base + Wide(program + ".exe")}) {
+    const DWORD attributes = GetFileAttributesW(candidate.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES &&
+        (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0) {
+      return candidate;
+    }
+  }
+  return {};
+}
+
 class Win32ProgramRunner : public ProgramRunner {
  public:
   // "cmd.exe /c PROGRAM ARGS" stands for PROGRAM ARGS, run without a shell
@@ -117,21 +115,26 @@ class Win32ProgramRunner : public ProgramRunner {
     auto [program, rest] = SplitFirstWord(commandLine);
     const size_t slash = program.find_last_of("\\/");
     const std::string base = slash == std::string::npos ? program : program.substr(slash + 1);
-    bool throughShell = false;
     if (EqualsIgnoreCase(base, "cmd.exe") || EqualsIgnoreCase(base, "cmd")) {
       auto [option, command] = SplitFirstWord(rest);
       if (EqualsIgnoreCase(option, "/c") || EqualsIgnoreCase(option, "/k")) {
         std::tie(program, rest) = SplitFirstWord(command);
-        throughShell = true;
       }
     }
     if (program.empty()) return false;
     // A program named by its path is taken on the machine's drive. A bare
-    // name the shell would have run is looked for in the current folder
-    // first, as the shell does; otherwise it is found as WinExec finds it
-    // (the setup's own folder, the current one, the system's, PATH).
-    std::wstring named = IsRooted(program) ? HostForm(program) : Wide(program);
-    if (throughShell && !IsRooted(program)) named = InCurrentFolder(named);
+    // name is taken from the current folder only (the installation folder,
+    // where the setup stands when it registers the updater service), with
+    // ".exe" added where the name has none: never from the setup's own
+    // folder, where a downloaded setup may have a stranger's program beside
+    // it that would become a service, nor from PATH.
+    std::wstring named;
+    if (IsRooted(program)) {
+      named = HostForm(program);
+    } else {
+      named = InCurrentFolder(program);
+      if (named.empty()) return false;
+    }
     return Start(L"\"" + named + L"\"" + Wide(rest), nullptr, show);
   }
 

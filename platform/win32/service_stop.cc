@@ -17,7 +17,11 @@
 namespace kestrova::platform {
 namespace {
 
-std::atomic<std::atomic<bool>*> g_stopFlag{nullptr};
+// The process's own, never destroyed: the stop control may come at any
+// moment until the process ends. g_listening tells whether the program asked
+// for the flag (a program that did not is ended by a close request instead).
+std::atomic<bool> g_stop{false};
+std::atomic<bool> g_listening{false};
 SERVICE_STATUS_HANDLE g_statusHandle = nullptr;
 HANDLE g_stopEvent = nullptr;  // set with the flag, so ServiceMain wakes at once
 
@@ -78,23 +82,18 @@ void Dispatch() {
 }  // namespace
 
 bool RequestStop() {
-  std::atomic<bool>* stop = g_stopFlag.load();
-  if (!stop) return false;
-  *stop = true;
+  if (!g_listening) return false;
+  g_stop = true;
   if (g_stopEvent) SetEvent(g_stopEvent);
   return true;
 }
 
 std::atomic<bool>& FlagOnStopControl() {
-  // The process's own flag, never destroyed: the manager's thread and the
-  // console's handler may set it until the process ends.
-  static std::atomic<bool> stop{false};
-  g_stopFlag = &stop;
+  if (g_listening.exchange(true)) return g_stop;  // connected once per process
   SetConsoleCtrlHandler(OnConsoleControl, TRUE);
-  if (g_stopEvent) return stop;  // connected once per process
   g_stopEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   std::thread(Dispatch).detach();
-  return stop;
+  return g_stop;
 }
 
 }  // namespace kestrova::platform

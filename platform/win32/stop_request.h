@@ -5,8 +5,8 @@
 
 namespace kestrova::platform {
 
-/// Sets the flag FlagOnStopControl gave; false when the program asked for
-/// none (it then ends as it would on an interrupt).
+/// Sets the flag FlagOnStopControl returns; false when the program never
+/// asked for it (it then ends as it would on an interrupt).
 bool RequestStop();
 
 }  // namespace kestrova::platform

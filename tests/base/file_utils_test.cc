@@ -1,9 +1,6 @@
 #include "base/file_utils.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/xattr.h>
 
 #include <cerrno>
 #include <fstream>
@@ -12,6 +9,7 @@
 #include "platform/file_attributes.h"
 #include "support/file_size_limit.h"
 #include "support/scratch_machine.h"
+#include "support/stored_attributes.h"
 
 namespace kestrova::base {
 namespace {
@@ -38,7 +36,7 @@ class FileUtilsTest : public ::testing::Test {
     return fs::exists(fs::symlink_status(machine_.Host(windowsPath), ec));
   }
   bool HasStoredAttributes(const std::string& windowsPath) {
-    return lgetxattr(machine_.Host(windowsPath).c_str(), "user.DOSATTRIB", nullptr, 0) >= 0;
+    return testing_support::HasStoredAttributes(machine_.Host(windowsPath));
   }
   static std::string Bytes(size_t size) {
     std::string s(size, '\0');

@@ -9,6 +9,7 @@
 
 #include "download_fixture.h"
 #include "net/download_start.h"
+#include "net/group_loop.h"
 
 namespace kestrova::net {
 namespace {
@@ -244,6 +245,40 @@ INSTANTIATE_TEST_SUITE_P(
                                 {"EXCEPT Line 3972: Not a zip archive",
                                  "EXCEPT Line 4425: Akcje bo Nie rozpakowałem danych"}}),
     [](const ::testing::TestParamInfo<FaultCase>& instance) { return instance.param.name; });
+
+class UpdaterDateListTest : public ::testing::Test, public DownloadFixture {};
+
+// The updater asks for the date list as soon as the index has arrived, while
+// it splits the index: a date list that fails writes its failure line where
+// the request stands in the log, and the group ends as before, its data.db
+// kept.
+TEST_F(UpdaterDateListTest, AFailedDateListAskedAheadIsLoggedWhereItsRequestStands) {
+  StartServer({"--groups", "1"});
+  SyncAndTickAll();
+  StoreChosenGroups(Context(), choices_);
+  ASSERT_EQ(Starting(RunWorker(Settings(false)), "EXCEPT Line 4889: Pobrałem Wszystkie").size(),
+            1u);
+  const std::string before = ReadHostFile(DataDb("Akcje"));
+  StartServer({"--groups", "1", "--fault", "get_dat.php=status:500*4"});
+  StoreChosenGroups(Context(), choices_);
+  DownloaderSettings settings = Settings(true);
+  settings.onlyWhenChanged = true;
+  const std::vector<std::string> lines = RunWorker(settings);
+  const std::vector<std::string> failures = Starting(lines, "EXCEPT");
+  ASSERT_EQ(failures.size(), 2u) << ::testing::PrintToString(failures);
+  EXPECT_EQ(failures[0].rfind("EXCEPT Line 1012: HTTP/1.1 500", 0), 0u) << failures[0];
+  EXPECT_EQ(failures[1], std::string("EXCEPT Line 4889: ") + kOutcomeDatesFailed);
+  const auto at = [&](const std::string& start) {
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      if (lines[i].rfind(start, 0) == 0) return i;
+    }
+    return lines.size();
+  };
+  EXPECT_LT(at("<P>PobierzDAT"), at("EXCEPT Line 1012: "));
+  EXPECT_LT(at("EXCEPT Line 1012: "), at("</P>PobierzDAT"));
+  EXPECT_LT(at("</P>PobierzDAT"), lines.size());
+  EXPECT_EQ(ReadHostFile(DataDb("Akcje")), before);
+}
 
 }  // namespace
 }  // namespace kestrova::net

@@ -162,6 +162,9 @@ TEST_F(KeptIndexTest, AnyDifferenceOfAStoredRowMakesThemWrittenAgain) {
       {"Update Indeks Set FN='Zloto Ae' Where Lp=11",
        "Update Indeks Set FN='Złoto Ąę' Where Lp=11"},
       {"Update Indeks Set TCK='X' Where Lp=14", "Update Indeks Set TCK='' Where Lp=14"},
+      // A value that holds a line feed, or one moved into its neighbour.
+      {"Update Indeks Set TCK=char(10) Where Lp=14", "Update Indeks Set TCK='' Where Lp=14"},
+      {"Update Indeks Set G2=G2||char(10)||G3, G3='' Where Lp=11", nullptr},
       {"Update Indeks Set R9='' Where Lp=12", nullptr},  // its summary is due again
       {"Update Indeks Set R8=R8||' ' Where Lp=13", nullptr},
       {"Update Indeks Set G7='' Where Lp=12", "Update Indeks Set G7='11' Where Lp=12"},

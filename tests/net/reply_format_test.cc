@@ -146,6 +146,35 @@ TEST(ParseIndexReplyTest, CrLfRowsCompleteNothing) {
   EXPECT_FALSE(ParseIndexReply(Framed("1;A;\r\n2;B;\r\n", ""), rows));
 }
 
+// A reply cut at any of its row ends splits, part by part, into the rows
+// of the whole: the rows of the part after the cut follow those before it.
+TEST(ParseIndexReplyTest, APartAfterARowEndGoesOnAsTheWholeReply) {
+  const std::string replies[] = {
+      Framed("1;Złoty Fundusz ☺;\n\r2;B;\n\r", ""),
+      "abc\n\r\n\r;;x\r;\n\r",   // an empty row, a field split by a carriage return
+      "1;A;\n\r\rq\n\rtail",     // a row starting with a carriage return, an unfinished last row
+      "1;A;\n\r2;B\n\r\n\n\r;",  // a row without a field, line feeds in a row end
+      "1;A;\n\r",                // nothing after the only row end
+  };
+  for (const std::string& reply : replies) {
+    Rows whole;
+    const bool wholeEnded = ParseIndexReply(reply, whole);
+    for (std::size_t from = 0; from <= reply.size(); ++from) {
+      const std::size_t cut = RowEndNear(reply, from);
+      if (cut == 0) continue;
+      SCOPED_TRACE(::testing::Message()
+                   << "cut " << cut << " of " << ::testing::PrintToString(reply));
+      Rows rows, rest;
+      const bool before = ParseIndexReply(std::string_view(reply).substr(0, cut), rows);
+      const bool after = SplitReplyRowsAfterRowEnd(std::string_view(reply).substr(cut), rest, true);
+      rows.insert(rows.end(), rest.begin(), rest.end());
+      EXPECT_EQ(rows, whole);
+      EXPECT_EQ(before || after, wholeEnded);
+    }
+  }
+  EXPECT_EQ(RowEndNear("1;A;\r\n2;B;", 0), 0u);  // no row end at all
+}
+
 TEST(QuotedPrintableTest, EncodesAsRfc2045) {
   struct Case {
     std::string in, out;

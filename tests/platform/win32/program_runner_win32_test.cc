@@ -83,6 +83,26 @@ TEST_F(Win32ProgramRunnerTest, ACmdLineRunsItsProgramWithoutAShell) {
   EXPECT_FALSE(runner_->WinExec("cmd.exe /c", ShowState::Normal));
 }
 
+// A bare name is the program of the current folder (where the setup stands
+// when it registers the service): a program of that name beside the running
+// program itself, or on PATH, is never started in its place.
+TEST_F(Win32ProgramRunnerTest, ABareNameIsTakenFromTheCurrentFolderOnly) {
+  const std::string before = runner_->CurrentDirectory();
+  const fs::path beside = fs::path(Wide(TestChild())).parent_path();
+  ASSERT_TRUE(runner_->SetCurrentDirectory(Narrow(folder_.wstring())));
+  // test_child.exe lies beside this test program, not in the current folder.
+  EXPECT_FALSE(runner_->WinExec("cmd.exe /c test_child touch \"" + In(L"beside.txt") + "\"",
+                                ShowState::Hidden));
+  fs::copy_file(fs::path(Wide(TestChild())), folder_ / L"kopia.exe");
+  EXPECT_TRUE(
+      runner_->WinExec("cmd.exe /c kopia touch \"" + In(L"here.txt") + "\"", ShowState::Hidden));
+  EXPECT_TRUE(AppearsSoon(folder_ / L"here.txt"));
+  ASSERT_TRUE(runner_->SetCurrentDirectory(before));
+  Sleep(50);
+  EXPECT_FALSE(fs::exists(folder_ / L"beside.txt"));
+  EXPECT_TRUE(fs::exists(beside / L"test_child.exe"));
+}
+
 TEST_F(Win32ProgramRunnerTest, AProgramOpenedThroughTheShellStartsInItsFolder) {
   const std::string folder = Narrow(folder_.wstring());
   ASSERT_TRUE(

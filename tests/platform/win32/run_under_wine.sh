@@ -20,7 +20,7 @@ prefix=$(sed -n 's/^KESTROVA_WINDOWS_PREFIX:PATH=//p' "$build/CMakeCache.txt")
 cxx=i686-w64-mingw32-g++-posix
 flags=(-std=c++20 -O1 -Wall -Wextra -I"$tree" -I"$tree/tests" -I"$prefix/include" -static
   -static-libgcc -static-libstdc++)
-libs=("$build/platform/libkv_platform.a" "$build/platform/libkv_platform_pending.a" -L"$prefix/lib"
+libs=("$build/platform/libkv_platform.a" -L"$prefix/lib"
   -lcrypto -lole32 -luuid -ladvapi32 -lshell32 -luser32 -lcrypt32 -lws2_32 -lbcrypt)
 for helper in stop_control_service test_child; do
   "$cxx" "${flags[@]}" -municode "$here/$helper.cc" "${libs[@]}" -o "$out/$helper.exe"

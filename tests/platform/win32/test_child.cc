@@ -17,6 +17,8 @@
 #include "platform/machine_windows.h"
 #include "platform/service_stop.h"
 
+namespace {}
+
 int wmain(int argc, wchar_t** argv) {
   if (argc < 3) return 2;
   const std::wstring mode = argv[1];
