@@ -49,7 +49,7 @@ class ReplacementFile {
   const std::filesystem::path& TemporaryPath() const { return temporary_; }
   const std::filesystem::path& Target() const { return target_; }
 
-  /// Flushes the new file's content, closes it, renames it over TARGET and
+  /// Flushes the new file's content, renames it over TARGET, closes it and
   /// flushes the folder. On any failure the new file is removed, TARGET is
   /// as it was, and ERROR tells why.
   bool Commit(std::error_code& error);
@@ -70,8 +70,12 @@ class ReplacementFile {
 bool ReplaceFileWith(const std::filesystem::path& target, std::string_view bytes,
                      std::error_code& error, unsigned mode = HostFile::kDefaultMode);
 
-/// Removes the temporary files that writers of TARGET left when they died
-/// (their process no longer runs). Files of live writers are kept.
+/// Removes the temporary files that writers of TARGET left when they died.
+/// A writer holds its file from its creation to its commit or removal, so a
+/// file no writer holds goes even when another process now has the id of
+/// the one that wrote it. Files of live writers are kept; so is a file of an
+/// earlier version's writer (which holds nothing) while a process has the
+/// id its name carries.
 void RemoveStaleReplacements(const std::filesystem::path& target);
 
 /// True when NAME is the name of a temporary file of a replacement of a file

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,35 +18,101 @@ namespace kestrova::platform {
 namespace fs = std::filesystem;
 namespace {
 
-// Temporary files are named TARGET_NAME + ".tmp-" + process id + "-" + a
-// number, so a later writer can tell whose they are and whether that writer
-// still runs.
+// Temporary files are named TARGET_NAME + ".tmp-" + process id + "-L" + a
+// number. Their writer holds an exclusive lock (flock) on the file from
+// just after its creation until the file has taken TARGET's place or is
+// removed, so a later writer tells a live writer's file from a dead one's by
+// the lock alone, whatever process now has the id the name carries.
+//
+// Earlier versions of the product's programs (the updater, the support
+// tools) name theirs TARGET_NAME + ".tmp-" + process id + "-" + a number and
+// take no lock: such a file is removed only when no process has its id any
+// more, as those versions themselves do. The "L" keeps the two forms apart,
+// so that a lock-free file of an earlier version's live writer is never
+// taken for a dead new one; an earlier version reads no id from the new form
+// and leaves those files alone.
 constexpr std::string_view kTemporaryMark = ".tmp-";
+constexpr char kLockedMark = 'L';
 
 std::atomic<unsigned> g_replacementCounter{0};
 
 std::error_code LastError() { return std::error_code(errno, std::system_category()); }
 
-// The process id a temporary file's name carries; 0 when NAME is not one of
-// TARGET_NAME's temporary files.
-pid_t WriterOf(std::string_view name, std::string_view targetName) {
-  if (name.size() <= targetName.size() + kTemporaryMark.size()) return 0;
-  if (name.substr(0, targetName.size()) != targetName) return 0;
+struct TemporaryName {
+  pid_t writer = 0;     // 0: not a temporary file of the target
+  bool locked = false;  // the form whose writers hold the lock
+};
+
+// What NAME tells as a temporary file of TARGET_NAME.
+TemporaryName ParseTemporaryName(std::string_view name, std::string_view targetName) {
+  if (name.size() <= targetName.size() + kTemporaryMark.size()) return {};
+  if (name.substr(0, targetName.size()) != targetName) return {};
   std::string_view rest = name.substr(targetName.size());
-  if (rest.substr(0, kTemporaryMark.size()) != kTemporaryMark) return 0;
+  if (rest.substr(0, kTemporaryMark.size()) != kTemporaryMark) return {};
   rest.remove_prefix(kTemporaryMark.size());
   size_t dash = rest.find('-');
-  if (dash == std::string_view::npos || dash == 0 || dash + 1 == rest.size()) return 0;
+  if (dash == std::string_view::npos || dash == 0 || dash + 1 == rest.size()) return {};
   pid_t pid = 0;
   auto [end, ec] = std::from_chars(rest.data(), rest.data() + dash, pid);
-  if (ec != std::errc() || end != rest.data() + dash || pid <= 0) return 0;
-  for (char c : rest.substr(dash + 1)) {
-    if (c < '0' || c > '9') return 0;
+  if (ec != std::errc() || end != rest.data() + dash || pid <= 0) return {};
+  std::string_view number = rest.substr(dash + 1);
+  const bool locked = number.front() == kLockedMark;
+  if (locked) number.remove_prefix(1);
+  if (number.empty()) return {};
+  for (char c : number) {
+    if (c < '0' || c > '9') return {};
   }
-  return pid;
+  return {pid, locked};
 }
 
 bool ProcessRuns(pid_t pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }
+
+// Takes the lock of a writer's temporary file, opened as FD. False when the
+// file lost its name before the lock was taken (a remover found it in that
+// moment and removed it): the writer then takes another name.
+bool LockAsWriter(int fd, std::error_code& error) {
+  while (::flock(fd, LOCK_EX) != 0) {
+    if (errno != EINTR) {
+      error = LastError();
+      return false;
+    }
+  }
+  struct stat st;
+  if (::fstat(fd, &st) != 0) {
+    error = LastError();
+    return false;
+  }
+  if (st.st_nlink == 0) {
+    error = std::make_error_code(std::errc::file_exists);
+    return false;
+  }
+  return true;
+}
+
+// Removes PATH, a temporary file of the locked form, when no writer holds
+// it. The name is removed only while the lock is held here and still names
+// the file locked, so a writer that takes the lock afterwards finds its file
+// without a name and starts over; it never loses a committed replacement.
+void RemoveUnheld(const fs::path& path, pid_t writer) {
+  struct stat named;
+  if (::lstat(path.c_str(), &named) != 0) return;
+  if (S_ISLNK(named.st_mode)) {
+    // No writer makes a link; one planted at a writer's name goes when no
+    // process has that id (a writer of that id could not make the name).
+    if (writer != ::getpid() && !ProcessRuns(writer)) ::unlink(path.c_str());
+    return;
+  }
+  if (!S_ISREG(named.st_mode)) return;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return;
+  struct stat held;
+  if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) &&
+      ::lstat(path.c_str(), &named) == 0 && named.st_dev == held.st_dev &&
+      named.st_ino == held.st_ino) {
+    ::unlink(path.c_str());
+  }
+  ::close(fd);
+}
 
 // A replaced file at least this long has its cached pages dropped before
 // the rename (see ReplacementFile::OldPages); for a smaller one a second
@@ -55,7 +122,7 @@ constexpr off_t kLargeReplacedFile = 8 << 20;
 }  // namespace
 
 bool IsReplacementName(std::string_view name, std::string_view targetName) {
-  return WriterOf(name, targetName) != 0;
+  return ParseTemporaryName(name, targetName).writer != 0;
 }
 
 void RemoveStaleReplacements(const fs::path& target) {
@@ -66,8 +133,14 @@ void RemoveStaleReplacements(const fs::path& target) {
   if (ec) return;
   for (const fs::directory_entry& entry : it) {
     std::string name = entry.path().filename().string();
-    pid_t writer = WriterOf(name, targetName);
-    if (writer == 0 || writer == ::getpid() || ProcessRuns(writer)) continue;
+    const TemporaryName temporary = ParseTemporaryName(name, targetName);
+    if (temporary.writer == 0) continue;
+    if (temporary.locked) {
+      RemoveUnheld(entry.path(), temporary.writer);
+      continue;
+    }
+    // An earlier version's file: its writer is gone when its id is.
+    if (temporary.writer == ::getpid() || ProcessRuns(temporary.writer)) continue;
     // Only plain files and links are ours to remove: never follow a link.
     if (entry.is_symlink(ec) || entry.is_regular_file(ec)) ::unlink(entry.path().c_str());
   }
@@ -136,12 +209,21 @@ bool ReplacementFile::Begin(const fs::path& target, unsigned mode, std::error_co
   if (keeping) mode = existing.st_mode & 07777;
 
   // A name left by an earlier process with the same id is never reused:
-  // the exclusive creation fails and the next number is tried.
+  // the exclusive creation fails and the next number is tried; so is the
+  // next one when a remover took the new file before its lock was held.
   for (int attempt = 0; attempt < 1000; ++attempt) {
     fs::path candidate = target;
-    candidate += std::string(kTemporaryMark) + std::to_string(::getpid()) + "-" +
+    candidate += std::string(kTemporaryMark) + std::to_string(::getpid()) + "-" + kLockedMark +
                  std::to_string(++g_replacementCounter);
     file_ = HostFile::CreateExclusiveReadWrite(candidate, mode, error);
+    if (file_.IsOpen() && !LockAsWriter(file_.Descriptor(), error)) {
+      const bool taken = error == std::errc::file_exists;
+      if (!taken) ::unlink(candidate.c_str());
+      std::error_code ignored;
+      file_.Close(ignored);
+      if (taken) continue;
+      return false;
+    }
     if (file_.IsOpen()) {
       temporary_ = candidate;
       oldPages_ = std::make_unique<OldPages>(target);
@@ -162,11 +244,9 @@ bool ReplacementFile::Commit(std::error_code& error) {
     error = std::make_error_code(std::errc::bad_file_descriptor);
     return false;
   }
-  if (file_.IsOpen()) {
-    if (!file_.DataSync(error) || !file_.Close(error)) {
-      Discard();
-      return false;
-    }
+  if (file_.IsOpen() && !file_.DataSync(error)) {
+    Discard();
+    return false;
   }
   oldPages_.reset();  // the old file's pages are gone before the rename frees it
   if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
@@ -175,6 +255,13 @@ bool ReplacementFile::Commit(std::error_code& error) {
     return false;
   }
   temporary_.clear();
+  // The file is closed, and its lock let go, only now that it holds its
+  // place: until the rename its temporary name must stay a live writer's.
+  // Its content is on disk already, so closing it can lose nothing.
+  if (file_.IsOpen()) {
+    std::error_code ignored;
+    file_.Close(ignored);
+  }
   // Make the rename itself durable.
   SyncDirectory(target_.parent_path());
   error.clear();
@@ -183,13 +270,15 @@ bool ReplacementFile::Commit(std::error_code& error) {
 
 void ReplacementFile::Discard() {
   oldPages_.reset();
-  if (file_.IsOpen()) {
-    std::error_code ignored;
-    file_.Close(ignored);
-  }
+  // The name goes while the file is still open and locked, so no other
+  // writer's remover ever sees it unheld.
   if (!temporary_.empty()) {
     ::unlink(temporary_.c_str());
     temporary_.clear();
+  }
+  if (file_.IsOpen()) {
+    std::error_code ignored;
+    file_.Close(ignored);
   }
 }
 

@@ -8,9 +8,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "support/scratch_machine.h"
 
@@ -168,6 +172,156 @@ TEST_F(ReplaceFileTest, StaleTemporariesOfDeadWritersGoAndLiveOnesStay) {
   waitpid(alive, nullptr, 0);
 }
 
+// A child that starts a replacement of TARGET, tells its temporary file's
+// name through a pipe and then either holds it (pausing until killed) or
+// dies at once leaving the file behind, as a writer killed mid-write does.
+struct ChildWriter {
+  pid_t pid = -1;
+  fs::path temporary;
+};
+ChildWriter StartChildWriter(const fs::path& target, bool hold) {
+  int fds[2];
+  if (::pipe(fds) != 0) return {};
+  pid_t child = fork();
+  if (child == 0) {
+    ::close(fds[0]);
+    ReplacementFile replacement;
+    std::error_code error;
+    if (!replacement.Begin(target, HostFile::kDefaultMode, error)) _exit(1);
+    const std::string name = replacement.TemporaryPath().string() + "\n";
+    if (::write(fds[1], name.data(), name.size()) != static_cast<ssize_t>(name.size())) _exit(1);
+    if (hold) pause();
+    _exit(0);  // no destructor: the file stays, as after a kill
+  }
+  ::close(fds[1]);
+  std::string name;
+  char c;
+  while (::read(fds[0], &c, 1) == 1 && c != '\n') name += c;
+  ::close(fds[0]);
+  if (!hold) waitpid(child, nullptr, 0);
+  return {child, name};
+}
+
+// The id in a temporary file's name is given to another process once its
+// writer died: the file left behind still goes, whatever now runs with that
+// id (here: process 1, and a live child that has nothing to do with it).
+TEST_F(ReplaceFileTest, ALeftoverGoesWhenItsWritersIdNowBelongsToAnotherProcess) {
+  const fs::path target = dir_ / "installdir.txt";
+  pid_t other = fork();
+  if (other == 0) {
+    pause();
+    _exit(0);
+  }
+  ASSERT_GT(other, 0);
+  for (pid_t reusedBy : {pid_t{1}, other}) {
+    SCOPED_TRACE(reusedBy);
+    ChildWriter killed = StartChildWriter(target, /*hold=*/false);
+    ASSERT_FALSE(killed.temporary.empty());
+    ASSERT_TRUE(fs::exists(killed.temporary));
+    // The same file under the name it would have, had the dead writer's id
+    // been given to REUSED_BY.
+    std::string name = killed.temporary.filename().string();
+    const std::string id = std::to_string(killed.pid);
+    const size_t at = name.find(".tmp-" + id + "-");
+    ASSERT_NE(at, std::string::npos) << name;
+    name.replace(at + 5, id.size(), std::to_string(reusedBy));
+    ASSERT_TRUE(IsReplacementName(name, "installdir.txt")) << name;
+    fs::rename(killed.temporary, dir_ / name);
+    std::error_code error;
+    ASSERT_TRUE(ReplaceFileWith(target, "C:\\Kestrova", error)) << error.message();
+    EXPECT_FALSE(fs::exists(dir_ / name)) << name;
+    EXPECT_TRUE(OthersThan("installdir.txt").empty());
+  }
+  kill(other, SIGKILL);
+  waitpid(other, nullptr, 0);
+}
+
+// A live writer's file stays while another writer of the same target
+// begins and commits: one in another process, one in this process; both
+// then commit their own content.
+TEST_F(ReplaceFileTest, ALiveWritersFileStaysWhileAnotherReplacesTheTarget) {
+  const fs::path target = dir_ / "machine.reg";
+  ChildWriter holder = StartChildWriter(target, /*hold=*/true);
+  ASSERT_FALSE(holder.temporary.empty());
+  ReplacementFile same;
+  std::error_code error;
+  ASSERT_TRUE(same.Begin(target, HostFile::kDefaultMode, error)) << error.message();
+  ASSERT_TRUE(same.File().WriteAll("second", 6, error)) << error.message();
+  ASSERT_TRUE(ReplaceFileWith(target, "first", error)) << error.message();
+  EXPECT_TRUE(fs::exists(holder.temporary));
+  EXPECT_TRUE(fs::exists(same.TemporaryPath()));
+  EXPECT_EQ(ReadHostFile(target), "first");
+  ASSERT_TRUE(same.Commit(error)) << error.message();
+  EXPECT_EQ(ReadHostFile(target), "second");
+  kill(holder.pid, SIGKILL);
+  waitpid(holder.pid, nullptr, 0);
+  // Its writer gone, the child's file goes with the next replacement.
+  ASSERT_TRUE(ReplaceFileWith(target, "third", error)) << error.message();
+  EXPECT_FALSE(fs::exists(holder.temporary));
+  EXPECT_TRUE(OthersThan("machine.reg").empty());
+}
+
+// Files of earlier versions of the product's programs carry no lock: one
+// whose writer's id runs is kept, one whose id is free goes.
+TEST_F(ReplaceFileTest, AnEarlierVersionsFileIsKeptWhileItsWritersIdRuns) {
+  const fs::path target = dir_ / "user.reg";
+  pid_t dead = fork();
+  if (dead == 0) _exit(0);
+  ASSERT_GT(dead, 0);
+  waitpid(dead, nullptr, 0);
+  const std::string live = "user.reg.tmp-1-5";
+  const std::string own = "user.reg.tmp-" + std::to_string(::getpid()) + "-900000";
+  const std::string gone = "user.reg.tmp-" + std::to_string(dead) + "-5";
+  for (const std::string& name : {live, own, gone}) WriteHostFile(dir_ / name, "old writer");
+  std::error_code error;
+  ASSERT_TRUE(ReplaceFileWith(target, "x", error)) << error.message();
+  EXPECT_TRUE(fs::exists(dir_ / live));
+  EXPECT_TRUE(fs::exists(dir_ / own));
+  EXPECT_FALSE(fs::exists(dir_ / gone));
+}
+
+// Removers running all the time beside writers of the same target (another
+// process and a thread of this one): whatever moment a remover finds a
+// writer's new file in, every replacement commits whole.
+TEST_F(ReplaceFileTest, RemoversBesideWritersNeverLoseAReplacement) {
+  const fs::path target = dir_ / "portfele.db";
+  pid_t remover = fork();
+  if (remover == 0) {
+    for (;;) RemoveStaleReplacements(target);
+  }
+  ASSERT_GT(remover, 0);
+  std::atomic<bool> done{false};
+  std::thread inProcess([&] {
+    while (!done) RemoveStaleReplacements(target);
+  });
+  std::atomic<int> failures{0};
+  std::vector<std::thread> writers;
+  for (int w = 0; w < 3; ++w) {
+    writers.emplace_back([&, w] {
+      const std::string content(100 + w, static_cast<char>('a' + w));
+      for (int i = 0; i < 1500; ++i) {
+        std::error_code error;
+        ReplacementFile replacement;
+        if (!replacement.Begin(target, HostFile::kDefaultMode, error) ||
+            !replacement.File().WriteAll(content.data(), content.size(), error) ||
+            !fs::exists(replacement.TemporaryPath()) || !replacement.Commit(error)) {
+          ++failures;
+        }
+      }
+    });
+  }
+  for (std::thread& writer : writers) writer.join();
+  done = true;
+  inProcess.join();
+  kill(remover, SIGKILL);
+  waitpid(remover, nullptr, 0);
+  EXPECT_EQ(failures.load(), 0);
+  const std::string last = ReadHostFile(target);
+  EXPECT_TRUE(last.size() >= 100 && last.size() <= 102 &&
+              last == std::string(last.size(), last[0]));
+  EXPECT_TRUE(OthersThan("portfele.db").empty());
+}
+
 TEST_F(ReplaceFileTest, FailuresReportAndKeepTheOldFile) {
   std::error_code error;
   // No such folder.
@@ -183,6 +337,10 @@ TEST_F(ReplaceFileTest, FailuresReportAndKeepTheOldFile) {
 
 TEST(ReplacementNameTest, TellsTemporaryNamesOfATarget) {
   EXPECT_TRUE(IsReplacementName("data.db.tmp-123-4", "data.db"));
+  EXPECT_TRUE(IsReplacementName("data.db.tmp-123-L4", "data.db"));
+  EXPECT_FALSE(IsReplacementName("data.db.tmp-123-L", "data.db"));
+  EXPECT_FALSE(IsReplacementName("data.db.tmp-123-L4a", "data.db"));
+  EXPECT_FALSE(IsReplacementName("data.db.tmp-L123-4", "data.db"));
   EXPECT_FALSE(IsReplacementName("data.db.tmp-123-", "data.db"));
   EXPECT_FALSE(IsReplacementName("data.db.tmp--4", "data.db"));
   EXPECT_FALSE(IsReplacementName("data.db.tmp-12a-4", "data.db"));
