@@ -19,8 +19,15 @@
 #   build/bin/dataserver --port 8470 --component build/bin/Kestro.exe \
 #     --component build/bin/Aktualizator.exe --component build/bin/AktKVSRV.exe &
 #   KESTROVA_ROOT=build/demo-machine build/bin/Instalator
+#
+# `bash scripts/run-demo.sh --windows` runs the Windows setup under Wine
+# instead and prints the same summary, read from the Wine prefix
+# (scripts/run-demo-windows.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+if [ "${1:-}" = "--windows" ]; then
+  exec bash scripts/run-demo-windows.sh
+fi
 bash scripts/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build --target Instalator reg kvdata dataserver kestro aktualizator AktKVSRV

@@ -30,9 +30,18 @@ launcher=()
 if command -v ccache >/dev/null 2>&1; then
   launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
+# The end-to-end test of the Windows setup needs the Linux build's demo data
+# server, kvdata, reg and setup (build/, which CI's plain stage has made).
+linux_bin=()
+if [ -f build/CMakeCache.txt ]; then
+  cmake --build build "${jobs[@]}" --target dataserver kvdata reg Instalator
+  linux_bin=(-DKESTROVA_LINUX_BIN_DIR="$PWD/build/bin")
+else
+  echo "test-windows: no Linux build in build/: the Windows end-to-end test is left out"
+fi
 cmake -S . -B build-win -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DKESTROVA_WINDOWS_PREFIX="$prefix" \
-  -DKESTROVA_BUILD_TESTS=ON -DKESTROVA_WERROR=ON "${launcher[@]}"
+  -DKESTROVA_BUILD_TESTS=ON -DKESTROVA_WERROR=ON "${launcher[@]}" "${linux_bin[@]}"
 cmake --build build-win "${jobs[@]}"
 # The setup is a 32-bit Windows program (PE32, Intel 80386).
 file build-win/bin/Instalator.exe
