@@ -52,15 +52,15 @@ QString EditStyle(const std::optional<Colour>& background) {
   return QStringLiteral("background: %1;").arg(ColourName(*background));
 }
 
-QFont FontOf(const FontSpec& spec) {
-  const bool bold = spec.weight >= kBoldWeight;
-  if (QString::fromLatin1(spec.face) == QStringLiteral("Tahoma")) {
-    return Tahoma(spec.pixels, bold, spec.italic);
+QFont FontOf(const FontStyle& row) {
+  const bool bold = row.weight >= kBoldWeight;
+  if (QString::fromLatin1(row.face) == QStringLiteral("Tahoma")) {
+    return Tahoma(row.pixels, bold, row.italic);
   }
-  QFont font(QString::fromLatin1(spec.face));
-  font.setPixelSize(spec.pixels);
+  QFont font(QString::fromLatin1(row.face));
+  font.setPixelSize(row.pixels);
   font.setBold(bold);
-  font.setItalic(spec.italic);
+  font.setItalic(row.italic);
   return font;
 }
 
@@ -86,7 +86,7 @@ class TForm1::Measure : public TextMeasure {
  public:
   explicit Measure(TForm1& form) : form_(form) {}
 
-  Rect FittedSize(const ControlSpec& control, const std::string& text) override {
+  Rect FittedSize(const ControlRow& control, const std::string& text) override {
     auto* label = form_.Widget<QLabel>(control.name);
     if (!label) return {};
     label->setText(Text(text));
@@ -94,7 +94,7 @@ class TForm1::Measure : public TextMeasure {
     return {0, 0, label->width(), label->height()};
   }
 
-  int WrappedHeight(const ControlSpec& control, const std::string& text, int width) override {
+  int WrappedHeight(const ControlRow& control, const std::string& text, int width) override {
     auto* label = form_.Widget<QLabel>(control.name);
     if (!label) return 0;
     // Measured as the label stands now, its text, look and showing drawn.
@@ -144,27 +144,27 @@ QWidget* TForm1::Widget(const char* name) const {
   return widgets_[*index];
 }
 
-QWidget* TForm1::MakeControl(const ControlSpec& spec) {
+QWidget* TForm1::MakeControl(const ControlRow& row) {
   QWidget* widget = nullptr;
-  const QString text = QString::fromUtf8(spec.text);
-  switch (spec.kind) {
+  const QString text = QString::fromUtf8(row.text);
+  switch (row.kind) {
     case ControlKind::Picture: {
       auto* picture = new QLabel(surface_);
-      picture->setPixmap(PictureOf(spec.picture));
+      picture->setPixmap(PictureOf(row.picture));
       widget = picture;
       break;
     }
     case ControlKind::Label: {
       auto* label = new QLabel(text, surface_);
       label->setStyleSheet(LabelStyle(kWhite));
-      label->setFont(FontOf(spec.font));
+      label->setFont(FontOf(row.font));
       // Fitted at once, in the order of the table: the font engine of each
       // face is loaded by the first label fitted with it, and the bold face
       // the engine draws from the regular file measures its line spacing
       // by that order (11 or 12 pixels), which the wrapped lines follow.
       label->adjustSize();
-      if (spec.colour != kWhite) label->setStyleSheet(LabelStyle(spec.colour));
-      label->setWordWrap(spec.wraps);
+      if (row.colour != kWhite) label->setStyleSheet(LabelStyle(row.colour));
+      label->setWordWrap(row.wraps);
       widget = label;
       break;
     }
@@ -174,15 +174,15 @@ QWidget* TForm1::MakeControl(const ControlSpec& spec) {
     case ControlKind::Button:
     case ControlKind::GlowButton: {
       auto* button = new QPushButton(text, surface_);
-      button->setFont(FontOf(spec.font));
-      if (spec.kind == ControlKind::GlowButton) button->setStyleSheet(kGlowStyle);
+      button->setFont(FontOf(row.font));
+      if (row.kind == ControlKind::GlowButton) button->setStyleSheet(kGlowStyle);
       widget = button;
       break;
     }
     case ControlKind::PictureButton: {
       auto* button = new QPushButton(surface_);
-      button->setIcon(QIcon(PictureOf(spec.picture)));
-      button->setIconSize(QSize(spec.rect.width, spec.rect.height));
+      button->setIcon(QIcon(PictureOf(row.picture)));
+      button->setIconSize(QSize(row.rect.width, row.rect.height));
       button->setFlat(true);
       button->setStyleSheet(QStringLiteral("border: none; background: transparent;"));
       button->setCursor(Qt::PointingHandCursor);
@@ -191,8 +191,8 @@ QWidget* TForm1::MakeControl(const ControlSpec& spec) {
     }
     case ControlKind::Edit: {
       auto* edit = new QLineEdit(surface_);
-      edit->setFont(FontOf(spec.font));
-      if (spec.toolTip[0] != '\0') edit->setToolTip(QString::fromUtf8(spec.toolTip));
+      edit->setFont(FontOf(row.font));
+      if (row.toolTip[0] != '\0') edit->setToolTip(QString::fromUtf8(row.toolTip));
       widget = edit;
       break;
     }
@@ -203,19 +203,19 @@ QWidget* TForm1::MakeControl(const ControlSpec& spec) {
       list->setSelectionMode(QAbstractItemView::SingleSelection);
       list->setEditTriggers(QAbstractItemView::NoEditTriggers);
       list->setIconSize(QSize(16, 16));
-      list->setFont(FontOf(spec.font));
-      list->setColumnCount(static_cast<int>(spec.columns.size()));
+      list->setFont(FontOf(row.font));
+      list->setColumnCount(static_cast<int>(row.columns.size()));
       QStringList captions;
-      for (const ListColumn& column : spec.columns)
+      for (const ListColumn& column : row.columns)
         captions.append(QString::fromUtf8(column.caption));
       list->setHeaderLabels(captions);
-      if (spec.headerAction != WizardAction::None) list->header()->setMinimumSectionSize(21);
+      if (row.headerAction != WizardAction::None) list->header()->setMinimumSectionSize(21);
       list->header()->setStretchLastSection(false);
-      for (std::size_t i = 0; i < spec.columns.size(); ++i) {
-        list->setColumnWidth(static_cast<int>(i), spec.columns[i].width);
+      for (std::size_t i = 0; i < row.columns.size(); ++i) {
+        list->setColumnWidth(static_cast<int>(i), row.columns[i].width);
       }
-      if (spec.headerAction != WizardAction::None) list->header()->setSectionsClickable(true);
-      if (spec.hasMenu) list->setContextMenuPolicy(Qt::CustomContextMenu);
+      if (row.headerAction != WizardAction::None) list->header()->setSectionsClickable(true);
+      if (row.hasMenu) list->setContextMenuPolicy(Qt::CustomContextMenu);
       widget = list;
       break;
     }
@@ -232,7 +232,7 @@ QWidget* TForm1::MakeControl(const ControlSpec& spec) {
       widget = new QPlainTextEdit(this);
       break;
   }
-  widget->setObjectName(QString::fromLatin1(spec.name));
+  widget->setObjectName(QString::fromLatin1(row.name));
   return widget;
 }
 
@@ -242,14 +242,14 @@ void TForm1::BuildControls() {
   surface_->setGeometry(0, 0, kSurfaceWidth, kSurfaceHeight);
   surface_->setAttribute(Qt::WA_TranslucentBackground);
   for (std::size_t i = 0; i < model_.Count(); ++i) {
-    widgets_.push_back(MakeControl(model_.Spec(i)));
+    widgets_.push_back(MakeControl(model_.Row(i)));
     // The menu of the group list comes after the lists, as it always has.
-    if (model_.Spec(i).hasMenu && !popup_) {
+    if (model_.Row(i).hasMenu && !popup_) {
       popup_ = new QMenu(this);
       popup_->setObjectName(QStringLiteral("PopupMenu1"));
     }
   }
-  for (const MenuItemSpec& item : WizardMenu()) {
+  for (const MenuItemRow& item : WizardMenu()) {
     QAction* action =
         popup_->addAction(QIcon(ImageListPicture(item.icon)), QString::fromUtf8(item.text));
     action->setObjectName(QString::fromLatin1(item.name));
@@ -263,10 +263,10 @@ void TForm1::BuildControls() {
   progress_ = Widget<QProgressBar>("Progress");
   listaInwestycji_ = Widget<QTreeWidget>("ListaInwestycji");
   memo4_ = Widget<QPlainTextEdit>("Memo4");
-  for (const TimerSpec& spec : WizardTimers()) {
+  for (const TimerRow& row : WizardTimers()) {
     auto* timer = new QTimer(this);
-    timer->setObjectName(QString::fromLatin1(spec.name));
-    timer->setInterval(spec.intervalMs);
+    timer->setObjectName(QString::fromLatin1(row.name));
+    timer->setInterval(row.intervalMs);
     static const std::pair<std::string_view, void (TForm1::*)()> kTimerHandlers[] = {
         {"prg", &TForm1::prgTimer},
         {"TimerPobierz", &TForm1::TimerPobierzTimer},
@@ -274,9 +274,9 @@ void TForm1::BuildControls() {
         {"THide", &TForm1::THideTimer},
     };
     for (const auto& [name, handler] : kTimerHandlers) {
-      if (name == spec.name) connect(timer, &QTimer::timeout, this, handler);
+      if (name == row.name) connect(timer, &QTimer::timeout, this, handler);
     }
-    if (spec.startsRunning) timer->start();
+    if (row.startsRunning) timer->start();
   }
   prg_ = Timer("prg");
   timerPobierz_ = Timer("TimerPobierz");
@@ -295,12 +295,12 @@ void TForm1::BuildControls() {
     Render();
   };
   groups_ = new QtGroupList(listaInwestycji_);
-  for (std::size_t i = 0; i < model_.Count(); ++i) ConnectControl(model_.Spec(i), widgets_[i]);
+  for (std::size_t i = 0; i < model_.Count(); ++i) ConnectControl(model_.Row(i), widgets_[i]);
 }
 
-void TForm1::ConnectControl(const ControlSpec& spec, QWidget* widget) {
-  const std::string name = spec.name;
-  const WizardAction press = spec.action;
+void TForm1::ConnectControl(const ControlRow& row, QWidget* widget) {
+  const std::string name = row.name;
+  const WizardAction press = row.action;
   if (auto* button = qobject_cast<QPushButton*>(widget)) {
     if (press != WizardAction::None) {
       connect(button, &QPushButton::clicked, this, [this, press] { Press(press); });
@@ -318,12 +318,12 @@ void TForm1::ConnectControl(const ControlSpec& spec, QWidget* widget) {
     if (press != WizardAction::None) {
       connect(list, &QTreeWidget::itemClicked, this, [this, press] { Press(press); });
     }
-    const WizardAction header = spec.headerAction;
+    const WizardAction header = row.headerAction;
     if (header != WizardAction::None) {
       connect(list->header(), &QHeaderView::sectionClicked, this,
               [this, header] { Press(header); });
     }
-    if (spec.hasMenu) {
+    if (row.hasMenu) {
       connect(list, &QWidget::customContextMenuRequested, this,
               [this, list](const QPoint& at) { popup_->popup(list->viewport()->mapToGlobal(at)); });
     }
@@ -338,7 +338,7 @@ void TForm1::Render() {
     const unsigned parts = model_.Changed(i);
     if (parts == kChangedNothing) continue;
     changed = true;
-    const ControlSpec& spec = model_.Spec(i);
+    const ControlRow& row = model_.Row(i);
     const ControlState& state = model_.State(i);
     QWidget* widget = widgets_[i];
     // What the model sets is no press of the user's.
@@ -348,7 +348,7 @@ void TForm1::Render() {
     }
     if (parts & kChangedText) {
       const QString text = Text(state.text);
-      if (auto* label = qobject_cast<QLabel*>(widget); label && spec.kind == ControlKind::Label) {
+      if (auto* label = qobject_cast<QLabel*>(widget); label && row.kind == ControlKind::Label) {
         if (label->text() != text) label->setText(text);
       } else if (auto* button = qobject_cast<QPushButton*>(widget)) {
         if (button->text() != text) button->setText(text);
@@ -357,9 +357,9 @@ void TForm1::Render() {
       }
     }
     if ((parts & kChangedColour) && drawn_) {
-      if (spec.kind == ControlKind::Label) widget->setStyleSheet(LabelStyle(state.colour));
-      if (spec.kind == ControlKind::Edit) widget->setStyleSheet(EditStyle(state.colour));
-    } else if ((parts & kChangedColour) && spec.kind == ControlKind::Edit && state.colour) {
+      if (row.kind == ControlKind::Label) widget->setStyleSheet(LabelStyle(state.colour));
+      if (row.kind == ControlKind::Edit) widget->setStyleSheet(EditStyle(state.colour));
+    } else if ((parts & kChangedColour) && row.kind == ControlKind::Edit && state.colour) {
       widget->setStyleSheet(EditStyle(state.colour));
     }
     if ((parts & kChangedEnabled) && (drawn_ || !state.enabled)) widget->setEnabled(state.enabled);

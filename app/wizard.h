@@ -151,8 +151,8 @@ class TForm1 : public QWidget, public InstallationView {
   class Measure;
 
   void BuildControls();
-  QWidget* MakeControl(const ControlSpec& spec);
-  void ConnectControl(const ControlSpec& spec, QWidget* widget);
+  QWidget* MakeControl(const ControlRow& row);
+  void ConnectControl(const ControlRow& row, QWidget* widget);
   void BuildKeyboard();
   /// Runs what a press does.
   void Press(WizardAction action);

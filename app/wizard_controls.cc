@@ -13,100 +13,100 @@ using K = ControlKind;
 using G = ControlGroup;
 using A = WizardAction;
 
-constexpr FontSpec kLabelFont{"Tahoma", 12, kRegularWeight, false};
-constexpr FontSpec kBoldFont{"Tahoma", 12, kBoldWeight, false};
-constexpr FontSpec kItalicFont{"Tahoma", 12, kRegularWeight, true};
-constexpr FontSpec kButtonFont{"Tahoma", 11, kRegularWeight, false};
-constexpr FontSpec kEditFont{"Tahoma", 12, kRegularWeight, false};
+constexpr FontStyle kLabelFont{"Tahoma", 12, kRegularWeight, false};
+constexpr FontStyle kBoldFont{"Tahoma", 12, kBoldWeight, false};
+constexpr FontStyle kItalicFont{"Tahoma", 12, kRegularWeight, true};
+constexpr FontStyle kButtonFont{"Tahoma", 11, kRegularWeight, false};
+constexpr FontStyle kEditFont{"Tahoma", 12, kRegularWeight, false};
 /// The window system's own font of the control kind.
-constexpr FontSpec kOwnFont{};
+constexpr FontStyle kOwnFont{};
 /// The proxy fields' background while the proxy box is off.
 constexpr Colour kEditDisabledBackground{0xc0, 0xc0, 0xc0};
 
-ControlSpec Make(K kind, const char* name, G group, Rect rect) {
-  ControlSpec spec;
-  spec.kind = kind;
-  spec.name = name;
-  spec.group = group;
-  spec.rect = rect;
-  return spec;
+ControlRow Make(K kind, const char* name, G group, Rect rect) {
+  ControlRow row;
+  row.kind = kind;
+  row.name = name;
+  row.group = group;
+  row.rect = rect;
+  return row;
 }
 
-ControlSpec Label(const char* name, G group, int x, int y, const char* text,
-                  const FontSpec& font = kLabelFont) {
-  ControlSpec spec = Make(K::Label, name, group, {x, y, 0, 0});
-  spec.fitsText = true;
-  spec.text = text;
-  spec.font = font;
-  spec.colour = kWhite;
-  return spec;
+ControlRow Label(const char* name, G group, int x, int y, const char* text,
+                 const FontStyle& font = kLabelFont) {
+  ControlRow row = Make(K::Label, name, group, {x, y, 0, 0});
+  row.fitsText = true;
+  row.text = text;
+  row.font = font;
+  row.colour = kWhite;
+  return row;
 }
 
-ControlSpec Tick(const char* name, G group, Rect rect, bool ticked, A action = A::None) {
-  ControlSpec spec = Make(K::TickBox, name, group, rect);
-  spec.font = kOwnFont;
-  spec.ticked = ticked;
-  spec.action = action;
-  return spec;
+ControlRow Tick(const char* name, G group, Rect rect, bool ticked, A action = A::None) {
+  ControlRow row = Make(K::TickBox, name, group, rect);
+  row.font = kOwnFont;
+  row.ticked = ticked;
+  row.action = action;
+  return row;
 }
 
-ControlSpec Button(const char* name, const char* text, int x, int y, A action, bool glow = false,
-                   bool visible = true, bool enabled = true) {
-  ControlSpec spec = Make(glow ? K::GlowButton : K::Button, name, G::Frame, {x, y, 75, 25});
-  spec.text = text;
-  spec.font = kButtonFont;
-  spec.action = action;
-  spec.visible = visible;
-  spec.enabled = enabled;
-  return spec;
+ControlRow Button(const char* name, const char* text, int x, int y, A action, bool glow = false,
+                  bool visible = true, bool enabled = true) {
+  ControlRow row = Make(glow ? K::GlowButton : K::Button, name, G::Frame, {x, y, 75, 25});
+  row.text = text;
+  row.font = kButtonFont;
+  row.action = action;
+  row.visible = visible;
+  row.enabled = enabled;
+  return row;
 }
 
-ControlSpec Edit(const char* name, G group, Rect rect, std::optional<Colour> background,
-                 bool enabled, const char* toolTip) {
-  ControlSpec spec = Make(K::Edit, name, group, rect);
-  spec.font = kEditFont;
-  spec.colour = background;
-  spec.enabled = enabled;
-  spec.toolTip = toolTip;
-  return spec;
+ControlRow Edit(const char* name, G group, Rect rect, std::optional<Colour> background,
+                bool enabled, const char* toolTip) {
+  ControlRow row = Make(K::Edit, name, group, rect);
+  row.font = kEditFont;
+  row.colour = background;
+  row.enabled = enabled;
+  row.toolTip = toolTip;
+  return row;
 }
 
-ControlSpec Picture(K kind, const char* name, G group, Rect rect, PictureId picture,
-                    A action = A::None) {
-  ControlSpec spec = Make(kind, name, group, rect);
-  spec.picture = picture;
-  spec.action = action;
-  return spec;
+ControlRow Picture(K kind, const char* name, G group, Rect rect, PictureId picture,
+                   A action = A::None) {
+  ControlRow row = Make(kind, name, group, rect);
+  row.picture = picture;
+  row.action = action;
+  return row;
 }
 
-ControlSpec List(const char* name, std::vector<ListColumn> columns, A action,
-                 A headerAction = A::None, bool hasMenu = false) {
+ControlRow List(const char* name, std::vector<ListColumn> columns, A action,
+                A headerAction = A::None, bool hasMenu = false) {
   // Hidden until its page places it.
-  ControlSpec spec = Make(K::List, name, G::Frame, {95, 71, 506, 147});
-  spec.font = kButtonFont;
-  spec.visible = false;
-  spec.columns = std::move(columns);
-  spec.action = action;
-  spec.headerAction = headerAction;
-  spec.hasMenu = hasMenu;
-  return spec;
+  ControlRow row = Make(K::List, name, G::Frame, {95, 71, 506, 147});
+  row.font = kButtonFont;
+  row.visible = false;
+  row.columns = std::move(columns);
+  row.action = action;
+  row.headerAction = headerAction;
+  row.hasMenu = hasMenu;
+  return row;
 }
 
-ControlSpec Placed(ControlSpec spec, Rect rect, bool visible = true) {
-  spec.fitsText = false;
-  spec.rect = rect;
-  spec.visible = visible;
-  return spec;
+ControlRow Placed(ControlRow row, Rect rect, bool visible = true) {
+  row.fitsText = false;
+  row.rect = rect;
+  row.visible = visible;
+  return row;
 }
 
-std::vector<ControlSpec> MakeTable() {
-  std::vector<ControlSpec> table;
-  auto add = [&](ControlSpec spec) { table.push_back(std::move(spec)); };
+std::vector<ControlRow> MakeTable() {
+  std::vector<ControlRow> table;
+  auto add = [&](ControlRow row) { table.push_back(std::move(row)); };
   // The pictures and the start page.
   add(Picture(K::Picture, "Image1", G::Frame, {8, 8, 81, 258}, PictureId::Side));
   add(Picture(K::Picture, "Image4", G::Frame, {95, 8, 506, 67}, PictureId::Header));
   add(Tick("cbAdv", G::Frame, {206, 217, 15, 15}, false));
-  ControlSpec label1 = Label("Label1", G::Frame, 227, 217, "Instalacja zaawansowana");
+  ControlRow label1 = Label("Label1", G::Frame, 227, 217, "Instalacja zaawansowana");
   label1.action = A::ToggleAdvanced;
   add(label1);
   add(Button("ExitButton", "zamknij", 7, 271, A::Exit, true));
@@ -115,7 +115,7 @@ std::vector<ControlSpec> MakeTable() {
   // The progress of the installation and the download; the diagnostic buttons.
   add(Placed(Label("lblPobieram", G::Frame, 95, 228, "pobieram plik", kItalicFont),
              {95, 228, 401, 14}, false));
-  ControlSpec progress = Make(K::ProgressBar, "Progress", G::Frame, {95, 247, 506, 18});
+  ControlRow progress = Make(K::ProgressBar, "Progress", G::Frame, {95, 247, 506, 18});
   progress.visible = false;
   add(progress);
   add(Button("Button1", "Pokaz log", 88, 272, A::ShowLog, false, false));
@@ -167,20 +167,20 @@ std::vector<ControlSpec> MakeTable() {
             "prosimy zadbać o odpowiednią konfigurację zapory internetowej.", kBoldFont));
   add(Label("lbl4", G::Finish, 102, 640, "Dziękujemy za instalację programu Kestrova.", kBoldFont));
   add(Tick("cbRun", G::Finish, {108, 692, 14, 17}, true));
-  ControlSpec lblRun =
+  ControlRow lblRun =
       Placed(Label("lblRun", G::Finish, 142, 692, "uruchom program Kestrova PRO", kItalicFont),
              {142, 692, 220, 14});
   lblRun.action = A::ToggleRun;
   add(lblRun);
   // What did not arrive, named under the thanks (empty and hidden otherwise).
-  ControlSpec braki =
+  ControlRow braki =
       Placed(Label("lblBraki", G::Finish, 102, 662, "", kBoldFont), {102, 662, 490, 30}, false);
   braki.colour = Colour{0xff, 0xff, 0x80};
   braki.wraps = true;
   add(braki);
 
   // The install log, shown over the pages by "Pokaz log".
-  ControlSpec log = Make(K::LogView, "Memo4", G::Frame, {0, 0, kClientWidth, kLogViewHeight});
+  ControlRow log = Make(K::LogView, "Memo4", G::Frame, {0, 0, kClientWidth, kLogViewHeight});
   log.visible = false;
   add(log);
   return table;
@@ -188,20 +188,20 @@ std::vector<ControlSpec> MakeTable() {
 
 }  // namespace
 
-const std::vector<ControlSpec>& WizardControls() {
-  static const std::vector<ControlSpec> table = MakeTable();
+const std::vector<ControlRow>& WizardControls() {
+  static const std::vector<ControlRow> table = MakeTable();
   return table;
 }
 
-const std::vector<MenuItemSpec>& WizardMenu() {
-  static const std::vector<MenuItemSpec> menu = {
+const std::vector<MenuItemRow>& WizardMenu() {
+  static const std::vector<MenuItemRow> menu = {
       {"Zaznaczwszystko1", "Zaznacz wszystko", net::kIconDone, A::TickAllGroups},
       {"Odznaczwszystko1", "Odznacz wszystko", net::kIconUnticked, A::UntickAllGroups},
   };
   return menu;
 }
 
-std::vector<TimerSpec> WizardTimers() {
+std::vector<TimerRow> WizardTimers() {
   return {{"prg", 1000, true},
           {"TimerPobierz", 50, false},
           {"tmrdelay", FinishDelayMs(), false},

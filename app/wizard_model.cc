@@ -56,23 +56,23 @@ bool NamesMainProgram(const std::vector<std::string>& files) {
                      [&](const std::string& name) { return lower(name) == "kestro.exe"; });
 }
 
-WizardModel::WizardModel() : specs_(WizardControls()) {
-  for (const ControlSpec& spec : specs_) {
+WizardModel::WizardModel() : rows_(WizardControls()) {
+  for (const ControlRow& row : rows_) {
     ControlState state;
-    state.rect = spec.rect;
-    state.text = spec.text;
-    state.colour = spec.colour;
-    state.visible = spec.visible;
-    state.enabled = spec.enabled;
-    state.ticked = spec.ticked;
+    state.rect = row.rect;
+    state.text = row.text;
+    state.colour = row.colour;
+    state.visible = row.visible;
+    state.enabled = row.enabled;
+    state.ticked = row.ticked;
     states_.push_back(state);
   }
-  changed_.assign(specs_.size(), ~0u & ~unsigned{kChangedRaised});
+  changed_.assign(rows_.size(), ~0u & ~unsigned{kChangedRaised});
 }
 
 std::optional<std::size_t> WizardModel::Find(const std::string& name) const {
-  for (std::size_t i = 0; i < specs_.size(); ++i) {
-    if (name == specs_[i].name) return i;
+  for (std::size_t i = 0; i < rows_.size(); ++i) {
+    if (name == rows_[i].name) return i;
   }
   return std::nullopt;
 }
@@ -96,12 +96,12 @@ void WizardModel::Touch(std::size_t index, unsigned parts) { changed_[index] |= 
 
 void WizardModel::SetMeasure(TextMeasure* measure) {
   measure_ = measure;
-  for (std::size_t i = 0; i < specs_.size(); ++i) Fit(i);
+  for (std::size_t i = 0; i < rows_.size(); ++i) Fit(i);
 }
 
 void WizardModel::Fit(std::size_t index) {
-  if (!measure_ || !specs_[index].fitsText) return;
-  const Rect size = measure_->FittedSize(specs_[index], states_[index].text);
+  if (!measure_ || !rows_[index].fitsText) return;
+  const Rect size = measure_->FittedSize(rows_[index], states_[index].text);
   Rect& rect = states_[index].rect;
   rect.width = size.width;
   rect.height = size.height;
@@ -169,11 +169,11 @@ void WizardModel::TypedByUser(const std::string& name, const std::string& text) 
 bool WizardModel::InView(const std::string& name) const {
   const std::optional<std::size_t> index = Find(name);
   if (!index) return false;
-  const ControlSpec& spec = specs_[*index];
+  const ControlRow& row = rows_[*index];
   const ControlState& state = states_[*index];
   if (!state.visible) return false;
   // An emptied label shows nothing.
-  if (spec.kind == ControlKind::Label && state.text.empty()) return false;
+  if (row.kind == ControlKind::Label && state.text.empty()) return false;
   const Rect& r = state.rect;
   if (r.width <= 0 || r.height <= 0) return false;
   return r.x >= 0 && r.y >= 0 && r.x + r.width <= kClientWidth && r.y + r.height <= kClientHeight;
@@ -181,16 +181,16 @@ bool WizardModel::InView(const std::string& name) const {
 
 std::vector<std::string> WizardModel::ControlsInView() const {
   std::vector<std::string> names;
-  for (const ControlSpec& spec : specs_) {
-    if (InView(spec.name)) names.push_back(spec.name);
+  for (const ControlRow& row : rows_) {
+    if (InView(row.name)) names.push_back(row.name);
   }
   return names;
 }
 
 std::vector<std::string> WizardModel::FocusOrder() const {
   std::vector<std::size_t> order;
-  for (std::size_t i = 0; i < specs_.size(); ++i) {
-    if (!TakesFocus(specs_[i].kind) || !states_[i].enabled || !InView(specs_[i].name)) continue;
+  for (std::size_t i = 0; i < rows_.size(); ++i) {
+    if (!TakesFocus(rows_[i].kind) || !states_[i].enabled || !InView(rows_[i].name)) continue;
     order.push_back(i);
   }
   auto top = [this](std::size_t i) { return states_[i].rect.y; };
@@ -212,7 +212,7 @@ std::vector<std::string> WizardModel::FocusOrder() const {
     return left(order[a]) < left(order[b]);
   });
   std::vector<std::string> names;
-  for (std::size_t p : position) names.push_back(specs_[order[p]].name);
+  for (std::size_t p : position) names.push_back(rows_[order[p]].name);
   return names;
 }
 
@@ -240,16 +240,16 @@ EnterOutcome WizardModel::Enter(const std::string& name) const {
     }
     return outcome;
   }
-  if (IsButton(specs_[*index].kind) && states_[*index].enabled) {
+  if (IsButton(rows_[*index].kind) && states_[*index].enabled) {
     outcome.taken = true;
-    outcome.press = specs_[*index].action;
+    outcome.press = rows_[*index].action;
   }
   return outcome;
 }
 
 WizardAction WizardModel::ActionOf(const std::string& name) const {
   const std::optional<std::size_t> index = Find(name);
-  return index ? specs_[*index].action : WizardAction::None;
+  return index ? rows_[*index].action : WizardAction::None;
 }
 
 bool WizardModel::Pressable(const std::string& name) const { return Enabled(name) && InView(name); }
@@ -261,8 +261,8 @@ WizardAction WizardModel::CloseAction() const {
 }
 
 void WizardModel::MoveGroup(ControlGroup group, int dy) {
-  for (std::size_t i = 0; i < specs_.size(); ++i) {
-    if (specs_[i].group != group) continue;
+  for (std::size_t i = 0; i < rows_.size(); ++i) {
+    if (rows_[i].group != group) continue;
     states_[i].rect.y += dy;
     Touch(i, kChangedRect);
   }
@@ -463,7 +463,7 @@ void WizardModel::LayOutMissingLine(const std::string& text) {
   SetColour("lblBraki", kWarning);
   // The line wraps; when it needs more room than there is under the thanks,
   // it takes the thanks' place. The run box follows below it.
-  const ControlSpec& braki = specs_[Index("lblBraki")];
+  const ControlRow& braki = rows_[Index("lblBraki")];
   int height = measure_ ? measure_->WrappedHeight(braki, text, kMissingWidth) : 0;
   int top = kMissingTop;
   if (top + height + 4 > kRunLowest && Visible("lbl4")) {

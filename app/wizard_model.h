@@ -84,12 +84,12 @@ enum class WizardAction {
 
 /// A font as face, character height in pixels and weight; an empty face is
 /// the window system's own font for the kind of control.
-struct FontSpec {
+struct FontStyle {
   const char* face = "";
   int pixels = 0;
   int weight = 400;
   bool italic = false;
-  bool operator==(const FontSpec&) const = default;
+  bool operator==(const FontStyle&) const = default;
 };
 inline constexpr int kRegularWeight = 400;
 inline constexpr int kBoldWeight = 700;
@@ -113,7 +113,7 @@ struct ListColumn {
 };
 
 /// One row of the control table: what the control is and how it starts.
-struct ControlSpec {
+struct ControlRow {
   ControlKind kind = ControlKind::Label;
   const char* name = "";
   ControlGroup group = ControlGroup::Frame;
@@ -122,7 +122,7 @@ struct ControlSpec {
   /// its place only.
   bool fitsText = false;
   const char* text = "";
-  FontSpec font{};
+  FontStyle font{};
   /// The text colour (labels) or, for edit boxes, the background when set.
   std::optional<Colour> colour;
   bool visible = true;
@@ -142,24 +142,24 @@ struct ControlSpec {
 
 /// Every control of the wizard, in the order they are made (later ones lie
 /// above earlier ones).
-const std::vector<ControlSpec>& WizardControls();
+const std::vector<ControlRow>& WizardControls();
 
 /// The entries of the group list's menu "PopupMenu1".
-struct MenuItemSpec {
+struct MenuItemRow {
   const char* name;
   const char* text;
   int icon;  // an image list index (net::kIcon...)
   WizardAction action;
 };
-const std::vector<MenuItemSpec>& WizardMenu();
+const std::vector<MenuItemRow>& WizardMenu();
 
 /// The wizard's timers and their intervals in milliseconds.
-struct TimerSpec {
+struct TimerRow {
   const char* name;
   int intervalMs;
   bool startsRunning;
 };
-std::vector<TimerSpec> WizardTimers();
+std::vector<TimerRow> WizardTimers();
 
 /// True when FILES (what did not arrive) name the main program Kestro.exe,
 /// in any letter case: the finish page then offers no program to start.
@@ -170,8 +170,8 @@ bool NamesMainProgram(const std::vector<std::string>& files);
 class TextMeasure {
  public:
   virtual ~TextMeasure() = default;
-  virtual Rect FittedSize(const ControlSpec& control, const std::string& text) = 0;
-  virtual int WrappedHeight(const ControlSpec& control, const std::string& text, int width) = 0;
+  virtual Rect FittedSize(const ControlRow& control, const std::string& text) = 0;
+  virtual int WrappedHeight(const ControlRow& control, const std::string& text, int width) = 0;
 };
 
 /// A control's state as it stands now.
@@ -210,8 +210,8 @@ class WizardModel {
   WizardModel();
 
   // The table and the state.
-  std::size_t Count() const { return specs_.size(); }
-  const ControlSpec& Spec(std::size_t index) const { return specs_[index]; }
+  std::size_t Count() const { return rows_.size(); }
+  const ControlRow& Row(std::size_t index) const { return rows_[index]; }
   const ControlState& State(std::size_t index) const { return states_[index]; }
   /// The index of NAME, nullopt when the wizard has no such control.
   std::optional<std::size_t> Find(const std::string& name) const;
@@ -332,7 +332,7 @@ class WizardModel {
   void Fit(std::size_t index);
   void LayOutMissingLine(const std::string& text);
 
-  const std::vector<ControlSpec>& specs_;
+  const std::vector<ControlRow>& rows_;
   std::vector<ControlState> states_;
   std::vector<unsigned> changed_;
   std::vector<std::size_t> raised_;

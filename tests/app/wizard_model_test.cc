@@ -17,10 +17,10 @@ using Names = std::vector<std::string>;
 /// 15 pixels, wrapped at the width.
 class CharacterMeasure : public TextMeasure {
  public:
-  Rect FittedSize(const ControlSpec&, const std::string& text) override {
+  Rect FittedSize(const ControlRow&, const std::string& text) override {
     return {0, 0, static_cast<int>(text.size()) * 7, 15};
   }
-  int WrappedHeight(const ControlSpec&, const std::string& text, int width) override {
+  int WrappedHeight(const ControlRow&, const std::string& text, int width) override {
     const int perLine = width / 7;
     return 15 * static_cast<int>((text.size() + perLine - 1) / perLine);
   }
@@ -77,20 +77,20 @@ const Names kConnectionPage = {"Image1",  "Image4",   "ExitButton", "Label27", "
 TEST_F(WizardModelTest, TheTableNamesEachControlOnceAndKeepsItOnTheSurface) {
   std::set<std::string> names;
   for (std::size_t i = 0; i < model.Count(); ++i) {
-    const ControlSpec& spec = model.Spec(i);
-    EXPECT_TRUE(names.insert(spec.name).second) << spec.name;
+    const ControlRow& row = model.Row(i);
+    EXPECT_TRUE(names.insert(row.name).second) << row.name;
     const Rect& r = model.State(i).rect;
-    EXPECT_GT(r.width, 0) << spec.name;
-    EXPECT_GT(r.height, 0) << spec.name;
-    EXPECT_GE(r.x, 0) << spec.name;
-    EXPECT_LE(r.x + r.width, kSurfaceWidth) << spec.name;
-    EXPECT_LE(r.y + r.height, kSurfaceHeight) << spec.name;
+    EXPECT_GT(r.width, 0) << row.name;
+    EXPECT_GT(r.height, 0) << row.name;
+    EXPECT_GE(r.x, 0) << row.name;
+    EXPECT_LE(r.x + r.width, kSurfaceWidth) << row.name;
+    EXPECT_LE(r.y + r.height, kSurfaceHeight) << row.name;
     // Fonts are a face, a size and a weight; only tick boxes, pictures,
     // the bar and the log take the window system's own.
-    if (spec.kind == ControlKind::Label || spec.kind == ControlKind::Button ||
-        spec.kind == ControlKind::GlowButton || spec.kind == ControlKind::Edit) {
-      EXPECT_STREQ(spec.font.face, "Tahoma") << spec.name;
-      EXPECT_GT(spec.font.pixels, 0) << spec.name;
+    if (row.kind == ControlKind::Label || row.kind == ControlKind::Button ||
+        row.kind == ControlKind::GlowButton || row.kind == ControlKind::Edit) {
+      EXPECT_STREQ(row.font.face, "Tahoma") << row.name;
+      EXPECT_GT(row.font.pixels, 0) << row.name;
     }
   }
   // Labels are sized to their text by the view's measure.
@@ -119,8 +119,8 @@ TEST_F(WizardModelTest, EachPageBringsItsControlsIntoViewAndBackTakesThemAway) {
   EXPECT_EQ(model.ControlsInView(), kStartPage);
   // Every group is back where it started.
   for (std::size_t i = 0; i < model.Count(); ++i) {
-    if (model.Spec(i).group != ControlGroup::Frame) {
-      EXPECT_EQ(model.State(i).rect, start[i].rect) << model.Spec(i).name;
+    if (model.Row(i).group != ControlGroup::Frame) {
+      EXPECT_EQ(model.State(i).rect, start[i].rect) << model.Row(i).name;
     }
   }
 }
