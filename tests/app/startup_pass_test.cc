@@ -2,13 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "app_test_support.h"
-#include "db/settings_location.h"
 #include "install/installation_settings.h"
-#include "platform/file_system.h"
-#include "support/host_files.h"
 #include "support/scratch_machine.h"
 
 namespace kestrova::app {
@@ -83,13 +78,7 @@ TEST(StartupPassTest, RunModesAndTheOlderVersionRefusal) {
     FakeMachine machine;
     machine.user.answer = c.answer;
     if (!c.installed.empty()) machine.SetProduct("Wersja", c.installed);
-    if (c.data) {
-      const std::string settings = db::InterfaceSettingsPath();
-      ASSERT_FALSE(settings.empty());
-      const std::filesystem::path host = scratch.Host(settings);
-      std::filesystem::create_directories(host.parent_path());
-      testing_support::WriteHostFile(host, "SQLite format 3");
-    }
+    if (c.data) testing_support::PlaceInstalledSettings();
     RecordingSteps steps;
     RunState state;
     state.DiagnosticMode = true;  // the pass starts from the initial values
