@@ -55,32 +55,47 @@ wchar_t EntityCharacter(const std::wstring& name) {
   return 0;
 }
 
-// The agreement fragment as runs of text: "<b>" and "</b>" make text bold,
-// "<br>" and the end of a paragraph break the line, a paragraph with
-// align="center" is centred, every other tag is dropped, the character
-// references are read, and white space runs together as HTML shows it.
+// The agreement fragment as runs of text, as an HTML view shows it: "<b>"
+// and the headings "<h1>" to "<h6>" are bold, "<br>" breaks the line,
+// paragraphs and headings stand apart with an empty line between them, a
+// paragraph with align="center" is centred, every other tag is dropped, the
+// character references are read, and white space runs together. The line
+// breaks between blocks are runs of their own, never centred.
 std::vector<TextRun> RunsOf(const std::wstring& html) {
   std::vector<TextRun> runs;
   bool bold = false;
+  bool heading = false;
   bool centred = false;
-  bool lineStart = true;
   bool pendingSpace = false;
-  auto add = [&](const std::wstring& text) {
-    if (runs.empty() || runs.back().bold != bold || runs.back().centred != centred) {
-      runs.push_back({L"", bold, centred});
+  bool pendingGap = false;
+  int trailingBreaks = 0;  // line breaks at the end of what was written
+  bool wrote = false;
+  auto add = [&](const std::wstring& text, bool look) {
+    const bool runBold = look && (bold || heading);
+    const bool runCentred = look && centred;
+    if (runs.empty() || runs.back().bold != runBold || runs.back().centred != runCentred) {
+      runs.push_back({L"", runBold, runCentred});
     }
     runs.back().text += text;
   };
-  auto breakLine = [&] {
-    add(L"\r");
-    lineStart = true;
+  auto addBreak = [&] {
+    add(L"\r", false);
+    ++trailingBreaks;
     pendingSpace = false;
   };
   auto addCharacter = [&](wchar_t c) {
-    if (pendingSpace && !lineStart) add(L" ");
+    if (pendingGap && wrote) {
+      while (trailingBreaks < 2) addBreak();
+    }
+    pendingGap = false;
+    if (pendingSpace && trailingBreaks == 0 && wrote) add(L" ", true);
     pendingSpace = false;
-    lineStart = false;
-    add(std::wstring(1, c));
+    trailingBreaks = 0;
+    wrote = true;
+    add(std::wstring(1, c), true);
+  };
+  auto isHeading = [](const std::wstring& name) {
+    return name.size() == 2 && name[0] == L'h' && name[1] >= L'1' && name[1] <= L'6';
   };
   for (size_t i = 0; i < html.size();) {
     const wchar_t c = html[i];
@@ -89,19 +104,18 @@ std::vector<TextRun> RunsOf(const std::wstring& html) {
       if (close == std::wstring::npos) break;
       const std::wstring tag = Lower(html.substr(i + 1, close - i - 1));
       i = close + 1;
-      const std::wstring name = tag.substr(0, tag.find_first_of(L" \t\r\n/", tag[0] == L'/'));
+      const bool closing = !tag.empty() && tag[0] == L'/';
+      const std::wstring body = closing ? tag.substr(1) : tag;
+      const std::wstring name = body.substr(0, body.find_first_of(L" \t\r\n/"));
       if (name == L"b" || name == L"strong") {
-        bold = true;
-      } else if (name == L"/b" || name == L"/strong") {
-        bold = false;
+        bold = !closing;
       } else if (name == L"br") {
-        breakLine();
-      } else if (name == L"p") {
-        if (!lineStart) breakLine();
-        centred = tag.find(L"center") != std::wstring::npos;
-      } else if (name == L"/p") {
-        breakLine();
-        centred = false;
+        addBreak();
+      } else if (name == L"p" || name == L"div" || name == L"li" || isHeading(name)) {
+        pendingGap = true;
+        pendingSpace = false;
+        if (isHeading(name)) heading = !closing;
+        centred = !closing && body.find(L"center") != std::wstring::npos;
       }
       continue;
     }
@@ -142,7 +156,7 @@ struct TForm2::Impl {
   void SetScroll(int position);
   void SyncBarFromView();
   int ViewScrollMaximum() const;
-  void Close() { done = true; }
+  void Close() { EndModal(window, done); }
   LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
   static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
@@ -164,6 +178,8 @@ struct TForm2::Impl {
   HWND next = nullptr;
   HFONT titleFont = nullptr;
   HFONT textFont = nullptr;
+  LONG length = 0;       // characters in the view
+  bool fromBar = false;  // the view is moving to the bar's position
   bool done = false;
 };
 
@@ -215,9 +231,10 @@ void TForm2::Impl::Fill() {
   SendMessageW(text, EM_SETBKGNDCOLOR, 0, RGB(255, 255, 255));
   // Lines wrap at the view's width.
   SendMessageW(text, EM_SETTARGETDEVICE, 0, 0);
-  PARAFORMAT2 left{};
-  left.cbSize = sizeof left;
-  left.dwMask = PFM_ALIGNMENT;
+  PARAFORMAT2 centre{};
+  centre.cbSize = sizeof centre;
+  centre.dwMask = PFM_ALIGNMENT;
+  centre.wAlignment = PFA_CENTER;
   for (const TextRun& run : RunsOf(Wide(AgreementFragment()))) {
     CHARRANGE start{};
     SendMessageW(text, EM_SETSEL, -1, -1);
@@ -230,17 +247,18 @@ void TForm2::Impl::Fill() {
     SendMessageW(text, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(run.text.c_str()));
     CHARRANGE end{};
     SendMessageW(text, EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&end));
-    CHARRANGE written{start.cpMin, end.cpMax};
-    SendMessageW(text, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&written));
-    left.wAlignment = run.centred ? PFA_CENTER : PFA_LEFT;
-    SendMessageW(text, EM_SETPARAFORMAT, 0, reinterpret_cast<LPARAM>(&left));
+    if (run.centred) {
+      CHARRANGE written{start.cpMin, end.cpMax};
+      SendMessageW(text, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&written));
+      SendMessageW(text, EM_SETPARAFORMAT, 0, reinterpret_cast<LPARAM>(&centre));
+    }
+    length = end.cpMax;
   }
   SendMessageW(text, EM_SETSEL, 0, 0);
   SendMessageW(text, EM_SETEVENTMASK, 0, ENM_SCROLL);
 }
 
 int TForm2::Impl::ViewScrollMaximum() const {
-  const LRESULT length = SendMessageW(text, WM_GETTEXTLENGTH, 0, 0);
   POINTL last{};
   SendMessageW(text, EM_POSFROMCHAR, reinterpret_cast<WPARAM>(&last), length > 0 ? length - 1 : 0);
   POINT scrolled{};
@@ -261,10 +279,14 @@ void TForm2::Impl::SetScroll(int position) {
   // The bar's 0 .. 1500 spans the whole text, whatever its length.
   POINT at{0, static_cast<LONG>(
                   std::lround(static_cast<double>(position) * ViewScrollMaximum() / kScrollRange))};
+  // The bar stays where it was put, whatever pixel the view rounds it to.
+  fromBar = true;
   SendMessageW(text, EM_SETSCROLLPOS, 0, reinterpret_cast<LPARAM>(&at));
+  fromBar = false;
 }
 
 void TForm2::Impl::SyncBarFromView() {
+  if (fromBar) return;
   const int maximum = ViewScrollMaximum();
   POINT at{};
   SendMessageW(text, EM_GETSCROLLPOS, 0, reinterpret_cast<LPARAM>(&at));
@@ -295,11 +317,7 @@ LRESULT TForm2::Impl::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_VSCROLL: {
       if (reinterpret_cast<HWND>(lParam) != bar) break;
-      SCROLLINFO info{};
-      info.cbSize = sizeof info;
-      info.fMask = SIF_POS | SIF_TRACKPOS;
-      GetScrollInfo(bar, SB_CTL, &info);
-      int position = info.nPos;
+      int position = GetScrollPos(bar, SB_CTL);
       switch (LOWORD(wParam)) {
         case SB_LINEUP:
           position -= kLineStep;
@@ -321,7 +339,7 @@ LRESULT TForm2::Impl::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
           break;
         case SB_THUMBTRACK:
         case SB_THUMBPOSITION:
-          position = info.nTrackPos;
+          position = HIWORD(wParam);
           break;
         default:
           return 0;

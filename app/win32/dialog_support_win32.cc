@@ -114,4 +114,9 @@ void RunModal(HWND window, HWND owner, HWND focus, const bool& done,
   if (quit) PostQuitMessage(static_cast<int>(quitCode));
 }
 
+void EndModal(HWND window, bool& done) {
+  done = true;
+  PostMessageW(window, WM_NULL, 0, 0);
+}
+
 }  // namespace kestrova::app::win32

@@ -40,4 +40,8 @@ HWND MakeControl(HWND window, const wchar_t* className, const std::wstring& text
 void RunModal(HWND window, HWND owner, HWND focus, const bool& done,
               const std::function<void(const MSG&)>& after = {});
 
+/// Ends the modal loop of WINDOW: sets DONE and wakes the loop (it may be
+/// waiting for a message while a sent one set it).
+void EndModal(HWND window, bool& done);
+
 }  // namespace kestrova::app::win32

@@ -129,7 +129,7 @@ struct TfrmUpdate::Impl {
   }
 
   void Create();
-  void Button1Click() { done = true; }
+  void Button1Click() { EndModal(window, done); }
   LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
   static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
