@@ -114,6 +114,19 @@ void RunModal(HWND window, HWND owner, HWND focus, const bool& done,
   if (quit) PostQuitMessage(static_cast<int>(quitCode));
 }
 
+bool PressFocusedButton(HWND window) {
+  HWND focus = GetFocus();
+  if (!focus || !IsChild(window, focus)) return false;
+  wchar_t name[16] = {};
+  GetClassNameW(focus, name, 16);
+  const LONG_PTR kind = GetWindowLongPtrW(focus, GWL_STYLE) & BS_TYPEMASK;
+  if (lstrcmpiW(name, L"Button") != 0 || (kind != BS_PUSHBUTTON && kind != BS_DEFPUSHBUTTON)) {
+    return false;
+  }
+  SendMessageW(focus, BM_CLICK, 0, 0);
+  return true;
+}
+
 void EndModal(HWND window, bool& done) {
   done = true;
   PostMessageW(window, WM_NULL, 0, 0);

@@ -163,6 +163,8 @@ LRESULT TfrmUpdate::Impl::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       if ((LOWORD(wParam) == kCloseId && HIWORD(wParam) == BN_CLICKED) ||
           LOWORD(wParam) == IDCANCEL) {
         Button1Click();
+      } else if (LOWORD(wParam) == IDOK) {
+        PressFocusedButton(window);
       }
       return 0;
     case WM_CTLCOLORSTATIC: {

@@ -182,6 +182,41 @@ TEST_F(Win32AgreementDialog, AnulujAndTheCloseBoxLeaveItAndTheSelectionStays) {
   EXPECT_FALSE(state_.AgreementAccepted);
 }
 
+TEST_F(Win32AgreementDialog, TheKeyboardAlonePassesTheDialog) {
+  TForm2 dialog(state_);
+  const DWORD self = GetCurrentThreadId();
+  int focusAtStart = 0;
+  int focusOnTheGroup = 0;
+  int focusAfterUp = 0;
+  int focusOnNext = 0;
+  ASSERT_TRUE(ShowDriven(dialog, [&](HWND) {
+    focusAtStart = GetDlgCtrlID(FocusOf(self));
+    PressKey(self, VK_TAB);  // to the scroll bar
+    PressKey(self, VK_TAB);  // to the selected radio button
+    focusOnTheGroup = GetDlgCtrlID(FocusOf(self));
+    PressKey(self, VK_UP);  // "Akceptuję", selected as it gets the focus
+    focusAfterUp = GetDlgCtrlID(FocusOf(self));
+    PressKey(self, VK_TAB);
+    focusOnNext = GetDlgCtrlID(FocusOf(self));
+    PressKey(self, VK_RETURN);
+  }));
+  EXPECT_EQ(focusAtStart, TForm2::kTextId);
+  EXPECT_EQ(focusOnTheGroup, TForm2::kRefuseId);
+  EXPECT_EQ(focusAfterUp, TForm2::kAcceptId);
+  EXPECT_EQ(focusOnNext, TForm2::kNextId);
+  EXPECT_TRUE(state_.AgreementAccepted);
+
+  // Escape closes it as "Anuluj" does.
+  state_.AgreementAccepted = false;
+  bool closed = false;
+  ASSERT_TRUE(ShowDriven(dialog, [&](HWND window) {
+    PressKey(self, VK_ESCAPE);
+    closed = WaitUntilClosed(window);
+  }));
+  EXPECT_TRUE(closed);
+  EXPECT_FALSE(state_.AgreementAccepted);
+}
+
 TEST_F(Win32AgreementDialog, TheScrollBarRunsFromZeroTo1500ThroughTheWholeText) {
   TForm2 dialog(state_);
   int minimum = -1;

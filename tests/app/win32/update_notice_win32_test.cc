@@ -111,6 +111,23 @@ TEST(Win32UpdateNotice, ShowsWhatChangedAndZamknijClosesIt) {
     EXPECT_EQ(again.controls.size(), 7u);
   }
   EXPECT_EQ(notice.Showings(), 3);
+
+  // "Zamknij" has the keyboard: Enter closes the notice.
+  const DWORD self = GetCurrentThreadId();
+  int focused = 0;
+  bool closed = false;
+  std::thread driver([&] {
+    HWND window = WaitForWindow(self, kCaption);
+    if (!window) return;
+    focused = GetDlgCtrlID(FocusOf(self));
+    PressKey(self, VK_RETURN);
+    closed = WaitUntilClosed(window);
+    if (!closed) PostMessageW(window, WM_CLOSE, 0, 0);
+  });
+  notice.ShowModal(nullptr);
+  driver.join();
+  EXPECT_EQ(focused, TfrmUpdate::kCloseId);
+  EXPECT_TRUE(closed);
 }
 
 TEST(Win32UpdateNotice, KestrovaAssumeCountsTheShowingAndShowsNothing) {
