@@ -17,7 +17,7 @@ namespace {
 constexpr int kScrollRange = 1500;
 constexpr int kLineStep = 10;
 constexpr int kPageStep = 100;
-constexpr wchar_t kClassName[] = L"TKestrovaForm2";
+constexpr wchar_t kClassName[] = L"TForm2";
 
 // One stretch of the agreement with one look: its text, bold or not, and
 // whether its paragraph is centred.

@@ -11,7 +11,7 @@ namespace kestrova::app::win32 {
 
 namespace {
 
-constexpr wchar_t kClassName[] = L"TKestrovafrmUpdate";
+constexpr wchar_t kClassName[] = L"TfrmUpdate";
 constexpr int kWidth = 676;
 constexpr int kHeight = 351;
 constexpr int kGradientBands = 300;

@@ -66,6 +66,7 @@ TEST_F(Win32AgreementDialog, ShowsTheAgreementAndAcceptsOnlyAfterAkceptuje) {
   SIZE client{};
   LONG_PTR extended = 0;
   std::wstring agreement;
+  wchar_t className[32] = {};
   bool firstBold = false;
   bool lastBold = true;
   bool openAfterDisabledNext = false;
@@ -75,6 +76,7 @@ TEST_F(Win32AgreementDialog, ShowsTheAgreementAndAcceptsOnlyAfterAkceptuje) {
     controls = ControlsOf(window);
     client = ClientSize(window);
     extended = GetWindowLongPtrW(window, GWL_EXSTYLE);
+    GetClassNameW(window, className, 32);
     HWND text = GetDlgItem(window, TForm2::kTextId);
     agreement = TextOf(text);
     firstBold = BoldAt(text, 0);
@@ -94,6 +96,7 @@ TEST_F(Win32AgreementDialog, ShowsTheAgreementAndAcceptsOnlyAfterAkceptuje) {
   EXPECT_EQ(client.cx, 794);
   EXPECT_EQ(client.cy, 576);
   EXPECT_TRUE(extended & WS_EX_TOOLWINDOW);
+  EXPECT_STREQ(className, L"TForm2");
 
   struct Expected {
     const wchar_t* text;
