@@ -324,9 +324,12 @@ TEST_F(WizardFlowTest, AStoppedInstallationOffersOnlyZamknij) {
 }
 
 TEST_F(WizardFlowTest, RepairInstallsAtOnceHidesAndClosesAfterTheNotice) {
+  // A repair over an installed product that keeps its data.
   machine.SetProduct("Wersja", "70");
+  testing_support::PlaceInstalledSettings();
   flow.FormCreate({"/Repair"});
   EXPECT_TRUE(flow.State().RepairMode);
+  EXPECT_FALSE(flow.State().FullInstall);
   EXPECT_EQ(surface.agreements, 0);
   EXPECT_TRUE(steps.Called("StartDownload"));
   EXPECT_TRUE(surface.Running("THide"));
