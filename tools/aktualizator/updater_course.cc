@@ -5,6 +5,7 @@
 #include <optional>
 #include <utility>
 
+#include "db/database_key.h"
 #include "platform/environment.h"
 #include "tools/aktualizator/log_folder_bound.h"
 

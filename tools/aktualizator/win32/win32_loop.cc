@@ -48,9 +48,9 @@ void Win32Loop::Wake(std::function<void()> step) {
     std::lock_guard lock(wokenMutex_);
     woken_.push_back(std::move(step));
   }
-  if (window_) {
-    PostMessageW(window_, kWakeMessage, 0, 0);
-  } else {
+  // To the window, whose messages also run while it is moved or sized; to
+  // the thread when it has none (or has just lost it).
+  if (!window_ || !PostMessageW(window_, kWakeMessage, 0, 0)) {
     PostThreadMessageW(threadId_, kWakeMessage, 0, 0);
   }
 }

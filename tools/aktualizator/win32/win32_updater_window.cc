@@ -63,9 +63,12 @@ Win32UpdaterWindow::Win32UpdaterWindow(Win32Loop& loop) : loop_(loop) {
   if (!ClassRegistered(instance, className.c_str(), Procedure)) return;
   RECT frame{0, 0, kClientWidth, kClientHeight};
   AdjustWindowRectEx(&frame, WS_OVERLAPPEDWINDOW, FALSE, 0);
-  CreateWindowExW(0, className.c_str(), kTitle, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
-                  CW_USEDEFAULT, CW_USEDEFAULT, frame.right - frame.left, frame.bottom - frame.top,
-                  nullptr, nullptr, instance, this);
+  // The window's handle is known from its first message on (the controls
+  // are made as it is created); a window the system could not finish
+  // (no display driver) leaves none.
+  window_ = CreateWindowExW(0, className.c_str(), kTitle, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
+                            CW_USEDEFAULT, CW_USEDEFAULT, frame.right - frame.left,
+                            frame.bottom - frame.top, nullptr, nullptr, instance, this);
   if (!window_) return;
   ShowWindow(window_, SW_SHOWDEFAULT);
   UpdateWindow(window_);
