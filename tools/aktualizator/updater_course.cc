@@ -48,7 +48,9 @@ void UpdaterCourse::Begin() {
 // lists them as waiting until the first update.
 void UpdaterCourse::ShowTickedGroups() {
   if (!view_) return;
-  view_->ShowTicked(TickedGroupsOf(dataDir_, UpdaterSettings(dataDir_, installation_).databaseKey));
+  // Only the database key is needed: the worker's settings would claim a
+  // download log of their own.
+  view_->ShowTicked(TickedGroupsOf(dataDir_, db::KluczBazy(installation_)));
 }
 
 void UpdaterCourse::StartRound() {
