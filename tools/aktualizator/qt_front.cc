@@ -65,7 +65,10 @@ class QtFront : public UpdaterFront {
 }  // namespace
 
 std::unique_ptr<UpdaterFront> MakeQtFront(int& argc, char** argv, bool hasDisplay) {
-  const bool withWindow = hasDisplay || platform::EnvironmentHas("QT_QPA_PLATFORM");
+  // A platform Qt is told to use (offscreen, for instance) draws the window
+  // without a display; an empty name tells Qt nothing.
+  const bool withWindow =
+      hasDisplay || !platform::EnvironmentValue("QT_QPA_PLATFORM").value_or("").empty();
   return std::make_unique<QtFront>(argc, argv, withWindow);
 }
 
