@@ -71,7 +71,8 @@ int main(int argc, char** argv) {
   }
 
   if (!args.screenshot.empty()) {
-    ShowWindow(window.Handle(), SW_SHOWNOACTIVATE);
+    ShowWindow(window.Handle(), SW_SHOW);
+    SetForegroundWindow(window.Handle());
     UpdateWindow(window.Handle());
     DrainMessages();
     window.RepaintChart();

@@ -180,19 +180,41 @@ void ViewerWindow::Layout() {
   MoveWindow(groupList_, 0, 0, groupWidth, height, TRUE);
   const int right = groupWidth + kPaneGap;
   const int rightWidth = std::max(0, width - right);
-  // The instruments over two fifths, the chart over three.
-  const int listHeight = std::max(0, (height - kPaneGap) * 2 / 5);
+  // The instruments over about a quarter, the chart below them, as the Qt
+  // view's panes share a window of the default size.
+  const int listHeight = std::max(0, (height - kPaneGap) * 27 / 100);
   MoveWindow(instrumentList_, right, 0, rightWidth, listHeight, TRUE);
   MoveWindow(chart_.window, right, listHeight + kPaneGap, rightWidth,
              std::max(0, height - listHeight - kPaneGap), TRUE);
-  // The name takes the room the figures leave.
+  FitInstrumentColumns(rightWidth);
+}
+
+void ViewerWindow::FitInstrumentColumns(int listWidth) {
+  // The figures as wide as their widest text or header; the name takes the
+  // room they leave.
+  HDC dc = GetDC(instrumentList_);
+  HGDIOBJ old = SelectObject(dc, font_);
+  auto textWidth = [&](const std::string& text) {
+    const std::wstring wide = Wide(text);
+    SIZE size{};
+    GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &size);
+    return static_cast<int>(size.cx);
+  };
+  // The cell's margins and the header's separator.
+  constexpr int kCellPadding = 16;
   int figures = 0;
   for (int column = kColumnLast; column <= kColumnLastDate; ++column) {
-    SendMessageW(instrumentList_, LVM_SETCOLUMNWIDTH, column, LVSCW_AUTOSIZE_USEHEADER);
-    figures += static_cast<int>(SendMessageW(instrumentList_, LVM_GETCOLUMNWIDTH, column, 0));
+    int widest = textWidth(kInstrumentHeaders[column]);
+    for (const InstrumentRow& row : instruments_) {
+      widest = std::max(widest, textWidth(InstrumentCell(row, column)));
+    }
+    SendMessageW(instrumentList_, LVM_SETCOLUMNWIDTH, column, widest + kCellPadding);
+    figures += widest + kCellPadding;
   }
+  SelectObject(dc, old);
+  ReleaseDC(instrumentList_, dc);
   const int nameWidth =
-      rightWidth - figures - GetSystemMetrics(SM_CXVSCROLL) - 4 * GetSystemMetrics(SM_CXEDGE);
+      listWidth - figures - GetSystemMetrics(SM_CXVSCROLL) - 4 * GetSystemMetrics(SM_CXEDGE);
   SendMessageW(instrumentList_, LVM_SETCOLUMNWIDTH, kColumnName, std::max(nameWidth, 120));
 }
 
@@ -332,6 +354,10 @@ LRESULT ViewerWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       break;
     }
+    case WM_SETFOCUS:
+      // The keyboard starts on the instruments (Tab moves to the groups).
+      SetFocus(instrumentList_);
+      return 0;
     case WM_DESTROY:
       // Closing the window (the close button, or the setup's close request)
       // ends the program.

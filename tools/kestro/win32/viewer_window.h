@@ -71,6 +71,7 @@ class ViewerWindow {
   LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
   void MakeControls();
   void Layout();
+  void FitInstrumentColumns(int listWidth);
   void FillGroups();
   int FittedGroupPaneWidth() const;
   void ShowGroup(int row);
