@@ -14,9 +14,7 @@ program-files folder is "C:\\Program Files (x86)" on 64-bit Windows) and
 byte-identical quote files. Each machine's demo server publishes that
 machine's own viewer and updater (Kestro.exe and Aktualizator.exe of the
 Windows build for the Windows run, of the Linux build for the Linux one):
-both runs install them and end 0 with the same summary. A program the
-Windows build does not make yet is published to neither run, and both must
-then end 3 naming exactly it as not arrived. The setup starts the updater
+both runs install them and end 0 with the same summary. The setup starts the updater
 (" SLEEP_OFF") at its end as on Linux; before the removal the viewer and the
 updater ("SLEEP", as the autostart entry starts it at logon) run, and the
 removal ends them: afterwards no program of the product runs.
@@ -380,9 +378,9 @@ def check_registry(checks, machine, name, kind="registry"):
     return found
 
 
-def check_run_end(checks, name, status, log_path, missing):
+def check_run_end(checks, name, status, log_path, missing=()):
     """The end of /Repair: 0 with every program, or 3 naming exactly the
-    programs MISSING (not published) as not arrived."""
+    programs MISSING as not arrived."""
     checks.expect(status == (3 if missing else 0),
                   "%s: /Repair ended %d, not %d" % (name, status, 3 if missing else 0))
     try:
@@ -436,13 +434,14 @@ def main():
     work = os.path.abspath(options.work)
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
-    # The viewer and the updater the Windows build made are published, each
-    # run its own machine's; what it did not make, neither.
-    published = [name for name in COMPANIONS if os.path.isfile(os.path.join(windows_bin, name))]
-    missing = [name for name in COMPANIONS if name not in published]
-    for name in published:
-        if not os.path.isfile(os.path.join(linux_bin, name)):
-            print("windows_end_to_end_test: %s is not built" % os.path.join(linux_bin, name))
+    # The viewer and the updater are published, to each run its own
+    # machine's.
+    published = COMPANIONS
+    missing = []
+    for program in [os.path.join(folder, name) for folder in (windows_bin, linux_bin)
+                    for name in COMPANIONS]:
+        if not os.path.isfile(program):
+            print("windows_end_to_end_test: %s is not built" % program)
             return 1
 
     started = time.monotonic()
