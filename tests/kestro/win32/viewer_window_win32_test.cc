@@ -81,6 +81,22 @@ TEST_F(ViewerWindowWin32Test, ListsTheGroupsWithQuotesAndTheirInstrumentsWithThe
   EXPECT_FALSE(window_->SelectGroup("Złoto_i_Surowce"));
 }
 
+TEST_F(ViewerWindowWin32Test, ALongGroupNameWrapsOntoMoreLinesInsteadOfBeingCutOff) {
+  std::vector<TestGroup> groups = StandardGroups();
+  groups.push_back({"Obligacje",
+                    "Obligacje skarbowe i korporacyjne rynku Catalyst – wyceny dzienne, ceny "
+                    "czyste i brudne oraz rentowności do wykupu",
+                    true,
+                    {{3002, "Obligacja 1", 1, 1000000, 30}}});
+  Open(groups);
+  if (!window_->Handle()) return;
+  ASSERT_EQ(window_->GroupNames(),
+            (std::vector<std::string>{"Akcje", "Fundusze_Inwestycyjne", "Obligacje"}));
+  EXPECT_EQ(window_->GroupTexts()[2], groups.back().title);
+  // Two lines or more, where a short name takes one.
+  EXPECT_GT(window_->GroupRowPixels(2), window_->GroupRowPixels(0) * 3 / 2);
+}
+
 // The columns of the quote line the chart drew: where its upright bars stand
 // and where its strokes start and end.
 std::set<int> DrawnColumns(const ChartDrawing& drawing, const ChartLine& line) {

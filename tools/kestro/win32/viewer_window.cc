@@ -20,12 +20,14 @@ constexpr int kInstrumentListId = 102;
 constexpr int kStatusId = 103;
 // The gap between the panes, where the Qt view has its splitter handles.
 constexpr int kPaneGap = 4;
+// The margin left and right of a group's name in its row.
+constexpr int kGroupRowMargin = 3;
 
 std::wstring ClassName() { return Wide(kWindowClass); }
 
+// Registers the window classes; a second registration in the same process
+// fails harmlessly (the class exists).
 void RegisterClasses() {
-  static bool registered = false;
-  if (registered) return;
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_LISTVIEW_CLASSES | ICC_BAR_CLASSES};
   InitCommonControlsEx(&controls);
   const HINSTANCE instance = GetModuleHandleW(nullptr);
@@ -46,7 +48,6 @@ void RegisterClasses() {
   chart.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
   chart.lpszClassName = kChartClass;
   RegisterClassExW(&chart);
-  registered = true;
 }
 
 // The system's font for messages (Tahoma or Segoe UI), plain or bold.
@@ -114,10 +115,12 @@ bool ViewerWindow::Create(int width, int height) {
 
 void ViewerWindow::MakeControls() {
   const HINSTANCE instance = GetModuleHandleW(nullptr);
-  groupList_ = CreateWindowExW(
-      WS_EX_CLIENTEDGE, L"LISTBOX", L"",
-      WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT, 0, 0, 0,
-      0, window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kGroupListId)), instance, nullptr);
+  groupList_ = CreateWindowExW(WS_EX_CLIENTEDGE, L"LISTBOX", L"",
+                               WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY |
+                                   LBS_NOINTEGRALHEIGHT | LBS_OWNERDRAWVARIABLE | LBS_HASSTRINGS,
+                               0, 0, 0, 0, window_,
+                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(kGroupListId)),
+                               instance, nullptr);
   instrumentList_ = CreateWindowExW(
       WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
       WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS, 0, 0, 0,
@@ -164,6 +167,55 @@ int ViewerWindow::FittedGroupPaneWidth() const {
   const int wanted = widest + 2 * metrics.tmAveCharWidth + 2 * GetSystemMetrics(SM_CXEDGE) +
                      GetSystemMetrics(SM_CXVSCROLL) + 8;
   return std::clamp(wanted, kGroupPaneMinWidth, kGroupPaneMaxWidth);
+}
+
+// The room a group's name has in its row: the pane less its frame, a
+// vertical scroll bar and the row's margins.
+int ViewerWindow::GroupTextWidth() const {
+  const int pane = groupPaneWidth_ > 0 ? groupPaneWidth_ : kGroupPaneMinWidth;
+  return std::max(20, pane - 2 * GetSystemMetrics(SM_CXEDGE) - GetSystemMetrics(SM_CXVSCROLL) -
+                          2 * kGroupRowMargin);
+}
+
+int ViewerWindow::GroupRowHeight(int row) const {
+  if (row < 0 || row >= static_cast<int>(groups_.size())) return 16;
+  HDC dc = GetDC(groupList_);
+  HGDIOBJ old = SelectObject(dc, font_);
+  const std::wstring text = Wide(GroupLabel(groups_[row]));
+  RECT rect{0, 0, GroupTextWidth(), 0};
+  DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &rect,
+            DT_WORDBREAK | DT_NOPREFIX | DT_CALCRECT);
+  SelectObject(dc, old);
+  ReleaseDC(groupList_, dc);
+  return std::min(255, static_cast<int>(rect.bottom - rect.top) + 2);
+}
+
+void ViewerWindow::DrawGroupRow(const DRAWITEMSTRUCT& item) {
+  if (item.itemID == static_cast<UINT>(-1)) return;
+  const bool selected = (item.itemState & ODS_SELECTED) != 0;
+  FillRect(item.hDC, &item.rcItem, GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+  const int row = static_cast<int>(item.itemID);
+  if (row < static_cast<int>(groups_.size())) {
+    const std::wstring text = Wide(GroupLabel(groups_[row]));
+    RECT rect = item.rcItem;
+    rect.left += kGroupRowMargin;
+    rect.right -= kGroupRowMargin;
+    rect.top += 1;
+    const int mode = SetBkMode(item.hDC, TRANSPARENT);
+    const COLORREF color =
+        SetTextColor(item.hDC, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+    HGDIOBJ old = SelectObject(item.hDC, font_);
+    DrawTextW(item.hDC, text.c_str(), static_cast<int>(text.size()), &rect,
+              DT_WORDBREAK | DT_NOPREFIX);
+    SelectObject(item.hDC, old);
+    SetTextColor(item.hDC, color);
+    SetBkMode(item.hDC, mode);
+  }
+  if (item.itemState & ODS_FOCUS) DrawFocusRect(item.hDC, &item.rcItem);
+}
+
+int ViewerWindow::GroupRowPixels(int row) const {
+  return static_cast<int>(SendMessageW(groupList_, LB_GETITEMHEIGHT, row, 0));
 }
 
 void ViewerWindow::Layout() {
@@ -221,11 +273,12 @@ void ViewerWindow::FitInstrumentColumns(int listWidth) {
 void ViewerWindow::FillGroups() {
   SendMessageW(groupList_, LB_RESETCONTENT, 0, 0);
   groups_ = store_.Groups();
+  // The pane's width first: each row is as high as its name wrapped in it.
+  groupPaneWidth_ = FittedGroupPaneWidth();
   for (const GroupRow& group : groups_) {
     const std::wstring text = Wide(GroupLabel(group));
     SendMessageW(groupList_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
   }
-  groupPaneWidth_ = FittedGroupPaneWidth();
   SetStatus(GroupsStatus(groups_.size()));
   if (!groups_.empty()) {
     SendMessageW(groupList_, LB_SETCURSEL, 0, 0);
@@ -353,6 +406,18 @@ LRESULT ViewerWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
       }
       break;
+    }
+    case WM_MEASUREITEM: {
+      auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
+      if (item->CtlID != kGroupListId) break;
+      item->itemHeight = static_cast<UINT>(GroupRowHeight(static_cast<int>(item->itemID)));
+      return TRUE;
+    }
+    case WM_DRAWITEM: {
+      const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+      if (item->CtlID != kGroupListId) break;
+      DrawGroupRow(*item);
+      return TRUE;
     }
     case WM_SETFOCUS:
       // The keyboard starts on the instruments (Tab moves to the groups).

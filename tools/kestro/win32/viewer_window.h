@@ -41,6 +41,8 @@ class ViewerWindow {
   std::vector<std::string> GroupTexts() const;
   /// The Names of the listed groups, in the list's order.
   std::vector<std::string> GroupNames() const;
+  /// The height of group row ROW in pixels: long names wrap onto more lines.
+  int GroupRowPixels(int row) const;
   int InstrumentRows() const;
   std::string InstrumentText(int row, int column) const;
   /// The number (PLK) of instrument row ROW.
@@ -74,6 +76,9 @@ class ViewerWindow {
   void FitInstrumentColumns(int listWidth);
   void FillGroups();
   int FittedGroupPaneWidth() const;
+  int GroupTextWidth() const;
+  int GroupRowHeight(int row) const;
+  void DrawGroupRow(const DRAWITEMSTRUCT& item);
   void ShowGroup(int row);
   void ShowInstrument(int row);
   void SetStatus(const std::string& text);
