@@ -9,9 +9,12 @@
 # Run as `bash scripts/run-demo.sh --windows`. The prefix is
 # KESTROVA_WINE_PREFIX (default: build-win/demo-prefix, made anew) and is
 # kept afterwards; its drive C: is <prefix>/drive_c. The demo server
-# publishes no Windows viewer or updater yet (they are not built for
-# Windows), so the setup ends 3 and names Kestro.exe and Aktualizator.exe as
-# not arrived; everything else is as on Linux.
+# publishes the Windows programs built here (AktKVSRV.exe, Aktualizator.exe,
+# Kestro.exe) as the component archives of the program file list, as the
+# Linux demo publishes the Linux ones, so the setup fetches, installs and
+# starts the real Windows programs and ends 0. A program the Windows build
+# does not make is not published: the setup then ends 3 naming it as not
+# arrived.
 #
 # The demo leaves no process running: at its end it stops the data server
 # and the prefix's Wine server, and with it every program of the prefix (the
@@ -30,7 +33,11 @@ cmake --build build --target reg kvdata dataserver
 prefix=$(bash scripts/build-windows-libs.sh | tail -n 1)
 cmake -S . -B build-win -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DKESTROVA_WINDOWS_PREFIX="$prefix" >/dev/null
-cmake --build build-win --target Instalator
+# The Windows programs that build here: the viewer only where the Windows
+# build has it.
+targets=(Instalator AktKVSRV aktualizator)
+if cmake --build build-win --target help 2>/dev/null | grep -q '^kestro:'; then targets+=(kestro); fi
+cmake --build build-win --target "${targets[@]}"
 file build-win/bin/Instalator.exe
 
 bin="$PWD/build/bin"
@@ -50,8 +57,13 @@ wine_run reg add 'HKCU\Software\Wine\WineBrowser' /v Browsers /d true /f >/dev/n
 # The demo data server, on a free port of this machine only.
 server_log="$PWD/build-win/demo-dataserver.log"
 server_out=$(mktemp)
+# It publishes the Windows programs that are built as component archives.
+components=()
+for program in AktKVSRV.exe Aktualizator.exe Kestro.exe; do
+  if [ -f "$winbin/$program" ]; then components+=(--component "$winbin/$program"); fi
+done
 "$bin/dataserver" --port 0 --groups 6 --instruments 8 --days 250 --log "$server_log" \
-  >"$server_out" 2>&1 &
+  "${components[@]}" >"$server_out" 2>&1 &
 server=$!
 finish() {
   kill "$server" 2>/dev/null || true
@@ -76,7 +88,7 @@ KESTROVA_ASSUME=yes KESTROVA_DATA_SERVER="$host" \
   wine_run "$winbin/Instalator.exe" /Repair </dev/null >"$run_out" 2>&1 || status=$?
 cat "$run_out"
 rm -f "$run_out"
-echo "   exit code: $status (3: the Windows viewer and updater are not published yet)"
+echo "   exit code: $status (3: a program of the product was not published or did not arrive)"
 
 drive_c="$wineprefix/drive_c"
 install_dir="$drive_c/Program Files (x86)/Norvik/Kestrova"

@@ -34,7 +34,7 @@ fi
 # server, kvdata, reg and setup (build/, which CI's plain stage has made).
 linux_bin=()
 if [ -f build/CMakeCache.txt ]; then
-  cmake --build build "${jobs[@]}" --target dataserver kvdata reg Instalator
+  cmake --build build "${jobs[@]}" --target dataserver kvdata reg Instalator kestro aktualizator
   linux_bin=(-DKESTROVA_LINUX_BIN_DIR="$PWD/build/bin")
 else
   echo "test-windows: no Linux build in build/: the Windows end-to-end test is left out"

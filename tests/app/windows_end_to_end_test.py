@@ -11,9 +11,13 @@ the running programs (a process snapshot). The same setup built for Linux
 runs against the same server on an emulated machine: the two machines must
 hold the same files, the same registry values (the 32-bit program's
 program-files folder is "C:\\Program Files (x86)" on 64-bit Windows) and
-byte-identical quote files. The demo server publishes no Windows viewer or
-updater, so both runs must end 3 and name exactly Kestro.exe and
-Aktualizator.exe as not arrived.
+byte-identical quote files. Each machine's demo server publishes that
+machine's own viewer and updater (Kestro.exe and Aktualizator.exe of the
+Windows build for the Windows run, of the Linux build for the Linux one):
+both runs install them and end 0 with the same summary. The setup starts the updater
+(" SLEEP_OFF") at its end as on Linux; before the removal the viewer and the
+updater ("SLEEP", as the autostart entry starts it at logon) run, and the
+removal ends them: afterwards no program of the product runs.
 
     python3 windows_end_to_end_test.py --linux-bin build/bin \\
         --windows-bin build-win/bin --work DIR
@@ -31,11 +35,16 @@ import time
 
 SOURCE = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 WINE_RUN = os.path.join(SOURCE, "scripts", "wine-run.sh")
+sys.path.insert(0, os.path.join(SOURCE, "tests", "support"))
+from x_session import XSession  # noqa: E402
 
 PROGRAM_FILES = {"windows": "C:\\Program Files (x86)", "linux": "C:\\Program Files"}
 DATA = "C:\\ProgramData\\Kestrova\\"
 GROUPS = ["Akcje", "Fundusze_Inwestycyjne", "Indexy_GPW"]
-NOT_ARRIVED = "Nie pobrano plików programu: Kestro.exe, Aktualizator.exe."
+# The programs the demo servers publish, in the order the setup names them.
+COMPANIONS = ["Kestro.exe", "Aktualizator.exe"]
+UPDATER_LOG = re.compile(r"aktualizator_[^/]*\.xml$")
+OUTCOME_UNCHANGED = "EXCEPT Line 4889: Dane aktualne, nie pobierałem"
 PRODUCT_PROGRAMS = {"instalator.exe", "aktkvsrv.exe", "kestro.exe", "aktualizator.exe"}
 SHORTCUT_TARGETS = {"kestrova.lnk": "Kestro.exe", "aktualizator danych.lnk": "Aktualizator.exe",
                     "licencja.lnk": "Licencja.txt"}
@@ -211,6 +220,16 @@ class WineMachine:
     def host_path(self, windows_path):
         return os.path.join(self.drive_c, windows_path[3:].replace("\\", "/"))
 
+    def start_program(self, program, *args, env=None):
+        """Starts the machine's PROGRAM (a Windows path) and leaves it
+        running, its output in a file of its own."""
+        out = open(os.path.join(os.path.dirname(self.out), "program-%d.out" % time.monotonic_ns()),
+                   "wb")
+        return subprocess.Popen(["bash", WINE_RUN, "--prefix", self.prefix, program, *args],
+                                env=clean_environment({**self.env, **(env or {})}),
+                                stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.STDOUT,
+                                start_new_session=True)
+
 
 class LinuxMachine:
     """The same setup built for Linux on an emulated machine."""
@@ -237,6 +256,30 @@ class LinuxMachine:
                                    self.out, 60)
         return parse_reg_query(text) if status == 0 else None
 
+    def programs(self):
+        """The file names (lower case) of the processes whose program lies
+        below the machine's root."""
+        root = os.path.realpath(self.root)
+        names = set()
+        for entry in os.listdir("/proc"):
+            if not entry.isdigit():
+                continue
+            try:
+                exe = os.readlink("/proc/%s/exe" % entry)
+            except OSError:
+                continue
+            if exe.startswith(root + "/"):
+                names.add(os.path.basename(exe).lower())
+        return names
+
+    def start_program(self, program, *args, env=None):
+        """Starts the machine's PROGRAM (a Windows path below C:) and leaves
+        it running."""
+        host = os.path.join(self.drive_c, program[3:].replace("\\", "/"))
+        return subprocess.Popen([host, *args], env=self.env(env), stdin=subprocess.DEVNULL,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.STDOUT,
+                                start_new_session=True)
+
     def stop_programs(self):
         """Ends every process whose program lies below the machine's root."""
         root = os.path.realpath(self.root)
@@ -258,13 +301,15 @@ NAMED_OBJECTS = "programdata/kestrova pro/objects/"
 def product_files(drive_c, skip=()):
     """The files below DRIVE_C (Wine's own windows folder and the platform's
     named objects left out), as lower-case relative paths with the host's
-    differences taken out: the 32-bit program-files folder and the time in a
-    download log's name."""
+    differences taken out: the 32-bit program-files folder, the time in a
+    download log's name and the names of the downloaded program archives
+    (their digests: each machine's programs are its own)."""
     files = {}
     for folder, dirs, names in os.walk(drive_c):
         relative_folder = os.path.relpath(folder, drive_c)
         if relative_folder == ".":
             dirs[:] = [d for d in dirs if d.lower() != "windows"]
+        archives = sorted(name for name in names if re.fullmatch(r"[0-9a-f]{32}", name.lower()))
         for name in names:
             path = os.path.join(relative_folder, name)
             if path in skip:
@@ -273,6 +318,9 @@ def product_files(drive_c, skip=()):
             if key.startswith(NAMED_OBJECTS):
                 continue
             key = re.sub(r"install_[^/]*\.xml$", "install_STAMP.xml", key)
+            key = UPDATER_LOG.sub("aktualizator_STAMP.xml", key)
+            if name in archives and key.startswith("programdata/kestrova/pobrane/"):
+                key = "programdata/kestrova/pobrane/archive-%d" % archives.index(name)
             files[key] = os.path.join(folder, name)
     return files
 
@@ -325,19 +373,26 @@ def decrypted_copy(path, key, copy, out_path):
     return (copy if status == 0 else None), text
 
 
-def check_encrypted_settings(checks, wine, host, work, plain_rows):
+def check_encrypted_settings(checks, wine, host, work, plain_rows, missing):
     """A new installation wishing its settings encrypted ("Encrypt" = "1"):
     the Windows setup's settings.db is encrypted with the key of the
     installation's pass phrase, opens in Linux sqlcipher with that key and
-    holds what the plain one held, and no other key opens it. The removal
-    afterwards takes it away."""
+    holds what the plain one held, and no other key opens it; the updater
+    the setup starts reads it with that key. The removal afterwards takes it
+    away."""
     settings = wine.host_path(DATA + "Settings\\settings.db")
     out = os.path.join(work, "sqlcipher.out")
     wine.wine("reg", "add", "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion", "/v",
               "Encrypt", "/t", "REG_SZ", "/d", "1", "/f")
     secret = {"KESTROVA_DB_PASSPHRASE": PASS_PHRASE}
     status, text = wine.setup("/Repair", host, secret)
-    checks.expect(status == 3, "windows, encrypted: /Repair ended %d: %s" % (status, text))
+    expected = 3 if missing else 0
+    checks.expect(status == expected, "windows, encrypted: /Repair ended %d, not %d: %s"
+                  % (status, expected, text))
+    # The updater the setup started (" SLEEP_OFF") opens the keyed file
+    # for its round and ends.
+    checks.expect(wait_until(lambda: "aktualizator.exe" not in wine.programs(), 120),
+                  "windows, encrypted: the updater started by the setup still runs")
     if not checks.expect(os.path.isfile(settings), "windows, encrypted: no settings.db", "files"):
         return
     checks.expect(read_bytes(settings)[:16] != PLAIN_HEADER,
@@ -356,10 +411,13 @@ def check_encrypted_settings(checks, wine, host, work, plain_rows):
                   "windows, encrypted: settings.db stays after the removal", "files")
 
 
-def start_server(linux_bin, work):
-    out = open(os.path.join(work, "dataserver.out"), "w+")
+def start_server(linux_bin, work, components=(), name="dataserver"):
+    """The demo data server publishing the program files COMPONENTS."""
+    out = open(os.path.join(work, name + ".out"), "w+")
+    published = [argument for path in components for argument in ("--component", path)]
     server = subprocess.Popen([os.path.join(linux_bin, "dataserver"), "--port", "0", "--groups",
-                               str(len(GROUPS)), "--instruments", "4", "--days", "30"],
+                               str(len(GROUPS)), "--instruments", "4", "--days", "30",
+                               *published],
                               stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.STDOUT,
                               start_new_session=True)
     for _ in range(100):
@@ -390,15 +448,41 @@ def check_registry(checks, machine, name, kind="registry"):
     return found
 
 
-def check_run_end(checks, name, status, log_path):
-    checks.expect(status == 3, "%s: /Repair ended %d, not 3" % (name, status))
+def check_run_end(checks, name, status, log_path, missing=()):
+    """The end of /Repair: 0 with every program, or 3 naming exactly the
+    programs MISSING as not arrived."""
+    checks.expect(status == (3 if missing else 0),
+                  "%s: /Repair ended %d, not %d" % (name, status, 3 if missing else 0))
     try:
         log = read_bytes(log_path).decode("cp1250")
     except OSError:
         log = ""
-    checks.expect(NOT_ARRIVED in log, "%s: install.log does not end naming exactly Kestro.exe and "
-                  "Aktualizator.exe:\n%s" % (name, log[-600:]))
+    if missing:
+        checks.expect("Nie pobrano plików programu: %s." % ", ".join(missing) in log,
+                      "%s: install.log does not end naming exactly %s:\n%s"
+                      % (name, ", ".join(missing), log[-600:]))
+    else:
+        checks.expect("Nie pobrano" not in log, "%s: install.log names a part not arrived:\n%s"
+                      % (name, log[-600:]))
     checks.expect("Nie pobrano danych grup" not in log, "%s: a group did not arrive" % name)
+
+
+def wait_until(condition, timeout):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        if condition():
+            return True
+        time.sleep(0.25)
+    return condition()
+
+
+def updater_rounds(drive_c):
+    """The outcome lines of each updater log of the machine, oldest first."""
+    folder = os.path.join(drive_c, "ProgramData", "Kestrova", "Log")
+    logs = sorted((os.path.join(folder, name) for name in os.listdir(folder)
+                   if UPDATER_LOG.search(name.lower())), key=os.path.getmtime)
+    return [[line.split("\t", 1)[-1].strip() for line in read_bytes(log).decode("cp1250")
+             .splitlines() if "EXCEPT Line 4889:" in line] for log in logs]
 
 
 def main():
@@ -420,12 +504,28 @@ def main():
     work = os.path.abspath(options.work)
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
+    # The viewer and the updater are published, to each run its own
+    # machine's.
+    published = COMPANIONS
+    missing = []
+    for program in [os.path.join(folder, name) for folder in (windows_bin, linux_bin)
+                    for name in COMPANIONS]:
+        if not os.path.isfile(program):
+            print("windows_end_to_end_test: %s is not built" % program)
+            return 1
 
     started = time.monotonic()
     checks = Checks()
-    server, host = start_server(linux_bin, work)
+    server, host = start_server(linux_bin, work, [os.path.join(windows_bin, name)
+                                                  for name in published])
+    linux_server, linux_host = start_server(linux_bin, work, [os.path.join(linux_bin, name)
+                                                              for name in published],
+                                            "linux-dataserver")
     wine = WineMachine(work, windows_bin)
     linux = LinuxMachine(work, linux_bin)
+    # The programs the person runs have a display (Xvfb + openbox), so
+    # that their windows are there for the removal to close.
+    session = XSession()
     completed = False
     try:
         wine.start()
@@ -439,10 +539,20 @@ def main():
               (status, time.monotonic() - repair_started), flush=True)
         if text.strip():
             print(text)
-        check_run_end(checks, "windows", status, wine.host_path(DATA + "install.log"))
-        status, text = linux.setup("/Repair", host)
+        check_run_end(checks, "windows", status, wine.host_path(DATA + "install.log"), missing)
+        status, text = linux.setup("/Repair", linux_host)
         check_run_end(checks, "linux", status,
-                      os.path.join(linux.drive_c, "ProgramData/Kestrova/install.log"))
+                      os.path.join(linux.drive_c, "ProgramData/Kestrova/install.log"), missing)
+
+        # The updater the setup started at its end (" SLEEP_OFF") makes one
+        # round, which finds every group current, and ends.
+        if "Aktualizator.exe" in published:
+            for name, machine in (("windows", wine), ("linux", linux)):
+                ended = wait_until(lambda: "aktualizator.exe" not in machine.programs(), 120)
+                checks.expect(ended, "%s: the updater started by the setup still runs" % name)
+                checks.expect(updater_rounds(machine.drive_c) == [[OUTCOME_UNCHANGED] * 3],
+                              "%s: the updater's rounds after the setup: %s"
+                              % (name, updater_rounds(machine.drive_c)))
 
         # The registry, through Wine's reg, and the Linux machine's alike.
         check_registry(checks, wine, "windows")
@@ -463,9 +573,17 @@ def main():
                           "files")
         install = "program files/norvik/kestrova/"
         data = "programdata/kestrova/"
-        for name in ("kestro.exe", "aktualizator.exe"):
-            checks.expect(install + name not in windows_files, "windows: %s is there" % name,
-                          "files")
+        for name in COMPANIONS:
+            key = install + name.lower()
+            if name in published:
+                checks.expect(key in windows_files and read_bytes(windows_files[key]) ==
+                              read_bytes(os.path.join(windows_bin, name)),
+                              "windows: %s is not the Windows program built" % name, "files")
+                checks.expect(key in linux_files and read_bytes(linux_files[key]) ==
+                              read_bytes(os.path.join(linux_bin, name)),
+                              "linux: %s is not the Linux program built" % name, "files")
+            else:
+                checks.expect(key not in windows_files, "windows: %s is there" % name, "files")
         service_program = windows_files.get(install + "aktkvsrv.exe")
         checks.expect(service_program is not None and
                       read_bytes(service_program) ==
@@ -524,11 +642,35 @@ def main():
         checks.expect(state == 4, "windows: the updater service's state is %d, not running" % state)
         checks.expect("aktkvsrv.exe" in wine.programs(), "windows: no AktKVSRV.exe runs")
 
+        # The person's viewer and the updater of the logon's autostart entry
+        # run when the removal begins. The Windows machine starts again as
+        # at a logon, now on the display (Wine's desktop comes with the
+        # first program that shows a window); its service starts with it.
+        wine.stop(keep=True)
+        running = [name for name in published if name == "Aktualizator.exe"] + \
+            [name for name in published if name == "Kestro.exe"]
+        for name, machine, install_dir in (
+                ("windows", wine, PROGRAM_FILES["windows"] + "\\Norvik\\Kestrova\\"),
+                ("linux", linux, PROGRAM_FILES["linux"] + "\\Norvik\\Kestrova\\")):
+            for program in running:
+                machine.start_program(install_dir + program,
+                                      *(["SLEEP"] if program == "Aktualizator.exe" else []),
+                                      env={"KESTROVA_RECHECK_MS": "600000",
+                                           **({"DISPLAY": session.display,
+                                               "KESTROVA_WINE_DISPLAY": "1"}
+                                              if machine is wine else {})})
+            checks.expect(wait_until(lambda: {p.lower() for p in running} <= machine.programs(),
+                                     60),
+                          "%s: before the removal %s run, not %s" %
+                          (name, sorted(machine.programs()), running))
+
         # The removal, answered "Tak".
         status, text = wine.setup("UNINSTALL", host)
         checks.expect(status == 0, "windows: UNINSTALL ended %d: %s" % (status, text))
-        status, text = linux.setup("UNINSTALL", host)
+        status, text = linux.setup("UNINSTALL", linux_host)
         checks.expect(status == 0, "linux: UNINSTALL ended %d: %s" % (status, text))
+        left = linux.programs() & PRODUCT_PROGRAMS
+        checks.expect(not left, "linux: still running after the removal: %s" % sorted(left))
         linux.stop_programs()
         checks.expect(wine.service_state() == 0, "windows: the updater service is still there")
         left = wine.programs() & PRODUCT_PROGRAMS
@@ -563,13 +705,15 @@ def main():
 
         # A new installation that wishes its settings encrypted.
         if plain_rows is not None:
-            check_encrypted_settings(checks, wine, host, work, plain_rows)
+            check_encrypted_settings(checks, wine, host, work, plain_rows, missing)
         completed = True
     finally:
         linux.stop_programs()
         wine.stop(keep=bool(checks.failures) or not completed)
-        server.terminate()
-        server.wait(10)
+        for process in (server, linux_server):
+            process.terminate()
+            process.wait(10)
+        session.close()
 
     elapsed = time.monotonic() - started
     print("registry values checked: %d, files checked: %d, other checks: %d, in %.1f s"

@@ -1,6 +1,6 @@
 // Test helper: a small machine with what the setup leaves for the viewer:
-// settings.db with LstGrp and Indeks rows, and data.db files built by
-// "kvdata build" from received archives.
+// settings.db with LstGrp and Indeks rows (viewer_test_data.h), and data.db
+// files built by "kvdata build" from received archives.
 #pragma once
 
 #include <cstdint>
@@ -9,32 +9,12 @@
 #include <vector>
 
 #include "db/quote_test_archives.h"
+#include "kestro/viewer_test_data.h"
 #include "tools/kestro/main_window.h"
 
 namespace kestrova::kestro::testing {
 
 namespace fs = std::filesystem;
-
-struct TestInstrument {
-  int32_t number;
-  std::string name;
-  int lp;
-  uint32_t start;         // first quote, units of 0.0001
-  int days;               // quotes on that many weekdays; 0: none
-  int parentLp = 0;       // G7: the instrument this one is linked to
-  bool everyDay = false;  // a quote on every day of the slot (14,610 days from 1990)
-};
-
-struct TestGroup {
-  std::string name;
-  std::string title;  // G3
-  bool withQuoteFile;
-  std::vector<TestInstrument> instruments;
-};
-
-/// The groups of the standard test machine: an ordinary group, an extended
-/// one and one without a quote file.
-std::vector<TestGroup> StandardGroups();
 
 class KestroMachine {
  public:

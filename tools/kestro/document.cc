@@ -29,18 +29,20 @@ std::string Trim(const std::string& text) {
 }  // namespace
 
 platform::NativePath DocumentPath(const std::string& argument) {
-  if (platform::PathExists(argument)) return argument;
+  // The argument is UTF-8 text: never through the system's narrow code page.
+  const platform::NativePath asGiven = platform::PathFromText(argument);
+  if (platform::PathExists(asGiven)) return asGiven;
   try {
     return platform::HostPath(argument);
   } catch (const std::exception&) {
-    return argument;
+    return asGiven;
   }
 }
 
 std::optional<Document> ReadDocument(const std::string& argument, std::string& reason) {
   Document document;
   document.file = DocumentPath(argument);
-  const std::string extension = Lower(document.file.extension().string());
+  const std::string extension = Lower(platform::PathText(document.file.extension()));
   if (extension != ".kvi" && extension != ".kvs") {
     reason = "to nie jest dokument programu (oczekiwano pliku .kvi lub .kvs)";
     return std::nullopt;

@@ -9,12 +9,14 @@
 #include <QTimer>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "db/sqlite_engine.h"
 #include "install/data_directory.h"
 #include "platform/facilities.h"
 #include "platform/machine_windows.h"
 #include "platform/user_interaction.h"
+#include "tools/kestro/command_line.h"
 #include "tools/kestro/document.h"
 #include "tools/kestro/main_window.h"
 #include "tools/kestro/quote_store.h"
@@ -22,27 +24,6 @@
 namespace {
 
 using namespace kestrova::kestro;
-
-struct Arguments {
-  std::string document;  // empty when none
-  QString screenshot;    // empty when none
-};
-
-// The shell passes "Kestro.exe %1" unquoted, so a document path with blanks
-// arrives in pieces: they are joined again.
-Arguments ParseArguments(const QStringList& list) {
-  Arguments args;
-  QStringList pieces;
-  for (int i = 1; i < list.size(); ++i) {
-    if (list[i] == QStringLiteral("--screenshot") && i + 1 < list.size()) {
-      args.screenshot = list[++i];
-    } else {
-      pieces << list[i];
-    }
-  }
-  args.document = pieces.join(QLatin1Char(' ')).toStdString();
-  return args;
-}
 
 // An error box; without a person (KESTROVA_ASSUME) the text goes to
 // standard error instead.
@@ -65,9 +46,12 @@ int main(int argc, char** argv) {
   const kestrova::db::SqliteEngine engine;
   // The class part of the main window's WM_CLASS: the setup finds and
   // closes the running viewer by it.
-  QApplication::setApplicationName(QStringLiteral("TKESTROGL"));
+  QApplication::setApplicationName(QString::fromUtf8(kWindowClass));
   QApplication app(argc, argv);
-  const Arguments args = ParseArguments(app.arguments());
+  std::vector<std::string> arguments;
+  const QStringList list = QApplication::arguments();
+  for (int i = 1; i < list.size(); ++i) arguments.push_back(list[i].toStdString());
+  const CommandLine args = ParseCommandLine(arguments);
 
   QuoteStore store(kestrova::install::DataDirectory().value_or(std::string()));
   std::string storeError;
@@ -90,13 +74,13 @@ int main(int argc, char** argv) {
     }
   }
 
-  if (!args.screenshot.isEmpty()) {
+  if (!args.screenshot.empty()) {
     window.setAttribute(Qt::WA_DontShowOnScreen);
     window.show();
     QApplication::processEvents();
     if (!documentOpened) QApplication::processEvents();
-    if (!window.grab().save(args.screenshot, "PNG")) {
-      std::cerr << "Kestro: cannot write " << args.screenshot.toStdString() << "\n";
+    if (!window.grab().save(QString::fromStdString(args.screenshot), "PNG")) {
+      std::cerr << "Kestro: cannot write " << args.screenshot << "\n";
       return 1;
     }
     return documentOpened ? 0 : 1;
@@ -105,7 +89,7 @@ int main(int argc, char** argv) {
   // offscreen viewer has one too): the setup and the removal find and close
   // the viewer by it.
   const kestrova::platform::WindowRegistration registration =
-      kestrova::platform::WindowRegistration::Register("TKESTROGL");
+      kestrova::platform::WindowRegistration::Register(kWindowClass);
   window.show();
   return app.exec();
 }

@@ -17,19 +17,16 @@ QString Q(const std::string& text) { return QString::fromStdString(text); }
 constexpr int kKeyRole = Qt::UserRole;
 constexpr int kParentRole = Qt::UserRole + 1;
 
-// The widest the group pane grows to fit its names; longer ones wrap.
-constexpr int kGroupPaneMaxWidth = 420;
-
 }  // namespace
 
 KestroWindow::KestroWindow(QuoteStore& store, const std::string& storeError, QWidget* parent)
     : QMainWindow(parent), store_(store) {
   setWindowTitle(QString::fromUtf8(kWindowTitle));
-  setObjectName(QStringLiteral("TKESTROGL"));
+  setObjectName(QString::fromUtf8(kWindowClass));
 
   groups_ = new QListWidget;
   groups_->setObjectName(QStringLiteral("grupy"));
-  groups_->setMinimumWidth(180);
+  groups_->setMinimumWidth(kGroupPaneMinWidth);
   // Long group names wrap instead of being cut off.
   groups_->setWordWrap(true);
   groups_->setTextElideMode(Qt::ElideNone);
@@ -39,9 +36,9 @@ KestroWindow::KestroWindow(QuoteStore& store, const std::string& storeError, QWi
   instruments_->setObjectName(QStringLiteral("instrumenty"));
   instruments_->setRootIsDecorated(false);
   instruments_->setUniformRowHeights(true);
-  instruments_->setHeaderLabels({QStringLiteral("Nazwa"), QStringLiteral("Ostatni kurs"),
-                                 QStringLiteral("Zmiana %"), QStringLiteral("Pierwsze notowanie"),
-                                 QStringLiteral("Ostatnie notowanie")});
+  QStringList headers;
+  for (const char* header : kInstrumentHeaders) headers << QString::fromUtf8(header);
+  instruments_->setHeaderLabels(headers);
   instruments_->header()->setSectionResizeMode(kColumnName, QHeaderView::Stretch);
   for (int column = kColumnLast; column <= kColumnLastDate; ++column) {
     instruments_->header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
@@ -69,8 +66,8 @@ KestroWindow::KestroWindow(QuoteStore& store, const std::string& storeError, QWi
           [this](QTreeWidgetItem* item) { ShowInstrument(item); });
 
   if (!storeError.empty()) {
-    status_->setText(QStringLiteral("Nie można odczytać bazy ustawień: ") + Q(storeError));
-    chart_->Clear(QStringLiteral("Brak danych: najpierw zainstaluj program i pobierz notowania."));
+    status_->setText(Q(StoreErrorStatus(storeError)));
+    chart_->Clear(QString::fromUtf8(kNoDataText));
     return;
   }
   FillGroups();
@@ -79,15 +76,13 @@ KestroWindow::KestroWindow(QuoteStore& store, const std::string& storeError, QWi
 void KestroWindow::FillGroups() {
   groups_->clear();
   for (const GroupRow& group : store_.Groups()) {
-    auto* item = new QListWidgetItem(Q(group.title.empty() ? group.name : group.title));
+    auto* item = new QListWidgetItem(Q(GroupLabel(group)));
     item->setData(kKeyRole, Q(group.name));
     item->setToolTip(Q(group.name));
     groups_->addItem(item);
   }
   FitGroupPane();
-  status_->setText(groups_->count() == 0
-                       ? QStringLiteral("Brak pobranych notowań.")
-                       : QStringLiteral("Grupy z notowaniami: %1").arg(groups_->count()));
+  status_->setText(Q(GroupsStatus(static_cast<std::size_t>(groups_->count()))));
   if (groups_->count() > 0) groups_->setCurrentRow(0);
 }
 
@@ -100,7 +95,7 @@ void KestroWindow::FitGroupPane() {
   // The text, the item's margins, the frame and a vertical scroll bar.
   const int wanted = widest + 2 * fm.averageCharWidth() + 2 * groups_->frameWidth() +
                      groups_->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 8;
-  groups_->setMinimumWidth(std::clamp(wanted, 180, kGroupPaneMaxWidth));
+  groups_->setMinimumWidth(std::clamp(wanted, kGroupPaneMinWidth, kGroupPaneMaxWidth));
 }
 
 std::string KestroWindow::CurrentGroup() const {
@@ -110,25 +105,20 @@ std::string KestroWindow::CurrentGroup() const {
 
 void KestroWindow::ShowGroup(QListWidgetItem* item) {
   instruments_->clear();
-  chart_->Clear(QStringLiteral("Wybierz instrument, aby zobaczyć jego notowania."));
+  chart_->Clear(QString::fromUtf8(kChooseInstrumentText));
   if (!item) return;
   const std::string group = item->data(kKeyRole).toString().toStdString();
   for (const InstrumentRow& row : store_.Instruments(group)) {
     auto* line = new QTreeWidgetItem(instruments_);
-    line->setText(kColumnName, Q(row.name));
-    line->setText(kColumnLast, Q(row.lastValue));
-    line->setText(kColumnChange, Q(row.change));
-    line->setText(kColumnFirstDate, Q(row.firstDate));
-    line->setText(kColumnLastDate, Q(row.lastDate));
-    for (int column = kColumnLast; column <= kColumnChange; ++column) {
-      line->setTextAlignment(column, Qt::AlignRight | Qt::AlignVCenter);
+    for (int column = 0; column < kInstrumentColumns; ++column) {
+      line->setText(column, Q(InstrumentCell(row, column)));
+      if (IsNumberColumn(column)) line->setTextAlignment(column, Qt::AlignRight | Qt::AlignVCenter);
     }
     line->setData(kColumnName, kKeyRole, row.number);
     line->setData(kColumnName, kParentRole, row.parentLp);
   }
-  status_->setText(QStringLiteral("%1: instrumentów %2")
-                       .arg(item->text())
-                       .arg(instruments_->topLevelItemCount()));
+  status_->setText(Q(InstrumentsStatus(
+      item->text().toStdString(), static_cast<std::size_t>(instruments_->topLevelItemCount()))));
   if (instruments_->topLevelItemCount() > 0) {
     instruments_->setCurrentItem(instruments_->topLevelItem(0));
   }
@@ -136,30 +126,19 @@ void KestroWindow::ShowGroup(QListWidgetItem* item) {
 
 void KestroWindow::ShowInstrument(QTreeWidgetItem* item) {
   if (!item) {
-    chart_->Clear(QStringLiteral("Wybierz instrument, aby zobaczyć jego notowania."));
+    chart_->Clear(QString::fromUtf8(kChooseInstrumentText));
     return;
   }
-  const int32_t number = item->data(kColumnName, kKeyRole).toInt();
-  const int32_t parentLp = item->data(kColumnName, kParentRole).toInt();
-  std::string error;
-  std::optional<QuoteSeries> series = store_.Quotes(CurrentGroup(), number, error);
-  QString title = item->text(kColumnName);
-  if ((!series || series->days.empty()) && parentLp > 0) {
-    // A linked instrument has no quotes of its own: it follows its parent's.
-    if (const std::optional<ParentInstrument> parent = store_.Parent(parentLp)) {
-      std::optional<QuoteSeries> own = store_.Quotes(parent->group, parent->number, error);
-      if (own && !own->days.empty()) {
-        series = std::move(own);
-        title += QStringLiteral(" – notowania instrumentu nadrzędnego: ") + Q(parent->name);
-      }
-    }
-  }
-  if (!series) {
-    // The reader's reason is for support staff (kvdata check names it).
-    chart_->Clear(QStringLiteral("Brak notowań tego instrumentu."));
+  InstrumentRow row;
+  row.number = item->data(kColumnName, kKeyRole).toInt();
+  row.parentLp = item->data(kColumnName, kParentRole).toInt();
+  row.name = item->text(kColumnName).toStdString();
+  const InstrumentChart chart = ChartOfInstrument(store_, CurrentGroup(), row);
+  if (!chart.series) {
+    chart_->Clear(QString::fromUtf8(kNoQuotesText));
     return;
   }
-  chart_->SetSeries(title, *series);
+  chart_->SetSeries(Q(chart.title), *chart.series);
 }
 
 bool KestroWindow::SelectGroup(const std::string& group) {
@@ -185,16 +164,14 @@ bool KestroWindow::SelectInstrument(int32_t number) {
 
 bool KestroWindow::ShowDocument(const Document& document, std::string& reason) {
   if (!SelectGroup(document.group)) {
-    reason = "brak notowań grupy „" + document.group + "”";
+    reason = MissingGroupReason(document);
     return false;
   }
   if (document.instrument != 0 && !SelectInstrument(document.instrument)) {
-    reason =
-        "grupa „" + document.group + "” nie ma instrumentu " + std::to_string(document.instrument);
+    reason = MissingInstrumentReason(document);
     return false;
   }
-  setWindowTitle(QString::fromUtf8(kWindowTitle) + QStringLiteral(" – ") +
-                 QString::fromStdString(document.file.filename().string()));
+  setWindowTitle(Q(DocumentWindowTitle(document)));
   return true;
 }
 

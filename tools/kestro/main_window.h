@@ -13,11 +13,9 @@
 #include "tools/kestro/document.h"
 #include "tools/kestro/quote_chart.h"
 #include "tools/kestro/quote_store.h"
+#include "tools/kestro/viewer_content.h"
 
 namespace kestrova::kestro {
-
-/// The window title.
-inline constexpr const char* kWindowTitle = "Kestrova";
 
 class KestroWindow : public QMainWindow {
   Q_OBJECT
@@ -51,15 +49,6 @@ class KestroWindow : public QMainWindow {
   QTreeWidget* instruments_;
   QuoteChart* chart_;
   QLabel* status_;
-};
-
-/// Columns of the instrument list.
-enum InstrumentColumn {
-  kColumnName,
-  kColumnLast,
-  kColumnChange,
-  kColumnFirstDate,
-  kColumnLastDate
 };
 
 }  // namespace kestrova::kestro

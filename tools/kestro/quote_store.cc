@@ -20,7 +20,8 @@ bool QuoteStore::Open(std::string& error) {
     return false;
   }
   const std::string key = db::KluczBazy(installation);
-  return db::OpenSettingsForReading(db_, platform::HostPath(settings).string(), key, &error);
+  return db::OpenSettingsForReading(db_, platform::PathText(platform::HostPath(settings)), key,
+                                    &error);
 }
 
 std::vector<GroupRow> QuoteStore::Groups() {
@@ -80,7 +81,7 @@ std::optional<QuoteSeries> QuoteStore::Quotes(const std::string& group, int32_t 
   if (!file.Open(QuoteFilePath(group), error)) return std::nullopt;
   const std::optional<db::RecordKind> kind = file.KindFromSize();
   if (!kind) {
-    error = "the size of " + QuoteFilePath(group).string() + " fits no quote file";
+    error = "the size of " + platform::PathText(QuoteFilePath(group)) + " fits no quote file";
     return std::nullopt;
   }
   const std::optional<uint32_t> entry = number > 1 ? file.FindEntry(number) : std::nullopt;

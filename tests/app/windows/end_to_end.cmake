@@ -3,10 +3,11 @@
 # the Linux demo data server, the machine read back through Wine's own tools
 # and machine_probe.exe, the quote files compared with a Linux run of the
 # setup against the same server. It needs the Linux build's dataserver,
-# kvdata, reg and Instalator: KESTROVA_LINUX_BIN_DIR names their folder
+# kvdata, reg, Instalator, Kestro.exe and Aktualizator.exe (the Linux run's
+# own programs): KESTROVA_LINUX_BIN_DIR names their folder
 # (scripts/test-windows.sh passes build/bin); without it the test is not added.
 set(KESTROVA_LINUX_BIN_DIR "" CACHE PATH
-    "The Linux build's bin folder (dataserver, kvdata, reg, Instalator) for the Windows end-to-end test")
+    "The Linux build's bin folder (dataserver, kvdata, reg, Instalator, Kestro.exe, Aktualizator.exe) for the Windows end-to-end tests")
 
 add_executable(machine_probe ${CMAKE_CURRENT_LIST_DIR}/machine_probe.cc)
 target_link_libraries(machine_probe PRIVATE ole32 uuid advapi32)
