@@ -191,5 +191,36 @@ TEST_F(KestroProgramWin32Test, ADocumentItCannotOpenIsNamedAndTheExitCodeSaysSo)
       << out;
 }
 
+// Without a person (KESTROVA_ASSUME) the error box is a line on standard
+// error; the viewer stays open on what it has until it is closed.
+TEST_F(KestroProgramWin32Test, AfterTheErrorBoxTheViewerStaysOpenUntilClosed) {
+  const fs::path document = Document(L"Obcy portfel.kvs", "[Kestrova]\r\nGrupa=Obligacje\r\n");
+  const fs::path output = dir_.Path() / L"output.txt";
+  testing_support::SetEnvironment("KESTROVA_ASSUME", "yes");
+  ViewerRun viewer(document.wstring(), output);
+  testing_support::UnsetEnvironment("KESTROVA_ASSUME");
+  ASSERT_TRUE(viewer.Started());
+  std::unique_ptr<platform::WindowSystem> windows = platform::MakeHostWindowSystem();
+  std::optional<platform::WindowHandle> window;
+  for (int i = 0; i < 500 && !window; ++i) {
+    if (viewer.Wait(0)) break;
+    window = windows->FindWindowByClass("TKESTROGL");
+    if (!window) Sleep(20);
+  }
+  if (!window && viewer.Wait(0) == 1u) GTEST_SKIP() << "no display: no window can be made";
+  ASSERT_TRUE(window);
+  const HWND handle = reinterpret_cast<HWND>(static_cast<uintptr_t>(*window));
+  for (int i = 0; i < 500 && !IsWindowVisible(handle); ++i) Sleep(20);
+  EXPECT_EQ(WindowTitle(handle), "Kestrova");
+  EXPECT_FALSE(viewer.Wait(200));
+  windows->SendCloseRequest(*window, 5000);
+  EXPECT_EQ(viewer.Wait(5000), std::optional<DWORD>(0));
+  EXPECT_NE(
+      ReadText(output).find("[error] Kestrova: Nie można otworzyć dokumentu „" +
+                            Narrow(document.wstring()) + "”: brak notowań grupy „Obligacje”."),
+      std::string::npos)
+      << ReadText(output);
+}
+
 }  // namespace
 }  // namespace kestrova::kestro
