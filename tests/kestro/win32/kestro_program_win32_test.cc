@@ -2,9 +2,12 @@
 // path has a blank opens from the shell's unquoted "Kestro.exe %1", the
 // setup finds the window by its class and its close request ends the
 // viewer with exit code 0, the screenshot is a PNG picture of the window
-// and a document it cannot open is named with exit code 1.
+// and a document it cannot open is named with exit code 1; the program
+// carries the icon its documents show.
 #include <gtest/gtest.h>
 #include <windows.h>
+// After <windows.h>, which it needs before it.
+#include <shellapi.h>
 
 #include <chrono>
 #include <cstdint>
@@ -189,6 +192,16 @@ TEST_F(KestroProgramWin32Test, ADocumentItCannotOpenIsNamedAndTheExitCodeSaysSo)
                      "”: plik nie jest dokumentem programu Kestrova."),
             std::string::npos)
       << out;
+}
+
+// The documents' icon is "Kestro.exe,0": the program carries one.
+TEST(KestroProgramIconWin32Test, TheProgramCarriesTheIconItsDocumentsShow) {
+  const std::wstring program = ViewerProgram();
+  EXPECT_GE(ExtractIconExW(program.c_str(), -1, nullptr, nullptr, 0), 1u);
+  HICON large = nullptr;
+  ASSERT_EQ(ExtractIconExW(program.c_str(), 0, &large, nullptr, 1), 1u);
+  ASSERT_NE(large, nullptr);
+  DestroyIcon(large);
 }
 
 // Without a person (KESTROVA_ASSUME) the error box is a line on standard
