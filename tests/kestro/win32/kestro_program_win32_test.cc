@@ -2,9 +2,12 @@
 // path has a blank opens from the shell's unquoted "Kestro.exe %1", the
 // setup finds the window by its class and its close request ends the
 // viewer with exit code 0, the screenshot is a PNG picture of the window
-// and a document it cannot open is named with exit code 1.
+// and a document it cannot open is named with exit code 1; the program
+// carries the icon its documents show.
 #include <gtest/gtest.h>
 #include <windows.h>
+// After <windows.h>, which it needs before it.
+#include <shellapi.h>
 
 #include <chrono>
 #include <cstdint>
@@ -189,6 +192,47 @@ TEST_F(KestroProgramWin32Test, ADocumentItCannotOpenIsNamedAndTheExitCodeSaysSo)
                      "”: plik nie jest dokumentem programu Kestrova."),
             std::string::npos)
       << out;
+}
+
+// The documents' icon is "Kestro.exe,0": the program carries one.
+TEST(KestroProgramIconWin32Test, TheProgramCarriesTheIconItsDocumentsShow) {
+  const std::wstring program = ViewerProgram();
+  EXPECT_GE(ExtractIconExW(program.c_str(), -1, nullptr, nullptr, 0), 1u);
+  HICON large = nullptr;
+  ASSERT_EQ(ExtractIconExW(program.c_str(), 0, &large, nullptr, 1), 1u);
+  ASSERT_NE(large, nullptr);
+  DestroyIcon(large);
+}
+
+// Without a person (KESTROVA_ASSUME) the error box is a line on standard
+// error; the viewer stays open on what it has until it is closed.
+TEST_F(KestroProgramWin32Test, AfterTheErrorBoxTheViewerStaysOpenUntilClosed) {
+  const fs::path document = Document(L"Obcy portfel.kvs", "[Kestrova]\r\nGrupa=Obligacje\r\n");
+  const fs::path output = dir_.Path() / L"output.txt";
+  testing_support::SetEnvironment("KESTROVA_ASSUME", "yes");
+  ViewerRun viewer(document.wstring(), output);
+  testing_support::UnsetEnvironment("KESTROVA_ASSUME");
+  ASSERT_TRUE(viewer.Started());
+  std::unique_ptr<platform::WindowSystem> windows = platform::MakeHostWindowSystem();
+  std::optional<platform::WindowHandle> window;
+  for (int i = 0; i < 500 && !window; ++i) {
+    if (viewer.Wait(0)) break;
+    window = windows->FindWindowByClass("TKESTROGL");
+    if (!window) Sleep(20);
+  }
+  if (!window && viewer.Wait(0) == 1u) GTEST_SKIP() << "no display: no window can be made";
+  ASSERT_TRUE(window);
+  const HWND handle = reinterpret_cast<HWND>(static_cast<uintptr_t>(*window));
+  for (int i = 0; i < 500 && !IsWindowVisible(handle); ++i) Sleep(20);
+  EXPECT_EQ(WindowTitle(handle), "Kestrova");
+  EXPECT_FALSE(viewer.Wait(200));
+  windows->SendCloseRequest(*window, 5000);
+  EXPECT_EQ(viewer.Wait(5000), std::optional<DWORD>(0));
+  EXPECT_NE(
+      ReadText(output).find("[error] Kestrova: Nie można otworzyć dokumentu „" +
+                            Narrow(document.wstring()) + "”: brak notowań grupy „Obligacje”."),
+      std::string::npos)
+      << ReadText(output);
 }
 
 }  // namespace

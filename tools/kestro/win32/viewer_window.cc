@@ -20,6 +20,8 @@ constexpr int kInstrumentListId = 102;
 constexpr int kStatusId = 103;
 // The gap between the panes, where the Qt view has its splitter handles.
 constexpr int kPaneGap = 4;
+// The icon in Kestro.exe's resources.
+constexpr int kIconResource = 1;
 // The margin left and right of a group's name in its row.
 constexpr int kGroupRowMargin = 3;
 
@@ -37,7 +39,9 @@ void RegisterClasses() {
   main.lpfnWndProc = DefWindowProcW;
   main.hInstance = instance;
   main.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-  main.hIcon = LoadIconW(nullptr, reinterpret_cast<LPCWSTR>(IDI_APPLICATION));
+  // The program's own icon (resource 1 of Kestro.exe), else the system's.
+  main.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(kIconResource));
+  if (!main.hIcon) main.hIcon = LoadIconW(nullptr, reinterpret_cast<LPCWSTR>(IDI_APPLICATION));
   main.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
   main.lpszClassName = mainClass.c_str();
   RegisterClassExW(&main);
