@@ -428,6 +428,19 @@ TEST_F(AktualizatorTest, OnADisplayTheSetupFindsTheUpdatersWindowAndClosesIt) {
   EXPECT_EQ(updater.Wait(10s), 0);
 }
 
+// With its window (as the setup's finish page starts it) one update writes
+// one download log, as without: naming the ticked groups claims none.
+TEST_F(AktualizatorTest, OnADisplayOneUpdateWritesOneLog) {
+  testing_support::XvfbDisplay server;
+  if (server.Display().empty()) GTEST_SKIP() << "no Xvfb to run a display";
+  Prepare();
+  Child updater("Aktualizator.exe", {" SLEEP_OFF"}, Env({{"DISPLAY", server.Display()}}));
+  ASSERT_EQ(updater.Wait(120s), 0);
+  const std::vector<fs::path> logs = UpdaterLogs();
+  ASSERT_EQ(logs.size(), 1u);
+  EXPECT_EQ(OutcomesInLog(logs[0].string()).size(), groups_.size());
+}
+
 TEST(RunModeTest, TheParametersOfTheFinishPageAndTheAutostartEntry) {
   struct Case {
     std::vector<std::string> args;

@@ -1,36 +1,19 @@
 #include "tools/aktualizator/updater_window.h"
 
-#include <QDateTime>
+#include <QCoreApplication>
 #include <QHeaderView>
+#include <QPixmap>
 #include <QVBoxLayout>
 #include <algorithm>
-
-#include "net/update_rule.h"
 
 namespace kestrova::aktualizator {
 namespace {
 
 constexpr int kMinimumWidth = 420;
 
-QString NowText() {
-  return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-}
+QString Text(const std::string& text) { return QString::fromStdString(text); }
 
 }  // namespace
-
-std::string ResultText(const RoundResult& result) {
-  int good = 0, unchanged = 0;
-  for (const std::string& outcome : result.outcomes) {
-    if (net::IsGoodOutcome(outcome)) ++good;
-    if (outcome == net::kOutcomeUnchanged) ++unchanged;
-  }
-  if (!result.settingsRead) return "Nie można odczytać bazy ustawień.";
-  if (result.ticked == 0) return "Brak grup zaznaczonych do aktualizacji.";
-  std::string text =
-      "Zaktualizowano grupy: " + std::to_string(good) + " z " + std::to_string(result.ticked);
-  if (unchanged > 0) text += " (bez zmian: " + std::to_string(unchanged) + ")";
-  return text + (result.Succeeded() ? "." : " – szczegóły w dzienniku " + result.logPath);
-}
 
 UpdaterWindow::UpdaterWindow() {
   setWindowTitle(QStringLiteral("Aktualizator danych Kestrova"));
@@ -45,7 +28,7 @@ UpdaterWindow::UpdaterWindow() {
   groups_->header()->setStretchLastSection(true);
   bytes_ = new QProgressBar;
   bytes_->setVisible(false);
-  last_ = new QLabel(QString::fromUtf8("Ostatnia aktualizacja: jeszcze się nie odbyła"));
+  last_ = new QLabel(Text(Panel().LastRound()));
   last_->setWordWrap(true);
   next_ = new QLabel;
   next_->setWordWrap(true);
@@ -72,87 +55,39 @@ void UpdaterWindow::resizeEvent(QResizeEvent* event) {
   KeepLinesWhole();
 }
 
-void UpdaterWindow::ShowBusy() {
-  heading_->setText(QStringLiteral("Aktualizacja rozpoczęta %1").arg(NowText()));
-  next_->clear();
-  shownVersion_ = -1;
-  Refresh();
-}
-
-void UpdaterWindow::Refresh() {
-  if (board_.Version() == shownVersion_) return;
-  shownVersion_ = board_.Version();
-  ShowLines();
+void UpdaterWindow::Draw() {
+  const UpdaterPanel& panel = Panel();
+  heading_->setText(Text(panel.Heading()));
+  last_->setText(Text(panel.LastRound()));
+  next_->setText(Text(panel.NextRound()));
+  if (panel.LinesVersion() != drawnLines_) ShowLines();
+  const PanelBar& bar = panel.Bar();
+  if (bar.visible) {
+    if (bar.sized) {
+      bytes_->setRange(0, 1000);
+      bytes_->setValue(bar.permille);
+    } else {
+      bytes_->setRange(0, 0);
+    }
+  }
+  bytes_->setVisible(bar.visible);
+  KeepLinesWhole();
 }
 
 void UpdaterWindow::ShowLines() {
-  const std::vector<GroupLine> lines = board_.Lines();
+  drawnLines_ = Panel().LinesVersion();
   groups_->clear();
-  bool downloading = false;
-  for (const GroupLine& line : lines) {
-    const auto caption = captions_.find(line.name);
-    const std::string& shown =
-        caption != captions_.end() && !caption->second.empty() ? caption->second : line.name;
-    auto* item = new QTreeWidgetItem(
-        {QString::fromStdString(shown), QString::fromStdString(StatusText(line))});
-    if (line.state == GroupState::Failed) item->setForeground(1, QColor(0xB0, 0x20, 0x20));
-    if (line.state == GroupState::Done || line.state == GroupState::UpToDate) {
-      item->setForeground(1, QColor(0x20, 0x70, 0x20));
-    }
+  for (const PanelLine& line : Panel().Lines()) {
+    auto* item = new QTreeWidgetItem({Text(line.caption), Text(line.status)});
+    if (line.tone == LineTone::Bad) item->setForeground(1, QColor(0xB0, 0x20, 0x20));
+    if (line.tone == LineTone::Good) item->setForeground(1, QColor(0x20, 0x70, 0x20));
     groups_->addTopLevelItem(item);
-    if (line.state == GroupState::Downloading) {
-      downloading = true;
-      if (line.total > 0) {
-        bytes_->setRange(0, 1000);
-        bytes_->setValue(static_cast<int>(line.received * 1000 / line.total));
-      } else {
-        bytes_->setRange(0, 0);
-      }
-    }
   }
-  bytes_->setVisible(downloading);
-  KeepLinesWhole();
 }
 
-void UpdaterWindow::ShowResult(const RoundResult& result, long long nextMs) {
-  shownVersion_ = -1;
-  Refresh();
-  heading_->setText(QStringLiteral("Aktualizacja zakończona"));
-  last_->setText(QStringLiteral("Ostatnia aktualizacja: %1 – %2")
-                     .arg(NowText(), QString::fromStdString(ResultText(result))));
-  if (nextMs > 0) {
-    const QDateTime at = QDateTime::currentDateTime().addMSecs(nextMs);
-    // Under a minute away it is told to the second.
-    const QString in = nextMs < 60000 ? QStringLiteral("%1 s").arg((nextMs + 999) / 1000)
-                                      : QStringLiteral("%1 min").arg((nextMs + 59999) / 60000);
-    next_->setText(QStringLiteral("Następna aktualizacja: %1 (za %2)")
-                       .arg(at.toString(QStringLiteral("HH:mm:ss")), in));
-  } else {
-    next_->clear();
-  }
-  bytes_->setVisible(false);
-  KeepLinesWhole();
-}
-
-void UpdaterWindow::ShowWaiting(long long ms) {
-  heading_->setText(QStringLiteral("Pierwsza aktualizacja za %1 s").arg((ms + 999) / 1000));
-  const QDateTime at = QDateTime::currentDateTime().addMSecs(ms);
-  next_->setText(
-      QStringLiteral("Następna aktualizacja: %1").arg(at.toString(QStringLiteral("HH:mm:ss"))));
-  bytes_->setVisible(false);
-  KeepLinesWhole();
-}
-
-void UpdaterWindow::ShowTicked(const std::vector<TickedGroup>& groups) {
-  std::vector<std::string> names;
-  for (const TickedGroup& group : groups) {
-    captions_[group.name] = group.caption;
-    names.push_back(group.name);
-  }
-  // Before the first update every ticked group waits.
-  if (board_.Lines().empty()) board_.Begin(names);
-  shownVersion_ = -1;
-  Refresh();
+bool UpdaterWindow::SavePicture(const std::string& file) {
+  QCoreApplication::processEvents();
+  return grab().save(Text(file), "PNG");
 }
 
 }  // namespace kestrova::aktualizator

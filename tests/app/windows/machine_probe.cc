@@ -8,6 +8,13 @@
 //       control manager (4 running, 1 stopped, ...), 0 when there is none
 //   machine_probe processes           the executable of every process
 //       (CreateToolhelp32Snapshot), one a line
+//   machine_probe window CLASS        the top-level window of CLASS
+//       (FindWindowW): its title <tab> whether it is shown (1 or 0);
+//       ends 1 when there is none
+//   machine_probe close CLASS         asks that window to close (WM_CLOSE,
+//       as the setup asks) and waits at most 20 s for its program to end:
+//       the program's exit code; ends 1 when there is no window, 3 when the
+//       program did not end
 #include <windows.h>
 // After windows.h:
 #include <objbase.h>
@@ -108,6 +115,33 @@ int Processes() {
   return 0;
 }
 
+int Window(const wchar_t* className) {
+  HWND window = FindWindowW(className, nullptr);
+  if (!window) return 1;
+  wchar_t title[256] = {};
+  GetWindowTextW(window, title, 255);
+  Write(Utf8(title) + "\t" + (IsWindowVisible(window) ? "1" : "0") + "\n");
+  return 0;
+}
+
+int Close(const wchar_t* className) {
+  HWND window = FindWindowW(className, nullptr);
+  if (!window) return 1;
+  DWORD pid = 0;
+  GetWindowThreadProcessId(window, &pid);
+  HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+  DWORD_PTR result = 0;
+  SendMessageTimeoutW(window, WM_CLOSE, 0, 0, SMTO_ABORTIFHUNG | SMTO_NORMAL, 5000, &result);
+  if (!process) return IsWindow(window) ? 3 : 0;
+  DWORD code = 3;
+  if (WaitForSingleObject(process, 20000) != WAIT_OBJECT_0 || !GetExitCodeProcess(process, &code)) {
+    code = 3;
+  }
+  CloseHandle(process);
+  Write(std::to_string(code) + "\n");
+  return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -115,5 +149,7 @@ int wmain(int argc, wchar_t** argv) {
   if (mode == L"links") return Links(argc, argv);
   if (mode == L"service" && argc == 3) return Service(argv[2]);
   if (mode == L"processes") return Processes();
+  if (mode == L"window" && argc == 3) return Window(argv[2]);
+  if (mode == L"close" && argc == 3) return Close(argv[2]);
   return 2;
 }
