@@ -202,12 +202,14 @@ class SetAsideRemover {
       changed_.notify_all();
     }
   }
-  // Removes NAME in a child process of its own, which this thread waits for
-  // (vfork: the child borrows this thread's memory and stack until it ends,
-  // and holds no descriptor of the program, so no caller's pipe either).
-  // When the program ends meanwhile, the child goes on and frees the old
-  // file after the program's end instead of holding that end up. Without a
-  // child to be had, the name is removed here.
+  // Removes NAME in a child process of its own, which this thread waits
+  // for: the host's rm, started with vfork (the child borrows this thread's
+  // memory until it runs rm) with every descriptor of the program closed, so
+  // it holds no caller's pipe, and under rm's own image, so that no look
+  // for the machine's running programs takes it for this one. When the
+  // program ends meanwhile, rm goes on and frees the old file after the
+  // program's end instead of holding that end up. Without rm the child
+  // removes the name itself; without a child, this thread does.
   static void RemoveInAChild(const fs::path& name) {
     // The child reads the name from this thread's stack, which stays
     // mapped also when the program ends before the child does.
@@ -217,9 +219,20 @@ class SetAsideRemover {
       return;
     }
     std::memcpy(path, name.c_str(), name.native().size() + 1);
+    char program[] = "/bin/rm";
+    char force[] = "-f";
+    char last[] = "--";
+    char* const arguments[] = {program, force, last, path, nullptr};
+    char* const noEnvironment[] = {nullptr};
     const pid_t child = ::vfork();
     if (child == 0) {
       ::close_range(0, ~0U, 0);
+      const int nothing = ::open("/dev/null", O_RDWR);  // 0: stdin
+      if (nothing == 0) {
+        ::dup2(0, 1);
+        ::dup2(0, 2);
+      }
+      ::execve(program, arguments, noEnvironment);
       ::unlink(path);
       ::_exit(0);
     }
