@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string_view>
 
 #include "base/dates.h"
 #include "base/ticks.h"
@@ -36,37 +37,42 @@ uint16_t DayOf(const std::string& text) {
 
 std::string DateText(uint16_t day) { return base::DataNaTekst(day); }
 
-// The ";"-ended fields of a line.
-std::vector<std::string> Fields(const std::string& line) {
-  std::vector<std::string> fields;
-  std::size_t from = 0;
-  for (std::size_t semi; (semi = line.find(';', from)) != std::string::npos; from = semi + 1) {
-    fields.push_back(line.substr(from, semi - from));
+// The next ";"-ended field of LINE from FROM on (empty past the last one).
+std::string_view NextField(std::string_view line, std::size_t& from) {
+  const std::size_t semi = from < line.size() ? line.find(';', from) : std::string_view::npos;
+  if (semi == std::string_view::npos) {
+    from = std::string_view::npos;
+    return {};
   }
-  return fields;
+  const std::string_view field = line.substr(from, semi - from);
+  from = semi + 1;
+  return field;
 }
 
 // Step 3 of PobierzDaneNew: the date list's lines, each ended by CR and one
 // more character; a last line without a CR is ignored.
 void ReadDateList(TPobieracz& worker, const std::string& list, GroupUpdateState& state) {
+  logs::WorkerLog& log = worker.Log();
+  const std::string_view all = list;
   std::size_t from = 0;
   int line = 0;
-  for (std::size_t cr; (cr = list.find('\r', from)) != std::string::npos; from = cr + 2, ++line) {
-    const std::string text = list.substr(from, cr - from);
+  for (std::size_t cr; (cr = all.find('\r', from)) != std::string_view::npos;
+       from = cr + 2, ++line) {
+    const std::string_view text = all.substr(from, cr - from);
     if (line == 0) {
-      state.listStart = DayOf(text);
+      state.listStart = DayOf(std::string(text));
     } else if (line > 1) {
-      worker.Log().Detail("Index_Z_Serwera : " + text);
+      if (log.DetailedLog()) log.Detail("Index_Z_Serwera : " + std::string(text));
       const std::size_t dot = text.find('.');
-      const int32_t number = NumberOrZero(text.substr(0, dot));
+      const int32_t number = NumberOrZero(std::string(text.substr(0, dot)));
       const std::size_t first = text.find(';');
-      std::string date;
-      if (first != std::string::npos) {
+      std::string_view date;
+      if (first != std::string_view::npos) {
         const std::size_t second = text.find(';', first + 1);
-        date = text.substr(first + 1,
-                           second == std::string::npos ? std::string::npos : second - first - 1);
+        date = text.substr(first + 1, second == std::string_view::npos ? std::string_view::npos
+                                                                       : second - first - 1);
       }
-      state.records[ZnajdzDane(state, number)].serverDate = DayOf(date);
+      state.records[ZnajdzDane(state, number)].serverDate = DayOf(std::string(date));
     }
     if (cr + 1 >= list.size()) break;
   }
@@ -77,7 +83,7 @@ void ReadLocalDates(TPobieracz& worker, const db::ArchiveIndex& image, GroupUpda
   for (uint32_t k = 0; k < db::kIndexEntryCount; ++k) {
     const db::ArchiveIndexEntry entry = image.Entry(k);
     if (entry.number <= 0) break;
-    worker.Log().Detail(std::to_string(entry.number));
+    if (worker.Log().DetailedLog()) worker.Log().Detail(std::to_string(entry.number));
     InstrumentRecord& record = state.records[ZnajdzDane(state, entry.number)];
     record.localFirst = entry.firstDay;
     record.localLast = entry.lastDay;
@@ -195,13 +201,19 @@ bool GetZIPIdx(TPobieracz& worker, const std::string& name, GroupUpdateState& st
   const bool arrived = PobierzIdxFull(worker, name, fileList, deferred);
   if (arrived) {
     for (const std::string& line : fileList) {
-      std::vector<std::string> f = Fields(line);
-      f.resize(5);
-      InstrumentRecord& record = state.records[ZnajdzDane(state, NumberOrZero(f[0]))];
-      record.indexLast = DayOf(f[1]);
-      record.archive = f[2];
-      record.indexFirst = DayOf(f[3]);
-      record.parent = NumberOrZero(f[4]);
+      // Five ";"-ended fields; missing ones are empty.
+      std::size_t from = 0;
+      const std::string_view number = NextField(line, from);
+      const std::string_view last = NextField(line, from);
+      const std::string_view archive = NextField(line, from);
+      const std::string_view first = NextField(line, from);
+      const std::string_view parent = NextField(line, from);
+      InstrumentRecord& record =
+          state.records[ZnajdzDane(state, NumberOrZero(std::string(number)))];
+      record.indexLast = DayOf(std::string(last));
+      record.archive = archive;
+      record.indexFirst = DayOf(std::string(first));
+      record.parent = NumberOrZero(std::string(parent));
     }
   }
   worker.Log().Section("</P>GetZIPIdx " + std::to_string(base::Ticks() - start) + "ms");

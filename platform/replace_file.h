@@ -33,11 +33,8 @@ class ReplacementFile {
   /// opened for reading and writing, with the permission bits MODE less the
   /// creation mask (or exactly those of the existing TARGET when KEEP_MODE is
   /// set and TARGET exists). Stale
-  /// temporary files of writers that died are removed first. A TARGET of
-  /// 8 MB or more has its cached pages dropped on a second thread from here
-  /// to Commit (its bytes stay as they are), so that the rename does not
-  /// drop them on the writer's path. False, with the system's error, when
-  /// the file cannot be made.
+  /// temporary files of writers that died are removed first. False, with
+  /// the system's error, when the file cannot be made.
   bool Begin(const std::filesystem::path& target, unsigned mode, std::error_code& error,
              bool keepMode = true);
 
@@ -53,19 +50,17 @@ class ReplacementFile {
   /// flushes the folder. On any failure the new file is removed, TARGET is
   /// as it was, and ERROR tells why. An old TARGET of 8 MB or more is kept
   /// under a temporary name across the rename and that name is removed on
-  /// a thread afterwards (WaitForSetAsideRemovals), so that freeing the old
-  /// file's blocks is not on the writer's path.
+  /// a thread afterwards (WaitForSetAsideRemovals), so that dropping the old
+  /// file's cached pages and freeing its blocks is not on the writer's path
+  /// (nor, when the program ends meanwhile, on the way to its end).
   bool Commit(std::error_code& error);
   /// Removes the new file now; TARGET stays as it was.
   void Discard();
 
  private:
-  class OldPages;
-
   std::filesystem::path target_;
   std::filesystem::path temporary_;
   HostFile file_;
-  std::unique_ptr<OldPages> oldPages_;  // a large old file's pages being dropped
 };
 
 /// Replaces TARGET (a host path) with exactly BYTES through a

@@ -1,15 +1,20 @@
 #include "platform/replace_file.h"
 
 #include <fcntl.h>
+#include <linux/close_range.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <charconv>
+#include <climits>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -117,46 +122,72 @@ void RemoveUnheld(const fs::path& path, pid_t writer) {
   ::close(fd);
 }
 
-// A replaced file at least this long has its cached pages dropped before
-// the rename (see ReplacementFile::OldPages); for a smaller one a second
-// thread costs more than it spares.
+// A replaced file at least this long keeps a second name across the rename
+// and loses it in a child process afterwards (see SetAsideRemover); for a
+// smaller one that costs more than freeing it in the rename.
 constexpr off_t kLargeReplacedFile = 8 << 20;
 
 // Removes the second names that replaced large files were kept under across
 // their rename (see ReplacementFile::Commit), on a thread of its own: the
 // kernel frees such a file's blocks when its last name goes, and that is no
 // part of putting the new file in place. Names still queued when the
-// program ends are removed before it exits; a program that dies first
-// leaves them as temporary names of a writer that no longer runs, which
-// the next replacement of the same file removes.
+// program ends are removed before it exits; a removal under way then goes
+// on in its child process after the end (see RemoveInAChild). A program
+// that dies first leaves the names as temporary names of a writer that no
+// longer runs, which the next replacement of the same file removes.
 class SetAsideRemover {
  public:
+  // The remover lives as long as the process: a removal under way at the
+  // program's end keeps its thread, which must still find it.
   static SetAsideRemover& Instance() {
-    static SetAsideRemover remover;
-    return remover;
+    static SetAsideRemover* const remover = new SetAsideRemover;
+    static const AtProgramEnd end{*remover};
+    return *remover;
   }
   void Remove(fs::path name) {
     std::lock_guard lock(mutex_);
     queue_.push_back(std::move(name));
-    if (!worker_.joinable()) worker_ = std::thread([this] { Run(); });
+    // A process forked from one whose remover ran has no such thread: it
+    // starts its own (the parent's stays the parent's).
+    if (worker_ == nullptr || workerProcess_ != ::getpid()) {
+      removing_ = false;
+      workerProcess_ = ::getpid();
+      worker_ = new std::thread([this] { Run(); });
+    }
     changed_.notify_all();
   }
   void WaitUntilDone() {
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [this] { return queue_.empty() && !removing_; });
   }
-  ~SetAsideRemover() {
-    {
-      std::lock_guard lock(mutex_);
-      stopping_ = true;
-      changed_.notify_all();
-    }
-    if (worker_.joinable()) worker_.join();
-  }
 
  private:
+  struct AtProgramEnd {
+    SetAsideRemover& remover;
+    ~AtProgramEnd() { remover.Finish(); }
+  };
+
   SetAsideRemover() = default;
+  // The queued names are removed; a removal under way is left to its child.
+  void Finish() {
+    std::unique_lock lock(mutex_);
+    stopping_ = true;
+    changed_.notify_all();
+    changed_.wait(lock, [this] { return queue_.empty(); });
+    const bool childAtWork = removing_;
+    lock.unlock();
+    if (worker_ == nullptr || workerProcess_ != ::getpid()) return;
+    if (childAtWork) {
+      worker_->detach();
+    } else {
+      worker_->join();
+    }
+  }
   void Run() {
+    // A child of this thread inherits no signal it could act on.
+    sigset_t all;
+    ::sigfillset(&all);
+    ::pthread_sigmask(SIG_SETMASK, &all, nullptr);
     std::unique_lock lock(mutex_);
     for (;;) {
       changed_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
@@ -165,10 +196,52 @@ class SetAsideRemover {
       queue_.pop_front();
       removing_ = true;
       lock.unlock();
-      ::unlink(name.c_str());
+      RemoveInAChild(name);
       lock.lock();
       removing_ = false;
       changed_.notify_all();
+    }
+  }
+  // Removes NAME in a child process of its own, which this thread waits
+  // for: the host's rm, started with vfork (the child borrows this thread's
+  // memory until it runs rm) with every descriptor of the program closed, so
+  // it holds no caller's pipe, and under rm's own image, so that no look
+  // for the machine's running programs takes it for this one. When the
+  // program ends meanwhile, rm goes on and frees the old file after the
+  // program's end instead of holding that end up. Without rm the child
+  // removes the name itself; without a child, this thread does.
+  static void RemoveInAChild(const fs::path& name) {
+    // The child reads the name from this thread's stack, which stays
+    // mapped also when the program ends before the child does.
+    char path[PATH_MAX];
+    if (name.native().size() >= sizeof path) {
+      ::unlink(name.c_str());
+      return;
+    }
+    std::memcpy(path, name.c_str(), name.native().size() + 1);
+    char program[] = "/bin/rm";
+    char force[] = "-f";
+    char last[] = "--";
+    char* const arguments[] = {program, force, last, path, nullptr};
+    char* const noEnvironment[] = {nullptr};
+    const pid_t child = ::vfork();
+    if (child == 0) {
+      ::close_range(0, ~0U, 0);
+      const int nothing = ::open("/dev/null", O_RDWR);  // 0: stdin
+      if (nothing == 0) {
+        ::dup2(0, 1);
+        ::dup2(0, 2);
+      }
+      ::execve(program, arguments, noEnvironment);
+      ::unlink(path);
+      ::_exit(0);
+    }
+    if (child < 0) {
+      ::unlink(path);
+      return;
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
   }
   std::mutex mutex_;
@@ -176,7 +249,8 @@ class SetAsideRemover {
   std::deque<fs::path> queue_;
   bool removing_ = false;
   bool stopping_ = false;
-  std::thread worker_;
+  std::thread* worker_ = nullptr;  // lives as long as the process
+  pid_t workerProcess_ = 0;        // the process it runs in
 };
 
 // Gives the large regular file TARGET a second name beside it, a temporary
@@ -226,45 +300,13 @@ void RemoveStaleReplacements(const fs::path& target) {
   }
 }
 
-/// Drops the cached pages of the file TARGET names while it lives: the
-/// kernel would otherwise drop them inside the rename that removes the
-/// file's last name, on the writer's path (for a quote file of 117 MB about
-/// 20 ms, more than freeing its blocks). The file itself is not changed: a
-/// reader meanwhile reads the same bytes, from disk, and the pages a reader
-/// has mapped stay. Runs on a thread of its own from the start of the
-/// replacement, while the new file is written; the destructor waits for it.
-class ReplacementFile::OldPages {
- public:
-  explicit OldPages(const fs::path& target) {
-    std::error_code ignored;
-    old_ = HostFile::OpenRegularForRead(target, ignored);
-    if (!old_.IsOpen()) return;
-    struct stat st;
-    if (::fstat(old_.Descriptor(), &st) != 0 || st.st_size < kLargeReplacedFile) return;
-    const int fd = old_.Descriptor();
-    dropper_ = std::jthread([fd] { ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED); });
-  }
-  ~OldPages() {
-    if (dropper_.joinable()) dropper_.join();
-    std::error_code ignored;
-    old_.Close(ignored);
-  }
-  OldPages(const OldPages&) = delete;
-  OldPages& operator=(const OldPages&) = delete;
-
- private:
-  HostFile old_;
-  std::jthread dropper_;
-};
-
 ReplacementFile::ReplacementFile() = default;
 ReplacementFile::~ReplacementFile() { Discard(); }
 
 ReplacementFile::ReplacementFile(ReplacementFile&& other) noexcept
     : target_(std::move(other.target_)),
       temporary_(std::exchange(other.temporary_, {})),
-      file_(std::move(other.file_)),
-      oldPages_(std::move(other.oldPages_)) {}
+      file_(std::move(other.file_)) {}
 
 ReplacementFile& ReplacementFile::operator=(ReplacementFile&& other) noexcept {
   if (this != &other) {
@@ -272,7 +314,6 @@ ReplacementFile& ReplacementFile::operator=(ReplacementFile&& other) noexcept {
     target_ = std::move(other.target_);
     temporary_ = std::exchange(other.temporary_, {});
     file_ = std::move(other.file_);
-    oldPages_ = std::move(other.oldPages_);
   }
   return *this;
 }
@@ -306,7 +347,6 @@ bool ReplacementFile::Begin(const fs::path& target, unsigned mode, std::error_co
     }
     if (file_.IsOpen()) {
       temporary_ = candidate;
-      oldPages_ = std::make_unique<OldPages>(target);
       // The creation mask must not narrow the bits of the file it replaces.
       if (keeping && !file_.SetMode(mode, error)) {
         Discard();
@@ -328,7 +368,6 @@ bool ReplacementFile::Commit(std::error_code& error) {
     Discard();
     return false;
   }
-  oldPages_.reset();  // the old file's pages are gone before its blocks are freed
   // A large old file keeps a second name across the rename and is freed
   // when that name goes, after the new file is in place, off this path.
   fs::path aside = SetAside(target_);
@@ -354,7 +393,6 @@ bool ReplacementFile::Commit(std::error_code& error) {
 }
 
 void ReplacementFile::Discard() {
-  oldPages_.reset();
   // The name goes while the file is still open and locked, so no other
   // writer's remover ever sees it unheld.
   if (!temporary_.empty()) {

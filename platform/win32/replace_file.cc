@@ -110,18 +110,13 @@ void RemoveStaleReplacements(const fs::path& target) {
   ::FindClose(search);
 }
 
-/// Nothing to do on Windows: the cache manager drops a replaced file's
-/// pages by itself, off the writer's path.
-class ReplacementFile::OldPages {};
-
 ReplacementFile::ReplacementFile() = default;
 ReplacementFile::~ReplacementFile() { Discard(); }
 
 ReplacementFile::ReplacementFile(ReplacementFile&& other) noexcept
     : target_(std::move(other.target_)),
       temporary_(std::exchange(other.temporary_, {})),
-      file_(std::move(other.file_)),
-      oldPages_(std::move(other.oldPages_)) {}
+      file_(std::move(other.file_)) {}
 
 ReplacementFile& ReplacementFile::operator=(ReplacementFile&& other) noexcept {
   if (this != &other) {
@@ -129,7 +124,6 @@ ReplacementFile& ReplacementFile::operator=(ReplacementFile&& other) noexcept {
     target_ = std::move(other.target_);
     temporary_ = std::exchange(other.temporary_, {});
     file_ = std::move(other.file_);
-    oldPages_ = std::move(other.oldPages_);
   }
   return *this;
 }
@@ -195,7 +189,6 @@ bool ReplacementFile::Commit(std::error_code& error) {
 }
 
 void ReplacementFile::Discard() {
-  oldPages_.reset();
   if (file_.IsOpen()) {
     std::error_code ignored;
     file_.Close(ignored);

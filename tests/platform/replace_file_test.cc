@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -117,6 +118,40 @@ TEST_F(ReplaceFileTest, ALargeReplacedFileStaysWholeForItsReader) {
   struct stat st;
   ASSERT_EQ(::fstat(reader.Descriptor(), &st), 0);
   EXPECT_EQ(st.st_nlink, 0U);
+  EXPECT_TRUE(OthersThan("data.db").empty());
+}
+
+// A program that ends right after replacing a large file leaves the old
+// file's removal to a child of its own: the old file still loses its second
+// name, nothing stays beside the target, and the program's output pipe is
+// not held by that child (the pipe ends when the program does).
+TEST_F(ReplaceFileTest, AProgramEndingAfterALargeReplacementLeavesNothingBeside) {
+  fs::path target = dir_ / "data.db";
+  WriteHostFile(target, std::string(12 << 20, 'o'));
+  const std::string fresh(9 << 20, 'n');
+  int output[2];
+  ASSERT_EQ(::pipe(output), 0);
+  const pid_t program = fork();
+  ASSERT_GE(program, 0);
+  if (program == 0) {
+    ::close(output[0]);
+    ::dup2(output[1], STDOUT_FILENO);
+    std::error_code error;
+    const bool replaced = ReplaceFileWith(target, fresh, error);
+    std::exit(replaced ? 0 : 1);  // the program's end, with its static destructors
+  }
+  ::close(output[1]);
+  char byte;
+  EXPECT_EQ(::read(output[0], &byte, 1), 0);  // the end of the pipe: no writer left
+  ::close(output[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(program, &status, 0), program);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_TRUE(ReadHostFile(target) == fresh);
+  for (int i = 0; i < 500 && !OthersThan("data.db").empty(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
   EXPECT_TRUE(OthersThan("data.db").empty());
 }
 
