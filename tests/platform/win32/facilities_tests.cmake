@@ -12,7 +12,8 @@ set(kestrova_platform_win32_tests
   platform/win32/shell_links_win32_test.cc
   platform/win32/special_folders_win32_test.cc
   platform/win32/user_and_clock_win32_test.cc
-  platform/win32/windows_win32_test.cc)
+  platform/win32/windows_win32_test.cc
+  platform/win32/yes_no_box_win32_test.cc)
 set(kestrova_platform_win32_test_helpers
   stop_control_service:platform/win32/stop_control_service.cc
   test_child:platform/win32/test_child.cc)
