@@ -5,12 +5,15 @@
 // Component into 32-bit bitmaps with their alpha channel.
 #pragma once
 
-#include <commctrl.h>  // after windows_api.h
+// <windows.h> before the headers that need it.
+#include "platform/win32/windows_api.h"
+// clang-format off
+#include <commctrl.h>
+// clang-format on
 
 #include <string_view>
 
 #include "app/wizard_model.h"
-#include "platform/win32/windows_api.h"
 
 namespace kestrova::app::win32 {
 

@@ -8,7 +8,11 @@
 // to onPress.
 #pragma once
 
-#include <commctrl.h>  // after windows_api.h
+// <windows.h> before the headers that need it.
+#include "platform/win32/windows_api.h"
+// clang-format off
+#include <commctrl.h>
+// clang-format on
 
 #include <functional>
 #include <map>
@@ -19,7 +23,6 @@
 
 #include "app/win32/win32_pictures.h"
 #include "app/wizard_model.h"
-#include "platform/win32/windows_api.h"
 
 namespace kestrova::app::win32 {
 
