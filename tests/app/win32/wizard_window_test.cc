@@ -12,6 +12,9 @@
 #include <thread>
 #include <vector>
 
+#include "app/win32/list_view_rows.h"
+#include "app/win32/win32_download_list.h"
+#include "app/win32/win32_group_list.h"
 #include "app/win32/win32_main_thread.h"
 #include "app/wizard_model.h"
 
@@ -282,6 +285,42 @@ TEST_F(WizardWindowTest, AnotherThreadsStepRunsOnTheWindowsThreadByAPostedMessag
   downloader.join();
   ASSERT_TRUE(finished);
   EXPECT_EQ(ranOn.load(), windowThread);
+}
+
+TEST_F(WizardWindowTest, TheListsShowTheirRowsWithTheImageListsIcons) {
+  Win32DownloadList downloads(window);
+  downloads.AddRow("Kestro.zip", "Oczekuję...");
+  downloads.AddRow("Akcje", "Oczekuję...");
+  HWND pobieram = window.Control("Pobieram");
+  ASSERT_EQ(RowCount(pobieram), 2);
+  EXPECT_EQ(RowText(pobieram, 0, 1), "Oczekuję...");
+  EXPECT_TRUE(downloads.AnimateRow("AKCJE"));
+  downloads.StartDownloadTimer();
+  EXPECT_TRUE(window.TimerRunning("TimerPobierz"));
+  downloads.Animate();
+  EXPECT_EQ(RowIcon(pobieram, 1), 3);
+  downloads.Animate();
+  EXPECT_EQ(RowIcon(pobieram, 1), 4);
+  downloads.FinishRow("Akcje", false);
+  EXPECT_FALSE(window.TimerRunning("TimerPobierz"));
+  EXPECT_EQ(RowIcon(pobieram, 1), 2);
+  EXPECT_EQ(RowText(pobieram, 1, 1), "Zakończono");
+  downloads.SetProgressMax(200);
+  downloads.SetProgressPosition(500);
+  EXPECT_EQ(::SendMessageW(window.Control("Progress"), PBM_GETPOS, 0, 0), 200);
+
+  Win32GroupList groups(window);
+  groups.Offer({{"Akcje", "Akcje GPW"}, {"Fundusze", "Fundusze inwestycyjne"}});
+  HWND lista = window.Control("ListaInwestycji");
+  ASSERT_EQ(RowCount(lista), 2);
+  EXPECT_EQ(RowText(lista, 1, 1), "Fundusze inwestycyjne");
+  groups.TickAll();
+  groups.FocusFirstRow();
+  groups.ToggleCurrent();
+  const net::GroupChoices choices = groups.Choices();
+  ASSERT_EQ(choices.size(), 2u);
+  EXPECT_EQ(choices[0], (net::GroupChoice{"Akcje", false}));
+  EXPECT_EQ(choices[1], (net::GroupChoice{"Fundusze", true}));
 }
 
 }  // namespace
