@@ -7,6 +7,7 @@
 
 #include "app/list_row_icons.h"
 #include "app/qt_text.h"
+#include "app/wizard_flow.h"
 
 namespace kestrova::app {
 
@@ -42,9 +43,7 @@ bool QtDownloadProgress::AnimateRow(const std::string& caption) {
   if (list_.animatedRow < 0) return false;
   // The label says what is coming and where it stands among the rows
   // ("Akcje (2 z 6)"); the bar keeps the bytes of the current file.
-  SetProgressLabel(list_.rows[list_.animatedRow].caption + " (" +
-                   std::to_string(list_.animatedRow + 1) + " z " +
-                   std::to_string(list_.rows.size()) + ")");
+  SetProgressLabel(BusyRowLabel(list_, list_.animatedRow));
   return true;
 }
 
@@ -90,7 +89,6 @@ std::string QtDownloadProgress::Status(int row) const {
 int QtDownloadProgress::Icon(int row) const { return RowIcon(downloads_->topLevelItem(row)); }
 
 void QtDownloadProgress::ShowProgress(bool visible) {
-  if (silent_ && visible) return;
   if (onShowProgress) {
     onShowProgress(visible);
     return;

@@ -22,12 +22,10 @@ class QtDownloadProgress : public net::DownloadProgress {
                      QTimer* timerPobierz);
 
   /// Where the label and the bar are shown and hidden and the label's text
-  /// goes, when the window keeps them (otherwise on the widgets directly).
+  /// goes, when the window keeps them (otherwise on the widgets directly;
+  /// the wizard's flow keeps them hidden in repair mode).
   std::function<void(bool visible)> onShowProgress;
   std::function<void(const std::string& text)> onProgressLabel;
-
-  /// Set in repair mode: the progress label and bar stay hidden.
-  void SetSilent(bool silent) { silent_ = silent; }
 
   void AddRow(const std::string& caption, const std::string& status) override;
   bool AnimateRow(const std::string& caption) override;
@@ -59,7 +57,6 @@ class QtDownloadProgress : public net::DownloadProgress {
   QProgressBar* progress_;
   QTimer* timerPobierz_;
   net::DownloadList list_;
-  bool silent_ = false;
 };
 
 }  // namespace kestrova::app

@@ -107,17 +107,11 @@ class TForm1::Measure : public TextMeasure {
   TForm1& form_;
 };
 
-std::string InstallDirForPickedFolder(const std::string& picked) {
-  if (!picked.empty() && picked.back() == '\\') return picked + "Kestrova\\";
-  return picked + "\\Kestrova\\";
-}
-
 TForm1::TForm1(InstallationSteps& steps, RunContext& run, QWidget* parent)
     // No caption buttons; the window manager's close (Alt+F4) still comes
     // to closeEvent, which decides what it does on each page.
     : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      steps_(steps),
-      run_(run) {
+      flow_(steps, run, *this) {
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QStringLiteral("Setup"));
   setFixedSize(kClientWidth, kClientHeight);
@@ -254,45 +248,30 @@ void TForm1::BuildControls() {
         popup_->addAction(QIcon(ImageListPicture(item.icon)), QString::fromUtf8(item.text));
     action->setObjectName(QString::fromLatin1(item.name));
     const WizardAction press = item.action;
-    connect(action, &QAction::triggered, this, [this, press] { Press(press); });
+    connect(action, &QAction::triggered, this, [this, press] { flow_.Press(press); });
   }
   measure_ = std::make_unique<Measure>(*this);
   model_.SetMeasure(measure_.get());
   Render();
 
-  progress_ = Widget<QProgressBar>("Progress");
   listaInwestycji_ = Widget<QTreeWidget>("ListaInwestycji");
   memo4_ = Widget<QPlainTextEdit>("Memo4");
   for (const TimerRow& row : WizardTimers()) {
     auto* timer = new QTimer(this);
     timer->setObjectName(QString::fromLatin1(row.name));
     timer->setInterval(row.intervalMs);
-    static const std::pair<std::string_view, void (TForm1::*)()> kTimerHandlers[] = {
-        {"prg", &TForm1::prgTimer},
-        {"TimerPobierz", &TForm1::TimerPobierzTimer},
-        {"tmrdelay", &TForm1::tmrdelayTimer},
-        {"THide", &TForm1::THideTimer},
-    };
-    for (const auto& [name, handler] : kTimerHandlers) {
-      if (name == row.name) connect(timer, &QTimer::timeout, this, handler);
-    }
+    const std::string name = row.name;
+    connect(timer, &QTimer::timeout, this, [this, name] { flow_.TimerFired(name); });
     if (row.startsRunning) timer->start();
   }
-  prg_ = Timer("prg");
-  timerPobierz_ = Timer("TimerPobierz");
-  tmrdelay_ = Timer("tmrdelay");
-  tHide_ = Timer("THide");
 
-  downloads_ = new QtDownloadProgress(Widget<QTreeWidget>("Pobieram"),
-                                      Widget<QLabel>("lblPobieram"), progress_, timerPobierz_);
-  downloads_->onShowProgress = [this](bool visible) {
-    model_.Show("lblPobieram", visible);
-    model_.Show("Progress", visible);
-    Render();
-  };
+  downloads_ =
+      new QtDownloadProgress(Widget<QTreeWidget>("Pobieram"), Widget<QLabel>("lblPobieram"),
+                             Widget<QProgressBar>("Progress"), Timer("TimerPobierz"));
+  // The label and its showing are the model's, as the flow keeps them.
+  downloads_->onShowProgress = [this](bool visible) { flow_.Progress().ShowProgress(visible); };
   downloads_->onProgressLabel = [this](const std::string& text) {
-    model_.SetText("lblPobieram", text);
-    Render();
+    flow_.Progress().SetProgressLabel(text);
   };
   groups_ = new QtGroupList(listaInwestycji_);
   for (std::size_t i = 0; i < model_.Count(); ++i) ConnectControl(model_.Row(i), widgets_[i]);
@@ -303,12 +282,12 @@ void TForm1::ConnectControl(const ControlRow& row, QWidget* widget) {
   const WizardAction press = row.action;
   if (auto* button = qobject_cast<QPushButton*>(widget)) {
     if (press != WizardAction::None) {
-      connect(button, &QPushButton::clicked, this, [this, press] { Press(press); });
+      connect(button, &QPushButton::clicked, this, [this, press] { flow_.Press(press); });
     }
   } else if (auto* tick = qobject_cast<QCheckBox*>(widget)) {
     connect(tick, &QCheckBox::toggled, this, [this, name, press](bool ticked) {
       model_.TickedByUser(name, ticked);
-      if (press != WizardAction::None) Press(press);
+      if (press != WizardAction::None) flow_.Press(press);
     });
   } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
     connect(edit, &QLineEdit::textChanged, this, [this, name](const QString& text) {
@@ -316,19 +295,21 @@ void TForm1::ConnectControl(const ControlRow& row, QWidget* widget) {
     });
   } else if (auto* list = qobject_cast<QTreeWidget*>(widget)) {
     if (press != WizardAction::None) {
-      connect(list, &QTreeWidget::itemClicked, this, [this, press] { Press(press); });
+      connect(list, &QTreeWidget::itemClicked, this, [this, press] { flow_.Press(press); });
     }
     const WizardAction header = row.headerAction;
     if (header != WizardAction::None) {
       connect(list->header(), &QHeaderView::sectionClicked, this,
-              [this, header] { Press(header); });
+              [this, header] { flow_.Press(header); });
     }
     if (row.hasMenu) {
       connect(list, &QWidget::customContextMenuRequested, this,
               [this, list](const QPoint& at) { popup_->popup(list->viewport()->mapToGlobal(at)); });
     }
   } else if (auto* log = qobject_cast<QPlainTextEdit*>(widget)) {
-    connect(log, &QPlainTextEdit::textChanged, this, [this] { SyncLogFromView(); });
+    // What is typed there becomes part of the log.
+    connect(log, &QPlainTextEdit::textChanged, this,
+            [this, log] { flow_.LogViewEdited(log->toPlainText().toUtf8().toStdString()); });
   }
 }
 
@@ -354,6 +335,8 @@ void TForm1::Render() {
         if (button->text() != text) button->setText(text);
       } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
         if (edit->text() != text) edit->setText(text);
+      } else if (auto* log = qobject_cast<QPlainTextEdit*>(widget)) {
+        log->setPlainText(text);
       }
     }
     if ((parts & kChangedColour) && drawn_) {
@@ -424,7 +407,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     // A click on the label of a tick box toggles the box.
     auto* label = qobject_cast<QLabel*>(watched);
     if (label && label->parentWidget() == surface_) {
-      Press(model_.ActionOf(label->objectName().toStdString()));
+      flow_.LabelClicked(label->objectName().toStdString());
     }
     return QWidget::eventFilter(watched, event);
   }
@@ -434,28 +417,13 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
   auto* key = static_cast<QKeyEvent*>(event);
   const auto mods = key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
   if (key->key() == Qt::Key_T && mods == (Qt::ControlModifier | Qt::AltModifier)) {
-    state_.DiagnosticMode = true;
-    model_.ShowDiagnostics();
-    Render();
+    flow_.DiagnosticKey();
     return true;
   }
   if (watched == listaInwestycji_ && GroupListKey(key)) return true;
-  if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-    const EnterOutcome enter = model_.Enter(widget->objectName().toStdString());
-    if (enter.focusNext) {
-      focusNextChild();
-      return true;
-    }
-    if (!enter.focus.empty()) {
-      Widget(enter.focus.c_str())->setFocus(Qt::TabFocusReason);
-      return true;
-    }
-    // Enter on a focused button presses it.
-    auto* button = qobject_cast<QPushButton*>(watched);
-    if (enter.taken && button && button->isEnabled()) {
-      button->click();
-      return true;
-    }
+  if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+      flow_.EnterOn(widget->objectName().toStdString())) {
+    return true;
   }
   return QWidget::eventFilter(watched, event);
 }
@@ -469,63 +437,10 @@ void TForm1::closeEvent(QCloseEvent* event) {
   // does; while the installation or the download runs there is none, and
   // the window stays.
   event->ignore();
-  const WizardAction close = model_.CloseAction();
-  if (close != WizardAction::None) QTimer::singleShot(0, this, [this, close] { Press(close); });
-}
-
-void TForm1::CloseWizard() {
-  closing_ = true;
-  close();
-  if (onClosed) onClosed();
-}
-
-void TForm1::Press(WizardAction action) {
-  using A = WizardAction;
-  // The handler of each press, named after the control it serves.
-  static const std::pair<A, void (TForm1::*)()> kHandlers[] = {
-      {A::Install, &TForm1::InstallButonClick},
-      {A::Exit, &TForm1::ExitButtonClick},
-      {A::Next1, &TForm1::Dalej1Click},
-      {A::Next2, &TForm1::Dalej2Click},
-      {A::Next3, &TForm1::Dalej3Click},
-      {A::Close, &TForm1::Dalej4Click},
-      {A::Back1, &TForm1::wstecz1Click},
-      {A::Back2, &TForm1::wstecz2Click},
-      {A::PickFolder, &TForm1::Image3Click},
-      {A::ProxyBox, &TForm1::cbProxyClick},
-      {A::ShowLog, &TForm1::Button1Click},
-      {A::SaveLog, &TForm1::Button3Click},
-      {A::ToggleAdvanced, &TForm1::Label1Click},
-      {A::ToggleRun, &TForm1::lblRunClick},
-      {A::ToggleGroup, &TForm1::ListaInwestycjiClick},
-      {A::TickAllGroups, &TForm1::Zaznaczwszystko1Click},
-      {A::UntickAllGroups, &TForm1::Odznaczwszystko1Click},
-  };
-  for (const auto& [press, handler] : kHandlers) {
-    if (press == action) (this->*handler)();
+  const WizardAction close = flow_.CloseRequest();
+  if (close != WizardAction::None) {
+    QTimer::singleShot(0, this, [this, close] { flow_.Press(close); });
   }
-}
-
-void TForm1::Repaint() {
-  if (isVisible()) repaint();
-}
-
-void TForm1::LetMessagesRun() { QCoreApplication::processEvents(); }
-
-void TForm1::SetProgressPosition(int position) {
-  progress_->setValue(std::clamp(position, progress_->minimum(), progress_->maximum()));
-}
-
-void TForm1::prgTimer() {
-  SetProgressPosition(progress_->value() + 5);
-  if (progress_->isVisible()) progress_->repaint();
-}
-
-void TForm1::TimerPobierzTimer() { downloads_->TimerPobierzTimer(); }
-
-void TForm1::THideTimer() {
-  tHide_->stop();
-  hide();
 }
 
 }  // namespace kestrova::app

@@ -1,7 +1,8 @@
 // The setup wizard TForm1 (caption "Setup"): a tool window 611 × 328 that
 // draws the wizard's control table (app/wizard_model.h) with Qt's widgets
-// and keeps them as the model says after every change. The handlers carry
-// the names of the controls they serve; what a page is lies in the model.
+// and keeps them as the model says after every change. What a press does
+// is the wizard's flow (app/wizard_flow.h); this window is its surface:
+// the widgets, the dialogs, the timers and the keys.
 #pragma once
 
 #include <QTimer>
@@ -14,10 +15,12 @@
 
 #include "app/installation_driver.h"
 #include "app/installation_steps.h"
-#include "app/installation_view.h"
+#include "app/qt_download_progress.h"
 #include "app/run_state.h"
 #include "app/startup_pass.h"
+#include "app/wizard_flow.h"
 #include "app/wizard_model.h"
+#include "app/wizard_surface.h"
 
 class QCheckBox;
 class QKeyEvent;
@@ -32,17 +35,15 @@ class QTreeWidget;
 
 namespace kestrova::app {
 
-class QtDownloadProgress;
 class QtGroupList;
 class TForm2;
 class TfrmUpdate;
 
-/// The installation directory for a folder P picked in the folder picker:
-/// P + "Kestrova\" when P ends with "\", otherwise P + "\Kestrova\".
-std::string InstallDirForPickedFolder(const std::string& picked);
-
-class TForm1 : public QWidget, public InstallationView {
+class TForm1 : public QWidget, public WizardSurface {
   Q_OBJECT
+
+  /// What the wizard does; made first, as members below refer to it.
+  WizardFlow flow_;
 
  public:
   /// STEPS run the installation of RUN.
@@ -51,14 +52,18 @@ class TForm1 : public QWidget, public InstallationView {
 
   /// The start-up pass over the command-line ARGUMENTS; repair mode starts
   /// the installation from here.
-  StartupOutcome FormCreate(const std::vector<std::string>& arguments);
+  StartupOutcome FormCreate(const std::vector<std::string>& arguments) {
+    return flow_.FormCreate(arguments);
+  }
   /// The two dialogs, made after the wizard.
   void SetDialogs(TForm2* agreement, TfrmUpdate* notice);
 
-  RunState& State() { return state_; }
-  const RunState& State() const { return state_; }
-  /// The download's progress: download list, progress label and bar.
-  QtDownloadProgress& Downloads() { return *downloads_; }
+  /// What the wizard does, behind this window.
+  WizardFlow& Flow() { return flow_; }
+  RunState& State() { return flow_.State(); }
+  const RunState& State() const { return flow_.State(); }
+  /// The download list Pobieram and the bar.
+  QtDownloadProgress& Downloads() override { return *downloads_; }
   /// The group list the user ticks.
   QtGroupList& Groups() { return *groups_; }
 
@@ -68,54 +73,33 @@ class TForm1 : public QWidget, public InstallationView {
   bool InView(const char* name) const;
   bool InView(const QWidget* control) const;
 
-  // Event handlers, also pressed by the program itself.
-  void InstallButonClick();
-  void ExitButtonClick();
-  void Dalej1Click();
-  void Dalej2Click();
-  void Dalej3Click();
-  void Dalej4Click();
-  void wstecz1Click();
-  void wstecz2Click();
-  void Label1Click();
-  void lblRunClick();
-  void Image3Click();
-  void cbProxyClick();
-  void ListaInwestycjiClick();
-  void ListaInwestycjiColumnClick();
-  void Zaznaczwszystko1Click();
-  void Odznaczwszystko1Click();
-  void Button1Click();  // "Pokaz log"
-  void Button3Click();  // "Zapisz log"
-  void KoniecPobierania();
-  void MarkFailure();
-
-  // The view of the installation driver.
-  install::InstallationChoices Choices() const override;
-  bool Advanced() const override;
-  net::DownloadProgress& Progress() override;
-  void OfferGroups(const net::OfferedGroups& offered) override;
-  void TickAllGroups() override;
-  net::GroupChoices ChosenGroups() const override;
-  void InstallationBegins() override;
-  void ServiceWaitBegins() override;
-  void ServiceWaitTick() override;
-  void ServiceWaitEnds() override;
-  void ProgramsNotEnded(const std::string& message) override;
-  void FilesBegin() override;
-  void InstallationStopped(const std::string& reason) override;
-  void GroupListFailed() override;
-  void ShowGroupChoice() override;
-  void InstallationEnds() override;
-  void DownloadBegins() override;
-  void DownloadEnded() override;
-  void ShowFinish(const MissingParts& missing) override;
+  // The presses, also pressed by the program itself and by the tests.
+  void InstallButonClick() { flow_.InstallButonClick(); }
+  void ExitButtonClick() { flow_.ExitButtonClick(); }
+  void Dalej1Click() { flow_.Dalej1Click(); }
+  void Dalej2Click() { flow_.Dalej2Click(); }
+  void Dalej3Click() { flow_.Dalej3Click(); }
+  void Dalej4Click() { flow_.Dalej4Click(); }
+  void wstecz1Click() { flow_.wstecz1Click(); }
+  void wstecz2Click() { flow_.wstecz2Click(); }
+  void Label1Click() { flow_.Label1Click(); }
+  void lblRunClick() { flow_.lblRunClick(); }
+  void Image3Click() { flow_.Image3Click(); }
+  void cbProxyClick() { flow_.cbProxyClick(); }
+  void ListaInwestycjiClick() { flow_.ListaInwestycjiClick(); }
+  void ListaInwestycjiColumnClick() { flow_.ListaInwestycjiColumnClick(); }
+  void Zaznaczwszystko1Click() { flow_.Zaznaczwszystko1Click(); }
+  void Odznaczwszystko1Click() { flow_.Odznaczwszystko1Click(); }
+  void Button1Click() { flow_.Button1Click(); }  // "Pokaz log"
+  void Button3Click() { flow_.Button3Click(); }  // "Zapisz log"
+  void KoniecPobierania() { flow_.KoniecPobierania(); }
+  void MarkFailure() { flow_.MarkFailure(); }
 
   // Timer handlers; tests call them instead of waiting for the timers.
-  void prgTimer();
-  void TimerPobierzTimer();
-  void tmrdelayTimer();
-  void THideTimer();
+  void prgTimer() { flow_.prgTimer(); }
+  void TimerPobierzTimer() { flow_.TimerPobierzTimer(); }
+  void tmrdelayTimer() { flow_.tmrdelayTimer(); }
+  void THideTimer() { flow_.THideTimer(); }
   QTimer* Timer(const char* name) const;
 
   /// The folder picker; a test puts a stand-in here. Gives the picked
@@ -123,7 +107,7 @@ class TForm1 : public QWidget, public InstallationView {
   std::function<std::optional<std::string>()> pickFolder;
   /// The machine's drives ("C:\", ...) an installation directory may lie on;
   /// a test puts a stand-in here.
-  std::function<std::vector<std::string>()> machineDrives;
+  std::function<std::vector<std::string>()>& machineDrives = flow_.machineDrives;
   /// The save dialog of "Zapisz log"; gives a host file path, nullopt when
   /// cancelled.
   std::function<std::optional<std::string>()> pickLogFile;
@@ -131,11 +115,33 @@ class TForm1 : public QWidget, public InstallationView {
   std::function<void()> onClosed;
 
   /// The installation driver behind the pages.
-  const InstallationDriver& Driver() const { return driver_; }
+  const InstallationDriver& Driver() const { return flow_.Driver(); }
   /// The failure marking is shown (stopped installation or no group list).
-  bool FailureMarked() const { return model_.FailureMarked(); }
+  bool FailureMarked() const { return flow_.FailureMarked(); }
   /// What the pages are.
-  const WizardModel& Model() const { return model_; }
+  const WizardModel& Model() const { return flow_.Model(); }
+
+  // The surface the flow draws on.
+  void Render() override;
+  void RepaintNow(const std::string& control) override;
+  void LetMessagesRun() override;
+  bool ShowAgreement() override;
+  void ShowUpdateNotice() override;
+  std::optional<std::string> PickFolder(const std::string& initial) override;
+  std::optional<std::string> PickLogFile(const std::string& folder, const std::string& fileName,
+                                         const std::string& filter) override;
+  void StartTimer(const std::string& name) override;
+  void StopTimer(const std::string& name) override;
+  void Focus(const std::string& control, bool byKeyboard) override;
+  void HideWindow() override;
+  void CloseWindow() override;
+  void OfferGroups(const net::OfferedGroups& offered) override;
+  void TickAllGroups() override;
+  void UntickAllGroups() override;
+  void ToggleCurrentGroup() override;
+  void FocusFirstGroupRow() override;
+  net::GroupChoices ChosenGroups() const override;
+  void AnimateDownloads() override;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -154,11 +160,6 @@ class TForm1 : public QWidget, public InstallationView {
   QWidget* MakeControl(const ControlRow& row);
   void ConnectControl(const ControlRow& row, QWidget* widget);
   void BuildKeyboard();
-  /// Runs what a press does.
-  void Press(WizardAction action);
-  /// Brings the widgets to the model's state: what changed since the last
-  /// time, then the raises in their order.
-  void Render();
   /// The widget of model control NAME.
   QWidget* Widget(const char* name) const;
   template <typename T>
@@ -172,18 +173,8 @@ class TForm1 : public QWidget, public InstallationView {
   void ShowFocusFrame(QWidget* control);
   /// Space, Shift+F10 and the menu key on the group list; true when taken.
   bool GroupListKey(QKeyEvent* key);
-  void Repaint();
-  void LetMessagesRun();
-  void SetProgressPosition(int position);
-  void CloseWizard();
-  void SaveLog(const std::string& hostPath);
-  void SyncLogFromView();
 
-  InstallationSteps& steps_;
-  RunContext& run_;
-  RunState& state_ = run_.install.state;
-  InstallationDriver driver_{steps_, *this, run_};
-  WizardModel model_;
+  WizardModel& model_ = flow_.Model();
   std::unique_ptr<Measure> measure_;
   TForm2* agreement_ = nullptr;
   TfrmUpdate* notice_ = nullptr;
@@ -193,14 +184,9 @@ class TForm1 : public QWidget, public InstallationView {
   /// Whether the widgets were drawn once.
   bool drawn_ = false;
 
-  QProgressBar* progress_ = nullptr;
   QTreeWidget* listaInwestycji_ = nullptr;
   QPlainTextEdit* memo4_ = nullptr;
   QMenu* popup_ = nullptr;
-  QTimer* prg_ = nullptr;
-  QTimer* timerPobierz_ = nullptr;
-  QTimer* tmrdelay_ = nullptr;
-  QTimer* tHide_ = nullptr;
   QtDownloadProgress* downloads_ = nullptr;
   QtGroupList* groups_ = nullptr;
   QWidget* focusFrame_ = nullptr;

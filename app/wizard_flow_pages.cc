@@ -1,19 +1,13 @@
 // The wizard's pages 1 to 3 and 5: the buttons that move between them, the
 // tick boxes, the folder picker, the proxy box and the group list.
-#include <QWidget>
 #include <exception>
 #include <string>
 
-#include "app/agreement_dialog.h"
-#include "app/folder_picker.h"
 #include "app/install_folder.h"
-#include "app/qt_download_progress.h"
-#include "app/qt_group_list.h"
-#include "app/wizard.h"
+#include "app/wizard_flow.h"
 #include "base/messages.h"
 #include "install/installation_settings.h"
 #include "install/registry_settings.h"
-#include "net/download_progress.h"
 #include "net/system_proxy.h"
 #include "platform/facilities.h"
 #include "platform/machine_folders.h"
@@ -21,25 +15,14 @@
 
 namespace kestrova::app {
 
-StartupOutcome TForm1::FormCreate(const std::vector<std::string>& arguments) {
-  StartupOutcome outcome =
-      RunStartupPass(arguments, state_, steps_, run_.install.settings, &run_.log);
-  downloads_->SetSilent(state_.RepairMode);
-  if (outcome.startInstallation) {
-    InstallButonClick();
-    tHide_->start();
-  }
-  return outcome;
-}
-
-void TForm1::InstallButonClick() {
+void WizardFlow::InstallButonClick() {
   model_.SetText("KatalogEXE", steps_.ProgramFilesDir() + "\\Norvik\\Kestrova\\");
   Render();
   if (state_.RepairMode) {
     state_.AgreementAccepted = true;
   } else {
     state_.AgreementAccepted = false;
-    if (agreement_) agreement_->ShowModal();
+    state_.AgreementAccepted = surface_.ShowAgreement();
     if (!state_.AgreementAccepted) {
       platform::Os().user->ShowMessage(
           platform::MessageKind::Error, "Instalator",
@@ -51,21 +34,21 @@ void TForm1::InstallButonClick() {
   const bool advanced = model_.Ticked("cbAdv");
   model_.LeaveStart(advanced);
   Render();
-  if (!state_.RepairMode) Repaint();
-  LetMessagesRun();
+  if (!state_.RepairMode) surface_.RepaintNow("");
+  surface_.LetMessagesRun();
   model_.OfferDirectoryPage();
   Render();
   if (!advanced) Dalej1Click();
 }
 
-void TForm1::ExitButtonClick() { CloseWizard(); }
+void WizardFlow::ExitButtonClick() { CloseWizard(); }
 
-void TForm1::wstecz1Click() {
+void WizardFlow::wstecz1Click() {
   model_.BackToStart();
   Render();
 }
 
-void TForm1::Dalej1Click() {
+void WizardFlow::Dalej1Click() {
   // The directory as typed: completed with its final "\", and refused
   // (staying on this page) when it cannot be an installation directory.
   const std::string folder = InstallFolderWithBackslash(model_.Text("KatalogEXE"));
@@ -77,7 +60,7 @@ void TForm1::Dalej1Click() {
   }
   if (problem) {
     platform::Os().user->ShowMessage(platform::MessageKind::Error, "Instalator", *problem);
-    Widget("KatalogEXE")->setFocus(Qt::OtherFocusReason);
+    surface_.Focus("KatalogEXE", false);
     return;
   }
   model_.SetText("KatalogEXE", folder);
@@ -102,35 +85,29 @@ void TForm1::Dalej1Click() {
   if (failed) CloseWizard();
 }
 
-void TForm1::wstecz2Click() {
+void WizardFlow::wstecz2Click() {
   model_.BackToDirectoryPage();
   Render();
 }
 
-void TForm1::Label1Click() {
+void WizardFlow::Label1Click() {
   model_.SetTicked("cbAdv", !model_.Ticked("cbAdv"));
   Render();
 }
 
-void TForm1::lblRunClick() {
+void WizardFlow::lblRunClick() {
   if (model_.Enabled("cbRun")) model_.SetTicked("cbRun", !model_.Ticked("cbRun"));
   Render();
 }
 
-void TForm1::Image3Click() {
-  std::optional<std::string> picked;
-  if (pickFolder) {
-    picked = pickFolder();
-  } else {
-    FolderPicker picker(model_.Text("KatalogEXE"), this);
-    picked = picker.Choose();
-  }
+void WizardFlow::Image3Click() {
+  const std::optional<std::string> picked = surface_.PickFolder(model_.Text("KatalogEXE"));
   if (!picked) return;
   model_.SetText("KatalogEXE", InstallDirForPickedFolder(*picked));
   Render();
 }
 
-void TForm1::cbProxyClick() {
+void WizardFlow::cbProxyClick() {
   std::optional<std::pair<std::string, std::string>> system;
   if (model_.Ticked("cbProxy")) {
     net::SystemProxy proxy = net::ProxySystemu();
@@ -140,12 +117,12 @@ void TForm1::cbProxyClick() {
   Render();
 }
 
-void TForm1::ListaInwestycjiClick() { groups_->ToggleCurrent(); }
+void WizardFlow::ListaInwestycjiClick() { surface_.ToggleCurrentGroup(); }
 
-void TForm1::ListaInwestycjiColumnClick() { Zaznaczwszystko1Click(); }
+void WizardFlow::ListaInwestycjiColumnClick() { Zaznaczwszystko1Click(); }
 
-void TForm1::Zaznaczwszystko1Click() { groups_->TickAll(); }
+void WizardFlow::Zaznaczwszystko1Click() { surface_.TickAllGroups(); }
 
-void TForm1::Odznaczwszystko1Click() { groups_->UntickAll(); }
+void WizardFlow::Odznaczwszystko1Click() { surface_.UntickAllGroups(); }
 
 }  // namespace kestrova::app
