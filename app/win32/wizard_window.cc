@@ -17,6 +17,7 @@ using platform::win32::Wide;
 
 constexpr wchar_t kWindowClass[] = L"TForm1";
 constexpr UINT kKeepFocusMessage = WM_APP + 2;
+constexpr UINT kPressMessage = WM_APP + 3;
 constexpr UINT_PTR kFirstTimerId = 100;
 constexpr UINT kFirstMenuId = 1000;
 constexpr UINT_PTR kFocusSubclass = 1;
@@ -135,7 +136,7 @@ bool WizardWindow::Create() {
   // A tool window whose inside is the client area the pages are laid out
   // on; no close button, the window manager's close still comes (WM_CLOSE).
   const DWORD style = WS_POPUP | WS_CAPTION | WS_CLIPCHILDREN;
-  const DWORD exStyle = WS_EX_TOOLWINDOW | WS_EX_CONTROLPARENT;
+  const DWORD exStyle = WS_EX_CONTROLPARENT;
   RECT outer{0, 0, kClientWidth, kClientHeight};
   ::AdjustWindowRectEx(&outer, style, FALSE, exStyle);
   const int width = outer.right - outer.left;
@@ -296,6 +297,21 @@ HFONT WizardWindow::FontOf(const FontStyle& style) {
 
 void WizardWindow::Show() {
   ::ShowWindow(window_, SW_SHOW);
+  // The setup's window comes to the front with the keyboard, as it was
+  // started for. A window manager may refuse the keyboard to a tool window
+  // that appears (openbox under Wine does): the window appears as a plain
+  // one and becomes the tool window once it has the keyboard, its client
+  // area kept.
+  ::SetForegroundWindow(window_);
+  const DWORD exStyle = static_cast<DWORD>(::GetWindowLongW(window_, GWL_EXSTYLE));
+  if (!(exStyle & WS_EX_TOOLWINDOW)) {
+    ::SetWindowLongW(window_, GWL_EXSTYLE, static_cast<LONG>(exStyle | WS_EX_TOOLWINDOW));
+    RECT outer{0, 0, kClientWidth, kClientHeight};
+    ::AdjustWindowRectEx(&outer, static_cast<DWORD>(::GetWindowLongW(window_, GWL_STYLE)), FALSE,
+                         exStyle | WS_EX_TOOLWINDOW);
+    ::SetWindowPos(window_, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_FRAMECHANGED);
+  }
   ::UpdateWindow(window_);
   KeepFocusInView();
 }
@@ -333,6 +349,8 @@ void WizardWindow::Render() {
         wchar_t shown[512] = {};
         ::GetWindowTextW(control, shown, 512);
         if (text != shown) ::SetWindowTextW(control, text.c_str());
+      } else if (row.kind == ControlKind::LogView) {
+        SetLogText(state.text);
       }
       ::InvalidateRect(control, nullptr, TRUE);
     }
@@ -596,6 +614,7 @@ void WizardWindow::SetProgressPosition(int position) {
 void WizardWindow::SetLogText(const std::string& text) {
   HWND log = Control("Memo4");
   if (!log) return;
+  const bool wasRendering = rendering_;
   rendering_ = true;
   // The edit box shows line ends as CR LF.
   std::string shown;
@@ -604,7 +623,7 @@ void WizardWindow::SetLogText(const std::string& text) {
     shown += text[i];
   }
   ::SetWindowTextW(log, Wide(shown).c_str());
-  rendering_ = false;
+  rendering_ = wasRendering;
 }
 
 std::string WizardWindow::LogText() const {
@@ -621,6 +640,10 @@ std::string WizardWindow::LogText() const {
 
 void WizardWindow::Destroy() {
   if (window_) ::DestroyWindow(window_);
+}
+
+void WizardWindow::PressLater(WizardAction action) {
+  if (window_) ::PostMessageW(window_, kPressMessage, static_cast<WPARAM>(action), 0);
 }
 
 void WizardWindow::Command(HWND control, int code) {
@@ -704,11 +727,12 @@ bool WizardWindow::TakeKey(const MSG& message) {
   // The log view over the pages keeps its own keys.
   if (focused == "Memo4") return false;
   if (key == VK_TAB && !control && !alt) {
-    const std::string next = model_.NextFocus(focused, !shift);
+    const std::string next = onTab ? onTab(focused, !shift) : model_.NextFocus(focused, !shift);
     if (!next.empty()) Focus(next);
     return true;
   }
-  if ((key == VK_RETURN) && !control && !alt) {
+  if (key == VK_RETURN && !control && !alt && onEnter) return onEnter(focused);
+  if (key == VK_RETURN && !control && !alt) {
     const EnterOutcome enter = model_.Enter(focused);
     if (enter.focusNext) {
       const std::string next = model_.NextFocus(focused, true);
@@ -818,6 +842,9 @@ LRESULT WizardWindow::Handle(UINT message, WPARAM wp, LPARAM lp) {
       }
       return 0;
     }
+    case kPressMessage:
+      if (onPress) onPress(static_cast<WizardAction>(wp));
+      return 0;
     case kRunStepsMessage:
       if (onRunSteps) onRunSteps();
       return 0;

@@ -80,11 +80,19 @@ class WizardWindow {
 
   /// Ends the window (the message loop then ends).
   void Destroy();
+  /// Presses ACTION once the message that runs now is over.
+  void PressLater(WizardAction action);
 
   /// A press of a control (a click, Space or Enter on it, a menu entry).
   std::function<void(WizardAction)> onPress;
   /// A timer of WizardTimers() went off.
   std::function<void(const std::string& timer)> onTimer;
+  /// Enter on the focused control NAME: true when the key was taken. Without
+  /// it the model's Enter decides.
+  std::function<bool(const std::string& name)> onEnter;
+  /// The control Tab (FORWARD) or Shift+Tab goes to from NAME. Without it
+  /// the model's focus order decides.
+  std::function<std::string(const std::string& name, bool forward)> onTab;
   /// Ctrl+Alt+T.
   std::function<void()> onDiagnosticSwitch;
   /// The window manager's close (Alt+F4, the frame's close).
