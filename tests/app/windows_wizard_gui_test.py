@@ -308,11 +308,11 @@ class WindowsWizardGuiTest(unittest.TestCase):
         self.assertEqual(x.title(notice), "Aktualizacja")
         time.sleep(0.8)
         self.shot("notice", notice, "windows-aktualizacja")
-        x.keys("Return")
+        x.click(notice, 617, 349)  # "Zamknij" (keys sent from outside do not reach it)
         x.window_gone("Aktualizacja")
         time.sleep(0.8)
         self.shot("log", window, "windows-log-instalacji")
-        x.keys("Return")  # nothing else is shown; Alt+F4 closes page 1
+        # Alt+F4 does what page 1's "zamknij" does.
         x.keys("alt+F4")
         self.assertEqual(self.session.setup.wait(60), 0)
 
