@@ -21,6 +21,7 @@ constexpr UINT kPressMessage = WM_APP + 3;
 constexpr UINT_PTR kFirstTimerId = 100;
 constexpr UINT kFirstMenuId = 1000;
 constexpr UINT_PTR kFocusSubclass = 1;
+constexpr int kGlyphOverhang = 2;
 
 // The two main buttons as the Qt view styles them.
 constexpr COLORREF kGlowTop = RGB(0x5d, 0x8f, 0xe8);
@@ -76,7 +77,9 @@ class WizardWindow::Measure : public TextMeasure {
   Rect FittedSize(const ControlRow& control, const std::string& text) override {
     RECT box{0, 0, 0, 0};
     Calculate(control, text, box, DT_CALCRECT | DT_NOPREFIX);
-    return {0, 0, box.right, box.bottom};
+    // The last letter's smoothed edge may reach a pixel past the advance
+    // widths the measure adds up.
+    return {0, 0, box.right > 0 ? box.right + kGlyphOverhang : 0, box.bottom};
   }
 
   int WrappedHeight(const ControlRow& control, const std::string& text, int width) override {
@@ -369,8 +372,15 @@ void WizardWindow::Render() {
   model_.Drawn();
   rendering_ = false;
   drawn_ = true;
-  // The page may have changed: the focus must not stay on a control out of view.
-  if (changed && window_) ::PostMessageW(window_, kKeepFocusMessage, 0, 0);
+  if (changed && window_) {
+    // What the change uncovered is painted now: the installation keeps the
+    // main thread busy after a change of page.
+    if (::IsWindowVisible(window_)) {
+      ::RedrawWindow(window_, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    }
+    // The page may have changed: the focus must not stay on a control out of view.
+    ::PostMessageW(window_, kKeepFocusMessage, 0, 0);
+  }
 }
 
 void WizardWindow::Repaint() {

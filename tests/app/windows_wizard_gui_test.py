@@ -247,7 +247,6 @@ class WindowsWizardGuiTest(unittest.TestCase):
         time.sleep(0.8)
         self.shot("page3", window, "windows-zaawansowana-3-polaczenie")
         self.session.click(window, *SLOT)  # "dalej >>>": the installation
-        time.sleep(1)
         self.shot("page4", window, "windows-zaawansowana-4-instalacja")
         deadline = time.monotonic() + 60
         while True:
