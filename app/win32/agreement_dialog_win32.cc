@@ -17,7 +17,7 @@ namespace {
 constexpr int kScrollRange = 1500;
 constexpr int kLineStep = 10;
 constexpr int kPageStep = 100;
-constexpr wchar_t kClassName[] = L"TKestrovaForm2";
+constexpr wchar_t kClassName[] = L"TForm2";
 
 // One stretch of the agreement with one look: its text, bold or not, and
 // whether its paragraph is centred.
@@ -140,6 +140,21 @@ std::vector<TextRun> RunsOf(const std::wstring& html) {
   return runs;
 }
 
+constexpr wchar_t kPlainProcedure[] = L"KestrovaPlainProcedure";
+
+// The agreement view is read only: Tab, Enter and Escape belong to the
+// dialog (Tab to the next control), not to the text as in an editor.
+LRESULT CALLBACK ReadOnlyKeys(HWND view, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto plain = reinterpret_cast<WNDPROC>(GetPropW(view, kPlainProcedure));
+  LRESULT result = CallWindowProcW(plain, view, message, wParam, lParam);
+  if (message == WM_GETDLGCODE &&
+      (wParam == VK_TAB || wParam == VK_RETURN || wParam == VK_ESCAPE)) {
+    result &= ~(DLGC_WANTALLKEYS | DLGC_WANTTAB | DLGC_WANTMESSAGE);
+  }
+  if (message == WM_NCDESTROY) RemovePropW(view, kPlainProcedure);
+  return result;
+}
+
 }  // namespace
 
 struct TForm2::Impl {
@@ -160,8 +175,22 @@ struct TForm2::Impl {
   LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
   static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
-  void AcceptClick() { EnableWindow(next, TRUE); }
-  void RadioButton2Click() { EnableWindow(next, FALSE); }
+  void AcceptClick() {
+    EnableWindow(next, TRUE);
+    MarkTabStop();
+  }
+  void RadioButton2Click() {
+    EnableWindow(next, FALSE);
+    MarkTabStop();
+  }
+  // Tab into the group reaches the selected radio button.
+  void MarkTabStop() {
+    for (HWND radio : {accept, refuse}) {
+      const LONG_PTR style = GetWindowLongPtrW(radio, GWL_STYLE);
+      const bool selected = SendMessageW(radio, BM_GETCHECK, 0, 0) == BST_CHECKED;
+      SetWindowLongPtrW(radio, GWL_STYLE, selected ? style | WS_TABSTOP : style & ~WS_TABSTOP);
+    }
+  }
   void Button1Click() {
     if (SendMessageW(accept, BM_GETCHECK, 0, 0) != BST_CHECKED) return;
     state.AgreementAccepted = true;
@@ -197,6 +226,8 @@ void TForm2::Impl::Create() {
   text =
       MakeControl(window, RICHEDIT_CLASSW, L"", ES_MULTILINE | ES_READONLY | WS_TABSTOP | WS_GROUP,
                   0, 41, 777, 459, kTextId, textFont);
+  SetPropW(text, kPlainProcedure, reinterpret_cast<HANDLE>(GetWindowLongPtrW(text, GWLP_WNDPROC)));
+  SetWindowLongPtrW(text, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ReadOnlyKeys));
   bar = MakeControl(window, L"SCROLLBAR", L"", SBS_VERT | WS_TABSTOP | WS_GROUP, 777, 41, 17, 459,
                     kScrollBarId, nullptr);
   SCROLLINFO range{};
@@ -219,6 +250,7 @@ void TForm2::Impl::Create() {
   refuse = MakeControl(window, L"BUTTON", refuseText, BS_AUTORADIOBUTTON, 304, 544,
                        TextSize(dialogFont, refuseText).cx + radioExtra, 16, kRefuseId, dialogFont);
   SendMessageW(refuse, BM_SETCHECK, BST_CHECKED, 0);
+  MarkTabStop();
   next = MakeControl(window, L"BUTTON", L"Dalej >>>", BS_PUSHBUTTON | WS_TABSTOP | WS_GROUP, 702,
                      543, 75, 25, kNextId, dialogFont);
   EnableWindow(next, FALSE);
@@ -312,6 +344,8 @@ LRESULT TForm2::Impl::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         Button1Click();
       } else if ((id == kCancelId && code == BN_CLICKED) || id == IDCANCEL) {
         Button2Click();
+      } else if (id == IDOK) {
+        PressFocusedButton(window);
       }
       return 0;
     }

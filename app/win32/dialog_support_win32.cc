@@ -82,10 +82,10 @@ HWND MakeControl(HWND window, const wchar_t* className, const std::wstring& text
 
 void RunModal(HWND window, HWND owner, HWND focus, const bool& done,
               const std::function<void(const MSG&)>& after) {
-  if (owner) {
-    SetWindowLongPtrW(window, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner));
-    EnableWindow(owner, FALSE);
-  }
+  // An owner already disabled (by a dialog below this one) stays so.
+  const bool ownerEnabled = owner && IsWindowEnabled(owner);
+  if (owner) SetWindowLongPtrW(window, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner));
+  if (ownerEnabled) EnableWindow(owner, FALSE);
   ShowWindow(window, SW_SHOW);
   SetForegroundWindow(window);
   if (focus) SetFocus(focus);
@@ -108,10 +108,23 @@ void RunModal(HWND window, HWND owner, HWND focus, const bool& done,
   }
   // The owner is enabled before the dialog goes, so that the activation
   // returns to it and not to another program's window.
-  if (owner) EnableWindow(owner, TRUE);
+  if (ownerEnabled) EnableWindow(owner, TRUE);
   ShowWindow(window, SW_HIDE);
   if (owner) SetActiveWindow(owner);
   if (quit) PostQuitMessage(static_cast<int>(quitCode));
+}
+
+bool PressFocusedButton(HWND window) {
+  HWND focus = GetFocus();
+  if (!focus || !IsChild(window, focus)) return false;
+  wchar_t name[16] = {};
+  GetClassNameW(focus, name, 16);
+  const LONG_PTR kind = GetWindowLongPtrW(focus, GWL_STYLE) & BS_TYPEMASK;
+  if (lstrcmpiW(name, L"Button") != 0 || (kind != BS_PUSHBUTTON && kind != BS_DEFPUSHBUTTON)) {
+    return false;
+  }
+  SendMessageW(focus, BM_CLICK, 0, 0);
+  return true;
 }
 
 void EndModal(HWND window, bool& done) {

@@ -40,6 +40,11 @@ HWND MakeControl(HWND window, const wchar_t* className, const std::wstring& text
 void RunModal(HWND window, HWND owner, HWND focus, const bool& done,
               const std::function<void(const MSG&)>& after = {});
 
+/// Enter in a window without a default button (the dialog keys give it as
+/// IDOK): presses the push button of WINDOW that has the focus, as the
+/// button itself presses on Space. False when no push button has it.
+bool PressFocusedButton(HWND window);
+
 /// Ends the modal loop of WINDOW: sets DONE and wakes the loop (it may be
 /// waiting for a message while a sent one set it).
 void EndModal(HWND window, bool& done);

@@ -11,7 +11,7 @@ namespace kestrova::app::win32 {
 
 namespace {
 
-constexpr wchar_t kClassName[] = L"TKestrovafrmUpdate";
+constexpr wchar_t kClassName[] = L"TfrmUpdate";
 constexpr int kWidth = 676;
 constexpr int kHeight = 351;
 constexpr int kGradientBands = 300;
@@ -163,6 +163,8 @@ LRESULT TfrmUpdate::Impl::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       if ((LOWORD(wParam) == kCloseId && HIWORD(wParam) == BN_CLICKED) ||
           LOWORD(wParam) == IDCANCEL) {
         Button1Click();
+      } else if (LOWORD(wParam) == IDOK) {
+        PressFocusedButton(window);
       }
       return 0;
     case WM_CTLCOLORSTATIC: {

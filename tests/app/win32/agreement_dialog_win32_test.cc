@@ -66,6 +66,7 @@ TEST_F(Win32AgreementDialog, ShowsTheAgreementAndAcceptsOnlyAfterAkceptuje) {
   SIZE client{};
   LONG_PTR extended = 0;
   std::wstring agreement;
+  wchar_t className[32] = {};
   bool firstBold = false;
   bool lastBold = true;
   bool openAfterDisabledNext = false;
@@ -75,6 +76,7 @@ TEST_F(Win32AgreementDialog, ShowsTheAgreementAndAcceptsOnlyAfterAkceptuje) {
     controls = ControlsOf(window);
     client = ClientSize(window);
     extended = GetWindowLongPtrW(window, GWL_EXSTYLE);
+    GetClassNameW(window, className, 32);
     HWND text = GetDlgItem(window, TForm2::kTextId);
     agreement = TextOf(text);
     firstBold = BoldAt(text, 0);
@@ -94,6 +96,7 @@ TEST_F(Win32AgreementDialog, ShowsTheAgreementAndAcceptsOnlyAfterAkceptuje) {
   EXPECT_EQ(client.cx, 794);
   EXPECT_EQ(client.cy, 576);
   EXPECT_TRUE(extended & WS_EX_TOOLWINDOW);
+  EXPECT_STREQ(className, L"TForm2");
 
   struct Expected {
     const wchar_t* text;
@@ -179,6 +182,41 @@ TEST_F(Win32AgreementDialog, AnulujAndTheCloseBoxLeaveItAndTheSelectionStays) {
     SendMessageW(window, WM_COMMAND, IDCANCEL, 0);  // Escape
   }));
   EXPECT_FALSE(nextEnabledAfterRefuse);
+  EXPECT_FALSE(state_.AgreementAccepted);
+}
+
+TEST_F(Win32AgreementDialog, TheKeyboardAlonePassesTheDialog) {
+  TForm2 dialog(state_);
+  const DWORD self = GetCurrentThreadId();
+  int focusAtStart = 0;
+  int focusOnTheGroup = 0;
+  int focusAfterUp = 0;
+  int focusOnNext = 0;
+  ASSERT_TRUE(ShowDriven(dialog, [&](HWND) {
+    focusAtStart = GetDlgCtrlID(FocusOf(self));
+    PressKey(self, VK_TAB);  // to the scroll bar
+    PressKey(self, VK_TAB);  // to the selected radio button
+    focusOnTheGroup = GetDlgCtrlID(FocusOf(self));
+    PressKey(self, VK_UP);  // "Akceptuję", selected as it gets the focus
+    focusAfterUp = GetDlgCtrlID(FocusOf(self));
+    PressKey(self, VK_TAB);
+    focusOnNext = GetDlgCtrlID(FocusOf(self));
+    PressKey(self, VK_RETURN);
+  }));
+  EXPECT_EQ(focusAtStart, TForm2::kTextId);
+  EXPECT_EQ(focusOnTheGroup, TForm2::kRefuseId);
+  EXPECT_EQ(focusAfterUp, TForm2::kAcceptId);
+  EXPECT_EQ(focusOnNext, TForm2::kNextId);
+  EXPECT_TRUE(state_.AgreementAccepted);
+
+  // Escape closes it as "Anuluj" does.
+  state_.AgreementAccepted = false;
+  bool closed = false;
+  ASSERT_TRUE(ShowDriven(dialog, [&](HWND window) {
+    PressKey(self, VK_ESCAPE);
+    closed = WaitUntilClosed(window);
+  }));
+  EXPECT_TRUE(closed);
   EXPECT_FALSE(state_.AgreementAccepted);
 }
 

@@ -119,6 +119,22 @@ inline const SeenControl* FindControl(const std::vector<SeenControl>& controls,
 /// Presses the button ID of WINDOW as a click does.
 inline void Press(HWND window, int id) { SendMessageW(GetDlgItem(window, id), BM_CLICK, 0, 0); }
 
+/// The control of THREAD that has the keyboard.
+inline HWND FocusOf(DWORD thread) {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  return GetGUIThreadInfo(thread, &info) ? info.hwndFocus : nullptr;
+}
+
+/// Presses KEY on the control of THREAD that has the keyboard, as the
+/// keyboard does (a posted key message), and gives the loop time for it.
+inline void PressKey(DWORD thread, WPARAM key) {
+  HWND focus = FocusOf(thread);
+  PostMessageW(focus, WM_KEYDOWN, key, 1);
+  PostMessageW(focus, WM_KEYUP, key, 1 | (1u << 30) | (1u << 31));
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+}
+
 inline SIZE ClientSize(HWND window) {
   RECT client{};
   GetClientRect(window, &client);

@@ -5,6 +5,7 @@
 // runs modally.
 #include "app/win32/folder_picker_win32.h"
 
+#include <commctrl.h>
 #include <gtest/gtest.h>
 #include <shlobj.h>
 
@@ -24,6 +25,26 @@ std::wstring Folded(std::wstring text) {
   return text;
 }
 
+// The name the picker's folder tree shows for its selected folder.
+std::wstring SelectedFolderName(HWND picker) {
+  HWND tree = FindWindowExW(picker, nullptr, L"SysTreeView32", nullptr);
+  for (HWND child = GetWindow(picker, GW_CHILD); !tree && child;
+       child = GetWindow(child, GW_HWNDNEXT)) {
+    tree = FindWindowExW(child, nullptr, L"SysTreeView32", nullptr);
+  }
+  if (!tree) return {};
+  auto* item = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
+  if (!item) return {};
+  wchar_t name[MAX_PATH] = {};
+  TVITEMW look{};
+  look.mask = TVIF_TEXT;
+  look.hItem = item;
+  look.pszText = name;
+  look.cchTextMax = MAX_PATH;
+  SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&look));
+  return name;
+}
+
 class Win32FolderPicker : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -40,19 +61,26 @@ class Win32FolderPicker : public ::testing::Test {
     RemoveDirectoryW(base_.c_str());
   }
 
-  // Opens the picker at INITIAL while a second thread finds it, lets DRIVE
-  // work on it and presses BUTTON.
+  // Opens the picker at INITIAL while a second thread finds it, chooses
+  // SELECT in it (unless empty), waits until the tree shows LEAF selected
+  // (unless empty) and presses BUTTON.
   std::optional<std::string> ChooseDriven(const std::string& initial, const std::wstring& select,
-                                          int button) {
+                                          const std::wstring& leaf, int button) {
     const DWORD self = GetCurrentThreadId();
     std::thread driver([&] {
       HWND picker = WaitForWindow(self, kFolderPickerCaption);
       found_ = picker != nullptr;
       if (!picker) return;
-      Sleep(300);  // the folder tree is filled once the window is up
-      if (!select.empty()) {
-        SendMessageW(picker, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(select.c_str()));
+      // The tree is filled once the window is up: asked again until the
+      // folder shows selected, as a click would leave it.
+      for (int i = 0; i < 50; ++i) {
+        if (!select.empty()) {
+          SendMessageW(picker, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(select.c_str()));
+        }
+        Sleep(100);
+        if (SelectedFolderName(picker).find(leaf) != std::wstring::npos) break;
       }
+      treeShowed_ = SelectedFolderName(picker);
       Press(picker, button);
       if (!WaitUntilClosed(picker)) PostMessageW(picker, WM_COMMAND, IDCANCEL, 0);
     });
@@ -64,12 +92,14 @@ class Win32FolderPicker : public ::testing::Test {
   std::wstring base_;
   std::wstring programs_;
   bool found_ = false;
+  std::wstring treeShowed_;
 };
 
 TEST_F(Win32FolderPicker, OpensAtTheDeepestExistingFolderOfTheChoice) {
   const std::optional<std::string> chosen =
-      ChooseDriven(Narrow(programs_ + L"\\brak\\głębiej"), L"", IDOK);
+      ChooseDriven(Narrow(programs_ + L"\\brak\\głębiej"), L"", L"Programy", IDOK);
   ASSERT_TRUE(found_);
+  EXPECT_EQ(treeShowed_, L"Programy");
   ASSERT_TRUE(chosen);
   EXPECT_EQ(Folded(Wide(*chosen)), Folded(programs_));
 }
@@ -77,18 +107,19 @@ TEST_F(Win32FolderPicker, OpensAtTheDeepestExistingFolderOfTheChoice) {
 TEST_F(Win32FolderPicker, GivesTheChosenFolderAsAWindowsPath) {
   struct Case {
     std::wstring select;
+    std::wstring leaf;  // its name in the tree
     std::wstring expected;
   };
-  for (const Case& c : {Case{programs_, programs_}, Case{L"C:\\", L"C:\\"}}) {
-    const std::optional<std::string> chosen = ChooseDriven("", c.select, IDOK);
+  for (const Case& c : {Case{programs_, L"Programy", programs_}, Case{L"C:\\", L"C:", L"C:\\"}}) {
+    const std::optional<std::string> chosen = ChooseDriven("", c.select, c.leaf, IDOK);
     ASSERT_TRUE(found_);
     ASSERT_TRUE(chosen);
-    EXPECT_EQ(Folded(Wide(*chosen)), Folded(c.expected));
+    EXPECT_EQ(Folded(Wide(*chosen)), Folded(c.expected)) << Narrow(treeShowed_);
   }
 }
 
 TEST_F(Win32FolderPicker, CancellingGivesNothing) {
-  EXPECT_EQ(ChooseDriven(Narrow(programs_), L"", IDCANCEL), std::nullopt);
+  EXPECT_EQ(ChooseDriven(Narrow(programs_), L"", L"", IDCANCEL), std::nullopt);
   EXPECT_TRUE(found_);
 }
 

@@ -111,6 +111,64 @@ TEST(Win32UpdateNotice, ShowsWhatChangedAndZamknijClosesIt) {
     EXPECT_EQ(again.controls.size(), 7u);
   }
   EXPECT_EQ(notice.Showings(), 3);
+
+  // "Zamknij" has the keyboard: Enter closes the notice.
+  const DWORD self = GetCurrentThreadId();
+  int focused = 0;
+  bool closed = false;
+  std::thread driver([&] {
+    HWND window = WaitForWindow(self, kCaption);
+    if (!window) return;
+    focused = GetDlgCtrlID(FocusOf(self));
+    PressKey(self, VK_RETURN);
+    closed = WaitUntilClosed(window);
+    if (!closed) PostMessageW(window, WM_CLOSE, 0, 0);
+  });
+  notice.ShowModal(nullptr);
+  driver.join();
+  EXPECT_EQ(focused, TfrmUpdate::kCloseId);
+  EXPECT_TRUE(closed);
+}
+
+TEST(Win32UpdateNotice, ItsOwnerWaitsDisabledAndComesBack) {
+  SetEnvironmentVariableW(L"KESTROVA_ASSUME", nullptr);
+  if (!CanMakeWindows()) GTEST_SKIP() << "no display: no window can be made";
+  // The wizard's stand-in: a window of the test's thread.
+  HWND owner = CreateWindowExW(0, L"STATIC", L"Setup", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100,
+                               nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+  ASSERT_NE(owner, nullptr);
+  TfrmUpdate notice;
+  const DWORD self = GetCurrentThreadId();
+  bool ownerEnabledMeanwhile = true;
+  HWND ownerSeen = nullptr;
+  wchar_t className[32] = {};
+  std::thread driver([&] {
+    HWND window = WaitForWindow(self, kCaption);
+    if (!window) return;
+    ownerEnabledMeanwhile = IsWindowEnabled(owner);
+    ownerSeen = GetWindow(window, GW_OWNER);
+    GetClassNameW(window, className, 32);
+    Press(window, TfrmUpdate::kCloseId);
+    if (!WaitUntilClosed(window)) PostMessageW(window, WM_CLOSE, 0, 0);
+  });
+  notice.ShowModal(owner);
+  driver.join();
+  EXPECT_FALSE(ownerEnabledMeanwhile);
+  EXPECT_EQ(ownerSeen, owner);
+  EXPECT_STREQ(className, L"TfrmUpdate");
+  EXPECT_TRUE(IsWindowEnabled(owner));
+  EXPECT_FALSE(IsWindowVisible(notice.Window()));
+
+  // An owner that a dialog below had disabled stays disabled.
+  EnableWindow(owner, FALSE);
+  std::thread second([&] {
+    HWND window = WaitForWindow(self, kCaption);
+    if (window) Press(window, TfrmUpdate::kCloseId);
+  });
+  notice.ShowModal(owner);
+  second.join();
+  EXPECT_FALSE(IsWindowEnabled(owner));
+  DestroyWindow(owner);
 }
 
 TEST(Win32UpdateNotice, KestrovaAssumeCountsTheShowingAndShowsNothing) {

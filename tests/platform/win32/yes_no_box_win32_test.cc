@@ -28,15 +28,21 @@ struct SeenBox {
   std::wstring no;
 };
 
-// Waits for the box captioned CAPTION of THREAD, reads its buttons (they are
-// renamed as it is activated) and presses BUTTON.
-SeenBox DriveBox(DWORD thread, const std::wstring& caption, int button,
-                 const std::wstring& expectedYes) {
+// The active window of THREAD.
+HWND ActiveOf(DWORD thread) {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  return GetGUIThreadInfo(thread, &info) ? info.hwndActive : nullptr;
+}
+
+// Waits for the box captioned CAPTION of THREAD, reads its buttons once it
+// is active (they are renamed as it is activated) and presses BUTTON.
+SeenBox DriveBox(DWORD thread, const std::wstring& caption, int button) {
   SeenBox seen;
   HWND box = WaitForWindow(thread, caption);
   if (!box) return seen;
   seen.found = true;
-  for (int i = 0; i < 100 && TextOf(GetDlgItem(box, IDYES)) != expectedYes; ++i) Sleep(20);
+  for (int i = 0; i < 100 && ActiveOf(thread) != box; ++i) Sleep(20);
   seen.yes = TextOf(GetDlgItem(box, IDYES));
   seen.no = TextOf(GetDlgItem(box, IDNO));
   Press(box, button);
@@ -52,7 +58,7 @@ TEST(Win32YesNoBox, TheButtonsSayTakAndNieAndEachGivesItsAnswer) {
   const std::wstring caption = L"Kestrova PRO – usuwanie";
   for (const int button : {IDYES, IDNO}) {
     SeenBox seen;
-    std::thread driver([&] { seen = DriveBox(self, caption, button, L"Tak"); });
+    std::thread driver([&] { seen = DriveBox(self, caption, button); });
     const bool answer = user->AskYesNo("Kestrova PRO – usuwanie",
                                        "Odinstalować program Kestrova PRO?", "Tak", "Nie");
     driver.join();
@@ -65,7 +71,7 @@ TEST(Win32YesNoBox, TheButtonsSayTakAndNieAndEachGivesItsAnswer) {
   // The renaming went with the box: another Yes/No box of the thread keeps
   // the system's words.
   SeenBox later;
-  std::thread driver([&] { later = DriveBox(self, L"Inne pytanie", IDNO, L""); });
+  std::thread driver([&] { later = DriveBox(self, L"Inne pytanie", IDNO); });
   const int answer = MessageBoxW(nullptr, L"?", L"Inne pytanie", MB_YESNO);
   driver.join();
   ASSERT_TRUE(later.found);
