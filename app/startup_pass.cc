@@ -3,10 +3,13 @@
 #include <charconv>
 
 #include "base/messages.h"
+#include "db/settings_location.h"
 #include "install/installation_settings.h"
 #include "install/registry_settings.h"
 #include "install/service_control.h"
 #include "platform/facilities.h"
+#include "platform/file_system.h"
+#include "platform/machine.h"
 #include "platform/program_runner.h"
 #include "platform/user_interaction.h"
 
@@ -31,6 +34,14 @@ void ServiceMode(InstallationSteps& steps, logs::InstallLog* log) {
     // The service program registers itself from the current directory.
     programs->WinExec(kServiceRegistration, pf::ShowState::Hidden);
   }
+}
+
+/// Whether the installed product's settings database is still in its data
+/// directory. The product key outlives a removal (its "Wersja" stays), so a
+/// repair over a removed product finds the version but none of the data.
+bool InstalledDataPresent() {
+  const std::string path = db::InterfaceSettingsPath();
+  return !path.empty() && pf::PathExists(pf::HostPath(path));
 }
 
 }  // namespace
@@ -77,7 +88,11 @@ StartupOutcome RunStartupPass(const std::vector<std::string>& arguments, RunStat
       break;
     case RunMode::Repair:
       state.RepairMode = true;
-      if (InstalledVersion(log) > kRepairThreshold) state.FullInstall = false;
+      // A repair keeps the installed data and downloads none; over a
+      // removed product there is nothing to keep, so it installs in full.
+      if (InstalledVersion(log) > kRepairThreshold && InstalledDataPresent()) {
+        state.FullInstall = false;
+      }
       outcome.hideTaskbar = true;
       break;
     case RunMode::Wizard:

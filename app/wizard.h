@@ -107,7 +107,7 @@ class TForm1 : public QWidget, public WizardSurface {
   std::function<std::optional<std::string>()> pickFolder;
   /// The machine's drives ("C:\", ...) an installation directory may lie on;
   /// a test puts a stand-in here.
-  std::function<std::vector<std::string>()>& machineDrives = flow_.machineDrives;
+  std::function<std::vector<std::string>()> machineDrives;
   /// The save dialog of "Zapisz log"; gives a host file path, nullopt when
   /// cancelled.
   std::function<std::optional<std::string>()> pickLogFile;
@@ -130,6 +130,7 @@ class TForm1 : public QWidget, public WizardSurface {
   std::optional<std::string> PickFolder(const std::string& initial) override;
   std::optional<std::string> PickLogFile(const std::string& folder, const std::string& fileName,
                                          const std::string& filter) override;
+  std::vector<std::string> MachineDrives() const override;
   void StartTimer(const std::string& name) override;
   void StopTimer(const std::string& name) override;
   void Focus(const std::string& control, bool byKeyboard) override;

@@ -8,7 +8,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -115,10 +114,6 @@ class WizardFlow : public InstallationView {
   /// Writes the install log to HOST_PATH (SavedLogText), replacing the file
   /// whole; false when it could not be written.
   bool SaveLog(const std::string& hostPath);
-
-  /// The machine's drives ("C:\", ...) an installation directory may lie
-  /// on; a test puts a stand-in here (platform::MachineDrives() otherwise).
-  std::function<std::vector<std::string>()> machineDrives;
 
   // The view of the installation driver.
   install::InstallationChoices Choices() const override;

@@ -10,7 +10,6 @@
 #include "install/registry_settings.h"
 #include "net/system_proxy.h"
 #include "platform/facilities.h"
-#include "platform/machine_folders.h"
 #include "platform/user_interaction.h"
 
 namespace kestrova::app {
@@ -55,8 +54,7 @@ void WizardFlow::Dalej1Click() {
   const bool advanced = model_.Ticked("cbAdv");
   std::optional<std::string> problem;
   if (advanced) {
-    problem =
-        InstallFolderProblem(folder, machineDrives ? machineDrives() : platform::MachineDrives());
+    problem = InstallFolderProblem(folder, surface_.MachineDrives());
   }
   if (problem) {
     platform::Os().user->ShowMessage(platform::MessageKind::Error, "Instalator", *problem);

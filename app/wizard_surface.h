@@ -8,6 +8,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "net/group_choices.h"
 
@@ -48,6 +49,9 @@ class WizardSurface {
   virtual std::optional<std::string> PickLogFile(const std::string& folder,
                                                  const std::string& fileName,
                                                  const std::string& filter) = 0;
+  /// The machine's drives ("C:\", ...), the ones the folder picker shows:
+  /// an installation directory typed on another is refused.
+  virtual std::vector<std::string> MachineDrives() const = 0;
 
   // Timers, focus and the window.
   /// Starts or stops the timer NAME of the timer table (WizardTimers());

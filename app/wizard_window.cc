@@ -12,6 +12,7 @@
 #include "app/wizard.h"
 #include "platform/file_system.h"
 #include "platform/machine.h"
+#include "platform/machine_folders.h"
 
 namespace kestrova::app {
 
@@ -50,6 +51,10 @@ std::optional<std::string> TForm1::PickLogFile(const std::string& folder,
   std::string path = *picked;
   if (path.back() != '\\') path += '\\';
   return platform::PathText(platform::HostPath(path + dialog.FileName()));
+}
+
+std::vector<std::string> TForm1::MachineDrives() const {
+  return machineDrives ? machineDrives() : platform::MachineDrives();
 }
 
 void TForm1::StartTimer(const std::string& name) { Timer(name.c_str())->start(); }

@@ -122,16 +122,22 @@ void TPobieracz::Execute() {
 // plain file into an encrypted one (or back) by replacing it; the wizard's
 // connection would then go on with the replaced file, and what it wrote
 // afterwards would be lost. So the opening runs on the main thread, between
-// two of the wizard's statements, and the wizard's connection is reopened
-// with the key the file now has.
+// two of the wizard's statements, with the wizard's connection closed while
+// the file may be replaced (Windows replaces no file another connection
+// holds open), and reopened afterwards with the key the file now has.
 void TPobieracz::OpenConnection() {
   mainThread_.RunAndWait([this] {
+    // Never inside one of the wizard's transactions, which closing would
+    // roll back: the file then stays as it is found.
+    const bool released = wizardDb_ && wizardDb_->Connected() && wizardDb_->TransactionDepth() == 0;
+    if (released) wizardDb_->Close();
     db::OtworzUstawienia(db_, settings_.dataDir, settings_.databaseKey, &log_);
-    if (!wizardDb_ || !wizardDb_->Connected() || !db_.Connected()) return;
-    if (wizardDb_->DatabaseName() != db_.DatabaseName()) return;
-    if (wizardDb_->HasPassword() == db_.HasPassword()) return;
+    if (!wizardDb_ || (!released && !wizardDb_->Connected())) return;
     try {
-      wizardDb_->SetPassword(db_.HasPassword() ? settings_.databaseKey : std::string());
+      if (db_.Connected() && wizardDb_->DatabaseName() == db_.DatabaseName()) {
+        wizardDb_->SetPassword(db_.HasPassword() ? settings_.databaseKey : std::string());
+      }
+      if (released) wizardDb_->Open();
     } catch (const std::exception& e) {
       log_.Failure(std::string("EXCEPT Line 4932: ") + e.what());
     }

@@ -1,6 +1,7 @@
 #include "platform/windows_names.h"
 
 #include <string>
+#include <vector>
 
 namespace kestrova::platform {
 namespace {
@@ -52,5 +53,33 @@ bool WindowsRefusesName(std::string_view name) {
   }
   return IsDeviceName(name);
 }
+
+void SplitWindowsPath(std::string_view path, char& drive, std::vector<std::string>& parts) {
+  drive = 'c';
+  if (path.size() >= 2 && path[1] == ':' &&
+      ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'))) {
+    drive = static_cast<char>(path[0] | 0x20);
+    path.remove_prefix(2);
+  }
+  std::string part;
+  auto flush = [&] {
+    if (part.empty() || part == ".") {
+    } else if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else {
+      parts.push_back(part);
+    }
+    part.clear();
+  };
+  for (char c : path) {
+    if (c == '\\' || c == '/')
+      flush();
+    else
+      part += c;
+  }
+  flush();
+}
+
+std::string RefusedComponent(const std::string& name) { return name + std::string(256, '#'); }
 
 }  // namespace kestrova::platform

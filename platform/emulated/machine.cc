@@ -16,40 +16,6 @@ namespace {
 std::mutex g_machine_mutex;
 fs::path g_root;
 
-// Splits a Windows path into its drive letter (lower case, 'c' when none)
-// and its components, resolving "." and "..".
-void SplitWindowsPath(std::string_view path, char& drive, std::vector<std::string>& parts) {
-  drive = 'c';
-  if (path.size() >= 2 && path[1] == ':' &&
-      ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'))) {
-    drive = static_cast<char>(path[0] | 0x20);
-    path.remove_prefix(2);
-  }
-  std::string part;
-  auto flush = [&] {
-    if (part.empty() || part == ".") {
-    } else if (part == "..") {
-      if (!parts.empty()) parts.pop_back();
-    } else {
-      parts.push_back(part);
-    }
-    part.clear();
-  };
-  for (char c : path) {
-    if (c == '\\' || c == '/')
-      flush();
-    else
-      part += c;
-  }
-  flush();
-}
-
-// A name Windows refuses names nothing on the machine either: it stands as a
-// component longer than any name the host's file systems take (NAME_MAX is
-// 255 bytes), so that every operation on the path fails (looking it up,
-// making, opening, removing) and nothing lands in an ordinary folder.
-std::string RefusedComponent(const std::string& name) { return name + std::string(256, '#'); }
-
 // ROOT taken from the folder the program started in: the setup changes its
 // current folder later, and a relative root would then name another machine.
 fs::path Absolute(const fs::path& root) {

@@ -25,42 +25,6 @@ std::string PathBesideFile(const fs::path& file, const std::string& name) {
   return win32::PathUtf8(file.parent_path() / path);
 }
 
-fs::path AbsolutePath(const fs::path& path) {
-  std::error_code ec;
-  fs::path absolute = fs::absolute(path, ec);
-  return ec ? path : absolute;
-}
-
-std::optional<std::string> ReadWholeFile(const fs::path& path) {
-  std::error_code error;
-  HostFile file = HostFile::OpenForRead(path, error);
-  if (!file.IsOpen()) return std::nullopt;
-  std::string content;
-  char buffer[64 * 1024];
-  while (true) {
-    std::optional<size_t> got = file.Read(buffer, sizeof buffer, error);
-    if (!got) return std::nullopt;
-    if (*got == 0) return content;
-    content.append(buffer, *got);
-  }
-}
-
-std::optional<std::string> ReadFileStart(const fs::path& path, std::size_t count) {
-  std::error_code error;
-  HostFile file = HostFile::OpenForRead(path, error);
-  if (!file.IsOpen()) return std::nullopt;
-  std::string content(count, '\0');
-  std::size_t have = 0;
-  while (have < count) {
-    std::optional<size_t> got = file.Read(content.data() + have, count - have, error);
-    if (!got) return std::nullopt;
-    if (*got == 0) break;
-    have += *got;
-  }
-  content.resize(have);
-  return content;
-}
-
 std::optional<std::string> ReadFileFrom(const fs::path& path, std::uint64_t offset) {
   std::error_code error;
   HostFile file = HostFile::OpenForRead(path, error);
@@ -78,13 +42,6 @@ std::optional<std::string> ReadFileFrom(const fs::path& path, std::uint64_t offs
     if (*got == 0) return content;
     content.append(buffer, *got);
   }
-}
-
-bool AppendToFile(const fs::path& path, std::string_view bytes, std::error_code& error) {
-  HostFile file = HostFile::OpenForAppend(path, HostFile::kDefaultMode, error);
-  if (!file.IsOpen()) return false;
-  if (!file.WriteAll(bytes.data(), bytes.size(), error)) return false;
-  return file.Close(error);
 }
 
 namespace {
@@ -142,11 +99,6 @@ bool EnsureDirectory(const fs::path& path, std::error_code& error) {
               ? std::make_error_code(std::errc::not_a_directory)
               : win32::LastError();
   return false;
-}
-
-bool EnsureDirectory(const fs::path& path) {
-  std::error_code ignored;
-  return EnsureDirectory(path, ignored);
 }
 
 bool EnsureOneDirectory(const fs::path& path) {
@@ -223,13 +175,6 @@ std::optional<std::vector<fs::path>> FolderEntries(const fs::path& path) {
   } while (::FindNextFileW(search, &found));
   ::FindClose(search);
   return entries;
-}
-
-bool WriteWholeFile(const fs::path& path, std::string_view bytes, std::error_code& error) {
-  HostFile file = HostFile::CreateTruncate(path, HostFile::kDefaultMode, error);
-  if (!file.IsOpen()) return false;
-  if (!file.WriteAll(bytes.data(), bytes.size(), error)) return false;
-  return file.Close(error);
 }
 
 bool HostPathThroughLink(const fs::path& path) {

@@ -22,39 +22,6 @@ namespace {
 std::mutex g_machine_mutex;
 std::optional<fs::path> g_root;
 
-// Splits a Windows path into its drive letter (lower case, 'c' when none)
-// and its components, resolving "." and "..".
-void SplitWindowsPath(std::string_view path, char& drive, std::vector<std::string>& parts) {
-  drive = 'c';
-  if (path.size() >= 2 && path[1] == ':' &&
-      ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'))) {
-    drive = static_cast<char>(path[0] | 0x20);
-    path.remove_prefix(2);
-  }
-  std::string part;
-  auto flush = [&] {
-    if (part.empty() || part == ".") {
-    } else if (part == "..") {
-      if (!parts.empty()) parts.pop_back();
-    } else {
-      parts.push_back(part);
-    }
-    part.clear();
-  };
-  for (char c : path) {
-    if (c == '\\' || c == '/')
-      flush();
-    else
-      part += c;
-  }
-  flush();
-}
-
-// A name Windows refuses ("CON", "a?") would reach a device or fail in ways
-// of its own: it stands as a component longer than any name a volume takes,
-// so that every operation on the path fails and nothing is made of it.
-std::string RefusedComponent(const std::string& name) { return name + std::string(256, '#'); }
-
 fs::path Absolute(const fs::path& root) {
   std::error_code ec;
   fs::path absolute = fs::absolute(root, ec);

@@ -5,14 +5,17 @@
 // qt_test_application.h.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/installation_steps.h"
+#include "db/settings_location.h"
 #include "platform/facilities.h"
 #include "platform/host_processes.h"
+#include "platform/machine.h"
 #include "platform/user_interaction.h"
 #include "support/fakes/fake_clock.h"
 #include "support/fakes/fake_processes.h"
@@ -20,6 +23,7 @@
 #include "support/fakes/fake_windows.h"
 #include "support/fakes/memory_registry.h"
 #include "support/fakes/recording_user_interaction.h"
+#include "support/host_files.h"
 
 namespace kestrova::testing_support {
 
@@ -44,6 +48,16 @@ struct FakeMachine {
     return value ? *value : std::string("<none>");
   }
 };
+
+/// An installed product's settings.db in its data directory on the current
+/// machine (the setup's own facilities in force): what a repair keeps.
+inline void PlaceInstalledSettings() {
+  const std::string settings = db::InterfaceSettingsPath();
+  if (settings.empty()) return;
+  const std::filesystem::path host = platform::HostPath(settings);
+  std::filesystem::create_directories(host.parent_path());
+  WriteHostFile(host, "SQLite format 3");
+}
 
 /// Steps that record their names in CALLS and answer as set.
 class RecordingSteps : public app::InstallationSteps {

@@ -4,6 +4,7 @@
 
 #include "app_test_support.h"
 #include "install/installation_settings.h"
+#include "support/scratch_machine.h"
 
 namespace kestrova::app {
 namespace {
@@ -49,6 +50,7 @@ TEST(StartupPassTest, RunModesAndTheOlderVersionRefusal) {
     bool quit, start, repair, full;
     int boxes;  // error boxes shown
     std::vector<std::string> calls;
+    bool data = true;  // the installed product's settings.db is there
   } cases[] = {
       {{}, "", true, false, false, false, true, 0, {}},
       {{}, "82", true, false, false, false, true, 0, {}},
@@ -57,6 +59,10 @@ TEST(StartupPassTest, RunModesAndTheOlderVersionRefusal) {
       {{"/Repair"}, "70", true, false, true, true, false, 0, {}},
       {{"/Repair"}, "82", true, false, true, true, false, 0, {}},
       {{"/Repair"}, "83", true, true, false, true, false, 1, {}},
+      // A removed product leaves its version in the product key but no data:
+      // the repair installs in full, the data download with it.
+      {{"/Repair"}, "82", true, false, true, true, true, 0, {}, false},
+      {{"/Repair"}, "70", true, false, true, true, true, 0, {}, false},
       {{"/Repair", "UNINSTALL"}, "", true, false, true, true, true, 0, {}},
       {{"/repair"}, "", true, false, false, false, true, 0, {}},
       {{"UNINSTALL"}, "70", true, true, false, false, true, 0, {"Deinstall(full)"}},
@@ -68,9 +74,11 @@ TEST(StartupPassTest, RunModesAndTheOlderVersionRefusal) {
   for (const Case& c : cases) {
     SCOPED_TRACE((c.arguments.empty() ? std::string("(none)") : c.arguments[0]) + " over " +
                  c.installed);
+    testing_support::ScratchMachine scratch;
     FakeMachine machine;
     machine.user.answer = c.answer;
     if (!c.installed.empty()) machine.SetProduct("Wersja", c.installed);
+    if (c.data) testing_support::PlaceInstalledSettings();
     RecordingSteps steps;
     RunState state;
     state.DiagnosticMode = true;  // the pass starts from the initial values

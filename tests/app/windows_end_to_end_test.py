@@ -20,6 +20,7 @@ Aktualizator.exe as not arrived.
 """
 
 import argparse
+import hashlib
 import os
 import re
 import shutil
@@ -184,10 +185,11 @@ class WineMachine:
         for option in ("-k", "-w"):
             run_to_file(["wineserver", option], env, self.out, 60)
 
-    def setup(self, argument, host):
+    def setup(self, argument, host, extra=None):
         return self.wine(os.path.join(self.windows_bin, "Instalator.exe"), argument,
                          env={"KESTROVA_ASSUME": "yes", "KESTROVA_DATA_SERVER": host,
-                              "KESTROVA_TEST_FINISH_DELAY_MS": "200"}, timeout=300)
+                              "KESTROVA_TEST_FINISH_DELAY_MS": "200", **(extra or {})},
+                         timeout=300)
 
     def query(self, key):
         """The values of KEY as a 32-bit program sees them; None when the
@@ -291,6 +293,67 @@ def settings_rows(path):
     finally:
         db.close()
     return groups, index, fetched
+
+
+# The pass phrase of the encrypted runs, and the database key the product
+# makes of it: the MD5 of its Windows-1250 bytes in upper-case hexadecimal
+# digits.
+PASS_PHRASE = "Haslo-Testowe-7"
+DATABASE_KEY = hashlib.md5(PASS_PHRASE.encode("cp1250")).hexdigest().upper()
+PLAIN_HEADER = b"SQLite format 3\0"
+
+
+def sqlcipher(path, statements, out_path):
+    """Runs STATEMENTS in Debian's sqlcipher shell on PATH; its exit code and
+    output."""
+    with open(out_path + ".sql", "w") as script:
+        script.write(statements)
+    with open(out_path + ".sql") as script:
+        completed = subprocess.run(["sqlcipher", "-batch", "-bail", path], stdin=script,
+                                   stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=60)
+    return completed.returncode, completed.stdout.decode("utf-8", "replace")
+
+
+def decrypted_copy(path, key, copy, out_path):
+    """A plain copy of the encrypted settings.db PATH made by Linux sqlcipher
+    with KEY; None with the shell's output when it cannot be read."""
+    if os.path.exists(copy):
+        os.remove(copy)
+    status, text = sqlcipher(path, "PRAGMA key='%s';\nATTACH DATABASE '%s' AS plain KEY '';\n"
+                             "SELECT sqlcipher_export('plain');\nDETACH DATABASE plain;\n"
+                             % (key, copy), out_path)
+    return (copy if status == 0 else None), text
+
+
+def check_encrypted_settings(checks, wine, host, work, plain_rows):
+    """A new installation wishing its settings encrypted ("Encrypt" = "1"):
+    the Windows setup's settings.db is encrypted with the key of the
+    installation's pass phrase, opens in Linux sqlcipher with that key and
+    holds what the plain one held, and no other key opens it. The removal
+    afterwards takes it away."""
+    settings = wine.host_path(DATA + "Settings\\settings.db")
+    out = os.path.join(work, "sqlcipher.out")
+    wine.wine("reg", "add", "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion", "/v",
+              "Encrypt", "/t", "REG_SZ", "/d", "1", "/f")
+    secret = {"KESTROVA_DB_PASSPHRASE": PASS_PHRASE}
+    status, text = wine.setup("/Repair", host, secret)
+    checks.expect(status == 3, "windows, encrypted: /Repair ended %d: %s" % (status, text))
+    if not checks.expect(os.path.isfile(settings), "windows, encrypted: no settings.db", "files"):
+        return
+    checks.expect(read_bytes(settings)[:16] != PLAIN_HEADER,
+                  "windows: settings.db is not encrypted when it is wished so", "files")
+    copy, text = decrypted_copy(settings, DATABASE_KEY, os.path.join(work, "from-windows.db"), out)
+    checks.expect(copy is not None and settings_rows(copy) == plain_rows,
+                  "windows: the encrypted settings.db does not open in Linux sqlcipher with the "
+                  "installation's key as the plain one was: %s" % text, "files")
+    status, text = sqlcipher(settings, "PRAGMA key='%s';\nSELECT count(*) FROM LstGrp;\n"
+                             % hashlib.md5(b"inny").hexdigest(), out)
+    checks.expect(status != 0, "windows: the encrypted settings.db opens with another key",
+                  "files")
+    status, text = wine.setup("UNINSTALL", host, secret)
+    checks.expect(status == 0, "windows, encrypted: UNINSTALL ended %d: %s" % (status, text))
+    checks.expect(not os.path.exists(settings),
+                  "windows, encrypted: settings.db stays after the removal", "files")
 
 
 def start_server(linux_bin, work):
@@ -425,8 +488,10 @@ def main():
                 checks.expect(status == 0, "%s: kvdata check of the Windows data.db: %s"
                               % (group, text), "files")
         key = data + "settings/settings.db"
+        plain_rows = None
         if checks.expect(key in windows_files, "windows: no settings.db", "files"):
-            checks.expect(settings_rows(windows_files[key]) == settings_rows(linux_files[key]),
+            plain_rows = settings_rows(windows_files[key])
+            checks.expect(plain_rows == settings_rows(linux_files[key]),
                           "windows: settings.db holds other groups or index rows", "files")
 
         # The shortcuts, read by the shell.
@@ -495,6 +560,10 @@ def main():
                        "ProgramData/Kestrova/Data", "ProgramData/Kestrova/Settings"):
             checks.expect(not os.path.exists(os.path.join(wine.drive_c, folder)),
                           "windows: the folder %s stays after the removal" % folder, "files")
+
+        # A new installation that wishes its settings encrypted.
+        if plain_rows is not None:
+            check_encrypted_settings(checks, wine, host, work, plain_rows)
         completed = True
     finally:
         linux.stop_programs()

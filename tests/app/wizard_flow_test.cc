@@ -18,6 +18,7 @@
 #include "platform/file_system.h"
 #include "support/host_files.h"
 #include "support/scratch_machine.h"
+#include "wizard_model_test.h"
 
 namespace kestrova::app {
 namespace {
@@ -25,19 +26,6 @@ namespace {
 using testing_support::FakeMachine;
 using testing_support::RecordingSteps;
 using Names = std::vector<std::string>;
-
-/// Text measured as a toolkit would roughly: 7 pixels a character, lines of
-/// 15 pixels, wrapped at the width.
-class CharacterMeasure : public TextMeasure {
- public:
-  Rect FittedSize(const ControlRow&, const std::string& text) override {
-    return {0, 0, static_cast<int>(text.size()) * 7, 15};
-  }
-  int WrappedHeight(const ControlRow&, const std::string& text, int width) override {
-    const int perLine = width / 7;
-    return 15 * static_cast<int>((text.size() + perLine - 1) / perLine);
-  }
-};
 
 /// A window that keeps nothing but what it was asked, and answers the
 /// dialogs as set.
@@ -65,6 +53,7 @@ class RecordingSurface : public WizardSurface {
     logDialog = {folder, fileName, filter};
     return logFile;
   }
+  Names MachineDrives() const override { return {"C:\\", "D:\\"}; }
   void StartTimer(const std::string& name) override { running[name] = true; }
   void StopTimer(const std::string& name) override { running[name] = false; }
   void Focus(const std::string& control, bool byKeyboard) override {
@@ -138,7 +127,6 @@ class WizardFlowTest : public ::testing::Test {
     steps.components = {"Kestro.zip"};
     surface.model = &flow.Model();
     flow.Model().SetMeasure(&measure);
-    flow.machineDrives = [] { return Names{"C:\\", "D:\\"}; };
   }
 
   const WizardModel& Model() const { return flow.Model(); }
@@ -336,9 +324,12 @@ TEST_F(WizardFlowTest, AStoppedInstallationOffersOnlyZamknij) {
 }
 
 TEST_F(WizardFlowTest, RepairInstallsAtOnceHidesAndClosesAfterTheNotice) {
+  // A repair over an installed product that keeps its data.
   machine.SetProduct("Wersja", "70");
+  testing_support::PlaceInstalledSettings();
   flow.FormCreate({"/Repair"});
   EXPECT_TRUE(flow.State().RepairMode);
+  EXPECT_FALSE(flow.State().FullInstall);
   EXPECT_EQ(surface.agreements, 0);
   EXPECT_TRUE(steps.Called("StartDownload"));
   EXPECT_TRUE(surface.Running("THide"));
@@ -401,11 +392,6 @@ TEST_F(WizardFlowTest, TheLogIsShownEditedAndSavedInCp1250) {
   // A second "Pokaz log" takes the view away.
   flow.Press(WizardAction::ShowLog);
   EXPECT_FALSE(Model().Visible("Memo4"));
-}
-
-TEST_F(WizardFlowTest, ThePickedFolderGetsKestrova) {
-  EXPECT_EQ(InstallDirForPickedFolder("D:\\"), "D:\\Kestrova\\");
-  EXPECT_EQ(InstallDirForPickedFolder("D:\\Programy"), "D:\\Programy\\Kestrova\\");
 }
 
 }  // namespace

@@ -8,23 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "wizard_model_test.h"
+
 namespace kestrova::app {
 namespace {
 
 using Names = std::vector<std::string>;
-
-/// Text measured as a toolkit would roughly: 7 pixels a character, lines of
-/// 15 pixels, wrapped at the width.
-class CharacterMeasure : public TextMeasure {
- public:
-  Rect FittedSize(const ControlRow&, const std::string& text) override {
-    return {0, 0, static_cast<int>(text.size()) * 7, 15};
-  }
-  int WrappedHeight(const ControlRow&, const std::string& text, int width) override {
-    const int perLine = width / 7;
-    return 15 * static_cast<int>((text.size() + perLine - 1) / perLine);
-  }
-};
 
 class WizardModelTest : public ::testing::Test {
  protected:

@@ -934,6 +934,7 @@ TEST_F(WizardTest, TheEarlierVersionIsSetAsideAndPutBackAroundTheSteps) {
     FakeMachine local;
     testing_support::ScratchMachine scratch;
     local.SetProduct("Wersja", c.installed);
+    testing_support::PlaceInstalledSettings();
     RecordingSteps localSteps;
     localSteps.recordSetAside = true;
     localSteps.usunStarePliki = !c.stop;
@@ -957,6 +958,7 @@ TEST_F(WizardTest, RepairRunsWithoutInputAndClosesItself) {
     testing_support::ScratchMachine scratch;
     if (!c.installed.empty()) local.SetProduct("Wersja", c.installed);
     local.SetProduct("Katalog", "D:\\Gdzie\\Indziej\\");
+    testing_support::PlaceInstalledSettings();
     RecordingSteps localSteps;
     TForm1 form(localSteps, run);
     TfrmUpdate localNotice;
