@@ -6,6 +6,7 @@
 #include "app/win32/update_notice_win32.h"
 #include "platform/file_system.h"
 #include "platform/machine.h"
+#include "platform/machine_folders.h"
 
 namespace kestrova::app::win32 {
 
@@ -84,6 +85,10 @@ std::optional<std::string> Win32Wizard::PickLogFile(const std::string& folder, c
   const std::string hostFolder = platform::PathText(platform::HostPath(folder));
   if (pickLogFile) return pickLogFile(hostFolder);
   return ChooseLogFile(window_.Handle(), hostFolder);
+}
+
+std::vector<std::string> Win32Wizard::MachineDrives() const {
+  return machineDrives ? machineDrives() : platform::MachineDrives();
 }
 
 void Win32Wizard::Focus(const std::string& control, bool byKeyboard) {

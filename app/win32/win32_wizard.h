@@ -40,6 +40,8 @@ class Win32Wizard : public WizardSurface {
   /// The folder picker and the save dialog; a test may put stand-ins here.
   std::function<std::optional<std::string>(const std::string& initial)> pickFolder;
   std::function<std::optional<std::string>(const std::string& folder)> pickLogFile;
+  /// The machine's drives; a test may put a stand-in here.
+  std::function<std::vector<std::string>()> machineDrives;
 
   // The flow's surface.
   void Render() override { window_.Render(); }
@@ -50,6 +52,7 @@ class Win32Wizard : public WizardSurface {
   std::optional<std::string> PickFolder(const std::string& initial) override;
   std::optional<std::string> PickLogFile(const std::string& folder, const std::string& fileName,
                                          const std::string& filter) override;
+  std::vector<std::string> MachineDrives() const override;
   void StartTimer(const std::string& name) override { window_.StartTimer(name); }
   void StopTimer(const std::string& name) override { window_.StopTimer(name); }
   void Focus(const std::string& control, bool byKeyboard) override;
