@@ -148,18 +148,17 @@ class WindowsWizardGuiTest(unittest.TestCase):
             shutil.copyfile(path, os.path.join(OPTIONS.pictures, picture + ".png"))
         return path
 
-    def accept_agreement(self, picture=None):
+    def accept_agreement_by_keyboard(self, picture=None):
         x = self.session.x
         agreement = x.find_window("Umowa Licencyjna.")
         self.assertEqual(x.title(agreement), "Umowa Licencyjna.")
         time.sleep(0.8)
         if picture:
             self.shot("agreement", agreement, picture)
-        # "Akceptuję", then "Dalej >>>" (places on the dialog's window as
-        # Wine draws it, its caption included). The dialog takes no keys
-        # sent from outside under Wine: it is clicked.
-        x.click(agreement, 316, 555)
-        x.click(agreement, 739, 575)
+        # From the text Tab goes to its scroll bar, then to the selected radio
+        # button ("Nie Akceptuję !!!"); Up selects "Akceptuję", Tab goes on to
+        # "Dalej >>>", Enter presses it.
+        x.keys("Tab", "Tab", "Up", "Tab", "Return")
         x.window_gone("Umowa Licencyjna.")
 
     def wait_for_finish_page(self, window, timeout=180):
@@ -214,7 +213,7 @@ class WindowsWizardGuiTest(unittest.TestCase):
         x.keys("Tab", "Tab")
         self.shot("page1-focus", window)
         x.keys("Return")
-        self.accept_agreement("windows-umowa")
+        self.accept_agreement_by_keyboard("windows-umowa")
         time.sleep(2)
         self.shot("download", window, "windows-prosta-6-pobieranie")
         self.wait_for_finish_page(window)
@@ -231,7 +230,7 @@ class WindowsWizardGuiTest(unittest.TestCase):
         window = self.session.start_wizard()
         self.session.click(window, *ADVANCED_BOX)
         self.session.click(window, *SLOT)  # "instaluj >>>"
-        self.accept_agreement()
+        self.accept_agreement_by_keyboard()
         time.sleep(0.8)
         self.shot("page2", window, "windows-zaawansowana-2-skroty-i-katalog")
         # The folder picker opens at the choice's deepest folder that exists
@@ -276,7 +275,7 @@ class WindowsWizardGuiTest(unittest.TestCase):
         x = self.session.x
         window = self.session.start_wizard(delay_ms=1000)
         x.keys("Tab", "Tab", "Return")
-        self.accept_agreement()
+        self.accept_agreement_by_keyboard()
         deadline = time.monotonic() + 60
         while self.session.requests("get_zip_dane_pro.php") == 0:
             self.assertLess(time.monotonic(), deadline, "no archive was asked for")
@@ -307,7 +306,7 @@ class WindowsWizardGuiTest(unittest.TestCase):
         self.assertEqual(x.title(notice), "Aktualizacja")
         time.sleep(0.8)
         self.shot("notice", notice, "windows-aktualizacja")
-        x.click(notice, 617, 349)  # "Zamknij" (keys sent from outside do not reach it)
+        x.keys("Return")  # "Zamknij"
         x.window_gone("Aktualizacja")
         time.sleep(0.8)
         self.shot("log", window, "windows-log-instalacji")
