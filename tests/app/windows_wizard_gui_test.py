@@ -90,18 +90,20 @@ class WizardSession:
         except OSError:
             return 0
 
-    def start_wizard(self, delay_ms=2000):
+    def start_wizard(self, delay_ms=2000, arguments=(), title="Setup"):
         env = {"KESTROVA_WINE_DISPLAY": "1", "WINEDEBUG": "-all", "WINEPREFIX": self.wine.prefix,
                "KESTROVA_DATA_SERVER": self.host, "KESTROVA_TEST_FINISH_DELAY_MS": str(delay_ms)}
         self.out = open(os.path.join(self.work, "setup.out"), "wb")
         full = dict(self.x.env, **env)
         self.setup = subprocess.Popen(
             ["bash", e2e.WINE_RUN, "--prefix", self.wine.prefix,
-             os.path.join(self.wine.windows_bin, "Instalator.exe")],
+             os.path.join(self.wine.windows_bin, "Instalator.exe"), *arguments],
             env=full, stdin=subprocess.DEVNULL, stdout=self.out, stderr=subprocess.STDOUT,
             start_new_session=True)
-        window = self.x.find_window("Setup", 60)
+        window = self.x.find_window(title, 120)
         time.sleep(1.5)
+        if title != "Setup":
+            return window
         # The window's inside: Wine draws the tool window's frame and caption.
         _, _, width, height = self.x.geometry(window)
         border = (width - 605) // 2
@@ -313,6 +315,19 @@ class WindowsWizardGuiTest(unittest.TestCase):
         # Alt+F4 does what page 1's "zamknij" does.
         x.keys("alt+F4")
         self.assertEqual(self.session.setup.wait(60), 0)
+
+    def test_repair_on_a_display_ends_with_the_update_notice(self):
+        # As on Linux: no wizard; the installation runs by itself and the
+        # update notice is the one window shown.
+        self.session = WizardSession("repair")
+        x = self.session.x
+        notice = self.session.start_wizard(delay_ms=200, arguments=["/Repair"],
+                                           title="Aktualizacja")
+        self.assertEqual(x.windows("Setup"), [])
+        x.activate(notice)
+        x.keys("Return")
+        self.assertEqual(self.session.setup.wait(60), 3)
+        self.check_machine()
 
 
 def main():
