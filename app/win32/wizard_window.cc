@@ -23,42 +23,11 @@ constexpr UINT kFirstMenuId = 1000;
 constexpr UINT_PTR kFocusSubclass = 1;
 constexpr int kGlyphOverhang = 2;
 
-// The two main buttons as the Qt view styles them.
-constexpr COLORREF kGlowTop = RGB(0x5d, 0x8f, 0xe8);
-constexpr COLORREF kGlowMiddle = RGB(0x2a, 0x5b, 0xc0);
-constexpr COLORREF kGlowBottom = RGB(0x1d, 0x3f, 0x8c);
-constexpr COLORREF kGlowEdge = RGB(0x8f, 0xb8, 0xff);
-constexpr COLORREF kGlowDisabled = RGB(0x4a, 0x5a, 0x7a);
-constexpr COLORREF kGlowDisabledText = RGB(0xb0, 0xb8, 0xc8);
-// The frame round the focused control, plain on the blue.
-constexpr COLORREF kFocusFrame = RGB(255, 255, 128);
-
-COLORREF Rgb(const Colour& colour) { return RGB(colour.red, colour.green, colour.blue); }
-
 std::string FontKey(const FontStyle& style) {
   return std::string(style.face) + "/" + std::to_string(style.pixels) + "/" +
          std::to_string(style.weight) + (style.italic ? "i" : "");
 }
 
-TRIVERTEX Vertex(int x, int y, COLORREF colour) {
-  TRIVERTEX vertex{};
-  vertex.x = x;
-  vertex.y = y;
-  vertex.Red = static_cast<COLOR16>(GetRValue(colour) << 8);
-  vertex.Green = static_cast<COLOR16>(GetGValue(colour) << 8);
-  vertex.Blue = static_cast<COLOR16>(GetBValue(colour) << 8);
-  return vertex;
-}
-
-void VerticalGradient(HDC dc, int left, int top, int right, int bottom, COLORREF from,
-                      COLORREF to) {
-  TRIVERTEX vertices[2] = {Vertex(left, top, from), Vertex(right, bottom, to)};
-  GRADIENT_RECT rect{0, 1};
-  ::GradientFill(dc, vertices, 2, &rect, 1, GRADIENT_FILL_RECT_V);
-}
-
-// Every focus change of a control is told to the window, which moves its
-// frame.
 LRESULT CALLBACK FocusSubclass(HWND control, UINT message, WPARAM wp, LPARAM lp, UINT_PTR,
                                DWORD_PTR window) {
   if (message == WM_SETFOCUS || message == WM_KILLFOCUS) {
@@ -388,202 +357,6 @@ void WizardWindow::Repaint() {
   ::RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
 }
 
-int WizardWindow::BlueAt(int y) const {
-  for (int i = 0; i < kGradientBands; ++i) {
-    const GradientBand band = BandOf(i, kClientHeight);
-    if (y < band.bottom) return band.blue;
-  }
-  return BandOf(kGradientBands - 1, kClientHeight).blue;
-}
-
-void WizardWindow::PaintBackground(HDC dc, const RECT& area, int originY) {
-  // AREA in the coordinates of a control whose top is ORIGIN_Y of the window.
-  RECT client{};
-  ::GetClientRect(window_, &client);
-  const int height = client.bottom > 0 ? client.bottom : kClientHeight;
-  for (int i = 0; i < kGradientBands; ++i) {
-    const GradientBand band = BandOf(i, height);
-    if (band.bottom <= band.top) continue;
-    RECT piece{area.left, band.top - originY, area.right, band.bottom - originY};
-    if (piece.bottom <= area.top || piece.top >= area.bottom) continue;
-    piece.top = std::max(piece.top, area.top);
-    piece.bottom = std::min(piece.bottom, area.bottom);
-    HBRUSH brush = ::CreateSolidBrush(RGB(0, 0, band.blue));
-    ::FillRect(dc, &piece, brush);
-    ::DeleteObject(brush);
-  }
-  if (originY + area.bottom > height) {
-    RECT rest{area.left, std::max<LONG>(area.top, height - originY), area.right, area.bottom};
-    HBRUSH brush = ::CreateSolidBrush(RGB(0, 0, BandOf(kGradientBands - 1, height).blue));
-    ::FillRect(dc, &rest, brush);
-    ::DeleteObject(brush);
-  }
-}
-
-HBRUSH WizardWindow::BackgroundBrush(HWND control, HDC dc) {
-  auto found = indexOf_.find(control);
-  if (found == indexOf_.end()) return nullptr;
-  const ControlRow& row = model_.Row(found->second);
-  const ControlState& state = model_.State(found->second);
-  COLORREF colour;
-  if (row.kind == ControlKind::Edit && state.colour) {
-    colour = Rgb(*state.colour);
-  } else if (row.kind == ControlKind::Edit || row.kind == ControlKind::LogView) {
-    colour = ::GetSysColor(COLOR_WINDOW);
-  } else {
-    // A tick box stands on the gradient: its piece of it.
-    colour = RGB(0, 0, BlueAt(state.rect.y + state.rect.height / 2));
-  }
-  ::SetBkColor(dc, colour);
-  const int key = static_cast<int>(colour);
-  auto brush = brushes_.find(key);
-  if (brush == brushes_.end()) brush = brushes_.emplace(key, ::CreateSolidBrush(colour)).first;
-  return brush->second;
-}
-
-void WizardWindow::DrawItem(const DRAWITEMSTRUCT& item) {
-  auto found = indexOf_.find(item.hwndItem);
-  if (found == indexOf_.end()) return;
-  const std::size_t index = found->second;
-  switch (model_.Row(index).kind) {
-    case ControlKind::Label:
-      DrawLabel(item, index);
-      break;
-    case ControlKind::GlowButton:
-      DrawGlowButton(item, index);
-      break;
-    case ControlKind::Picture:
-    case ControlKind::PictureButton:
-      DrawPictureButton(item, index);
-      break;
-    default:
-      break;
-  }
-}
-
-void WizardWindow::DrawLabel(const DRAWITEMSTRUCT& item, std::size_t index) {
-  const ControlRow& row = model_.Row(index);
-  const ControlState& state = model_.State(index);
-  PaintBackground(item.hDC, item.rcItem, state.rect.y);
-  const std::wstring text = Wide(state.text);
-  ::SetBkMode(item.hDC, TRANSPARENT);
-  ::SetTextColor(item.hDC, Rgb(state.colour.value_or(kWhite)));
-  HGDIOBJ old = ::SelectObject(item.hDC, FontOf(row.font));
-  RECT box = item.rcItem;
-  ::DrawTextW(item.hDC, text.c_str(), static_cast<int>(text.size()), &box,
-              DT_LEFT | DT_TOP | DT_NOPREFIX | (row.wraps ? DT_WORDBREAK : 0));
-  ::SelectObject(item.hDC, old);
-}
-
-void WizardWindow::DrawGlowButton(const DRAWITEMSTRUCT& item, std::size_t index) {
-  const ControlRow& row = model_.Row(index);
-  const ControlState& state = model_.State(index);
-  HDC dc = item.hDC;
-  const RECT& box = item.rcItem;
-  const int width = box.right - box.left;
-  const int height = box.bottom - box.top;
-  PaintBackground(dc, box, state.rect.y);
-  const bool enabled = !(item.itemState & ODS_DISABLED);
-  HRGN round = ::CreateRoundRectRgn(box.left, box.top, box.right + 1, box.bottom + 1, 8, 8);
-  ::SelectClipRgn(dc, round);
-  if (enabled) {
-    VerticalGradient(dc, box.left, box.top, box.right, box.top + height / 2, kGlowTop, kGlowMiddle);
-    VerticalGradient(dc, box.left, box.top + height / 2, box.right, box.bottom, kGlowMiddle,
-                     kGlowBottom);
-  } else {
-    HBRUSH brush = ::CreateSolidBrush(kGlowDisabled);
-    ::FillRect(dc, &box, brush);
-    ::DeleteObject(brush);
-  }
-  ::SelectClipRgn(dc, nullptr);
-  ::DeleteObject(round);
-  if (enabled) {
-    HPEN pen = ::CreatePen(PS_SOLID, 1, kGlowEdge);
-    HGDIOBJ oldPen = ::SelectObject(dc, pen);
-    HGDIOBJ oldBrush = ::SelectObject(dc, ::GetStockObject(NULL_BRUSH));
-    ::RoundRect(dc, box.left, box.top, box.left + width, box.top + height, 8, 8);
-    ::SelectObject(dc, oldBrush);
-    ::SelectObject(dc, oldPen);
-    ::DeleteObject(pen);
-  }
-  const std::wstring text = Wide(state.text);
-  ::SetBkMode(dc, TRANSPARENT);
-  ::SetTextColor(dc, enabled ? RGB(255, 255, 255) : kGlowDisabledText);
-  HGDIOBJ oldFont = ::SelectObject(dc, FontOf(row.font));
-  RECT face = box;
-  if (item.itemState & ODS_SELECTED) ::OffsetRect(&face, 1, 1);
-  ::DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &face,
-              DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-  ::SelectObject(dc, oldFont);
-  if (item.itemState & ODS_FOCUS) {
-    RECT focus = box;
-    ::InflateRect(&focus, -3, -3);
-    ::SetTextColor(dc, RGB(255, 255, 255));
-    ::SetBkColor(dc, RGB(0, 0, 0));
-    ::DrawFocusRect(dc, &focus);
-  }
-}
-
-void WizardWindow::DrawPictureButton(const DRAWITEMSTRUCT& item, std::size_t index) {
-  const ControlRow& row = model_.Row(index);
-  const ControlState& state = model_.State(index);
-  PaintBackground(item.hDC, item.rcItem, state.rect.y);
-  auto picture = pictures_.find(row.picture);
-  if (picture != pictures_.end()) DrawPicture(item.hDC, picture->second, 0, 0);
-  if (row.kind == ControlKind::PictureButton && (item.itemState & ODS_FOCUS)) {
-    RECT focus = item.rcItem;
-    ::SetTextColor(item.hDC, RGB(255, 255, 255));
-    ::SetBkColor(item.hDC, RGB(0, 0, 0));
-    ::DrawFocusRect(item.hDC, &focus);
-  }
-}
-
-void WizardWindow::InvalidateFrame(HWND control) {
-  if (!control || !window_) return;
-  RECT box{};
-  ::GetWindowRect(control, &box);
-  ::MapWindowPoints(nullptr, window_, reinterpret_cast<POINT*>(&box), 2);
-  ::InflateRect(&box, 4, 4);
-  ::InvalidateRect(window_, &box, TRUE);
-}
-
-void WizardWindow::FocusChanged() {
-  HWND focused = ::GetFocus();
-  if (indexOf_.find(focused) == indexOf_.end()) focused = nullptr;
-  if (focused == framed_) return;
-  InvalidateFrame(framed_);
-  framed_ = focused;
-  InvalidateFrame(framed_);
-}
-
-void WizardWindow::KeepFocusInView() {
-  if (!window_ || !::IsWindowVisible(window_)) return;
-  const std::string log = "Memo4";
-  if (model_.Visible(log)) return;  // the log view keeps the keys of its own
-  const std::vector<std::string> order = model_.FocusOrder();
-  const std::string focused = Focused();
-  if (!focused.empty() && std::find(order.begin(), order.end(), focused) != order.end()) {
-    FocusChanged();
-    return;
-  }
-  // Only the window's own focus is moved, never another window's.
-  if (::GetActiveWindow() != window_) return;
-  if (order.empty()) {
-    ::SetFocus(window_);
-  } else {
-    Focus(order.front());
-  }
-  FocusChanged();
-}
-
-void WizardWindow::Focus(const std::string& name) {
-  HWND control = Control(name);
-  if (control) ::SetFocus(control);
-  FocusChanged();
-}
-
-std::string WizardWindow::Focused() const { return NameOf(::GetFocus()); }
-
 void WizardWindow::StartTimer(const std::string& name) {
   for (std::size_t i = 0; i < timers_.size(); ++i) {
     if (timers_[i].name != name) continue;
@@ -722,73 +495,6 @@ void WizardWindow::ShowMenu(HWND list, POINT at) {
   }
 }
 
-bool WizardWindow::TakeKey(const MSG& message) {
-  if (message.message != WM_KEYDOWN && message.message != WM_SYSKEYDOWN) return false;
-  if (!window_ || (message.hwnd != window_ && !::IsChild(window_, message.hwnd))) return false;
-  const bool control = ::GetKeyState(VK_CONTROL) < 0;
-  const bool alt = ::GetKeyState(VK_MENU) < 0;
-  const bool shift = ::GetKeyState(VK_SHIFT) < 0;
-  const WPARAM key = message.wParam;
-  if (key == 'T' && control && alt && !shift) {
-    if (onDiagnosticSwitch) onDiagnosticSwitch();
-    return true;
-  }
-  const std::string focused = NameOf(message.hwnd);
-  // The log view over the pages keeps its own keys.
-  if (focused == "Memo4") return false;
-  if (key == VK_TAB && !control && !alt) {
-    const std::string next = onTab ? onTab(focused, !shift) : model_.NextFocus(focused, !shift);
-    if (!next.empty()) Focus(next);
-    return true;
-  }
-  if (key == VK_RETURN && !control && !alt && onEnter) return onEnter(focused);
-  if (key == VK_RETURN && !control && !alt) {
-    const EnterOutcome enter = model_.Enter(focused);
-    if (enter.focusNext) {
-      const std::string next = model_.NextFocus(focused, true);
-      if (!next.empty()) Focus(next);
-      return true;
-    }
-    if (!enter.focus.empty()) {
-      Focus(enter.focus);
-      return true;
-    }
-    if (enter.taken) {
-      if (enter.press != WizardAction::None && model_.Pressable(focused) && onPress) {
-        onPress(enter.press);
-      }
-      return true;
-    }
-    return false;
-  }
-  const std::optional<std::size_t> index = model_.Find(focused);
-  if (index && model_.Row(*index).kind == ControlKind::List) {
-    const ControlRow& row = model_.Row(*index);
-    if (key == VK_SPACE && !control && !alt && !shift) {
-      // Space ticks or unticks the focused row, as a click on it does.
-      if (row.action != WizardAction::None &&
-          ListView_GetNextItem(message.hwnd, -1, LVNI_FOCUSED) >= 0 && onPress) {
-        onPress(row.action);
-      }
-      return true;
-    }
-    const bool menuKey = key == VK_APPS || (key == VK_F10 && shift && !control && !alt);
-    if (menuKey && row.hasMenu) {
-      // The menu opens at the focused row (or the list's top when it has none).
-      POINT at{row.rect.width / 4, 24};
-      const int focusedRow = ListView_GetNextItem(message.hwnd, -1, LVNI_FOCUSED);
-      RECT box{};
-      if (focusedRow >= 0 && ListView_GetItemRect(message.hwnd, focusedRow, &box, LVIR_BOUNDS)) {
-        at = {(box.left + box.right) / 2, (box.top + box.bottom) / 2};
-      }
-      ::ClientToScreen(message.hwnd, &at);
-      ShowMenu(message.hwnd, at);
-      return true;
-    }
-  }
-  return false;
-}
-
 LRESULT CALLBACK WizardWindow::WindowProc(HWND window, UINT message, WPARAM wp, LPARAM lp) {
   if (message == WM_NCCREATE) {
     auto* create = reinterpret_cast<CREATESTRUCTW*>(lp);
@@ -811,22 +517,7 @@ LRESULT WizardWindow::Handle(UINT message, WPARAM wp, LPARAM lp) {
       RECT client{};
       ::GetClientRect(window_, &client);
       PaintBackground(dc, client, 0);
-      if (framed_ && ::IsWindowVisible(framed_) && model_.InView(NameOf(framed_))) {
-        RECT box{};
-        ::GetWindowRect(framed_, &box);
-        ::MapWindowPoints(nullptr, window_, reinterpret_cast<POINT*>(&box), 2);
-        ::InflateRect(&box, -1 + 3, -1 + 3);
-        LOGBRUSH colour{BS_SOLID, kFocusFrame, 0};
-        HPEN pen = ::ExtCreatePen(PS_GEOMETRIC | PS_DOT | PS_ENDCAP_FLAT | PS_JOIN_MITER, 2,
-                                  &colour, 0, nullptr);
-        HGDIOBJ oldPen = ::SelectObject(dc, pen);
-        HGDIOBJ oldBrush = ::SelectObject(dc, ::GetStockObject(NULL_BRUSH));
-        ::SetBkMode(dc, TRANSPARENT);
-        ::Rectangle(dc, box.left, box.top, box.right, box.bottom);
-        ::SelectObject(dc, oldBrush);
-        ::SelectObject(dc, oldPen);
-        ::DeleteObject(pen);
-      }
+      PaintFocusFrame(dc);
       ::EndPaint(window_, &paint);
       return 0;
     }
@@ -887,18 +578,6 @@ LRESULT WizardWindow::Handle(UINT message, WPARAM wp, LPARAM lp) {
       break;
   }
   return ::DefWindowProcW(window_, message, wp, lp);
-}
-
-int RunMessageLoop(WizardWindow& window) {
-  MSG message{};
-  for (;;) {
-    const BOOL got = ::GetMessageW(&message, nullptr, 0, 0);
-    if (got == 0 || got == -1) break;
-    if (window.TakeKey(message)) continue;
-    ::TranslateMessage(&message);
-    ::DispatchMessageW(&message);
-  }
-  return static_cast<int>(message.wParam);
 }
 
 }  // namespace kestrova::app::win32

@@ -112,6 +112,7 @@ class WizardWindow {
   HWND MakeControl(std::size_t index);
   HFONT FontOf(const FontStyle& style);
   void PaintBackground(HDC dc, const RECT& area, int originY);
+  void PaintFocusFrame(HDC dc);
   void DrawItem(const DRAWITEMSTRUCT& item);
   void DrawLabel(const DRAWITEMSTRUCT& item, std::size_t index);
   void DrawGlowButton(const DRAWITEMSTRUCT& item, std::size_t index);
