@@ -9,12 +9,13 @@
 #include <string>
 #include <string_view>
 
+#include "platform/win32/wide_text.h"
+
 namespace kestrova::app::win32 {
 
-/// UTF-8 text as UTF-16 for the W functions (an invalid sequence becomes
-/// U+FFFD), and back; never through the ANSI code page.
-std::wstring Wide(std::string_view utf8);
-std::string Narrow(std::wstring_view utf16);
+// The UTF-8 <-> UTF-16 conversions of the platform.
+using platform::win32::Narrow;
+using platform::win32::Wide;
 
 /// FACE with a character height of PIXELS (the caller deletes it).
 HFONT MakeFont(const wchar_t* face, int pixels, bool bold = false, bool italic = false);

@@ -69,8 +69,11 @@ class WizardSession:
             raise
 
     def start_server(self, faults):
+        # The Windows viewer and updater are published as the program files.
+        programs = [os.path.join(os.path.abspath(OPTIONS.windows_bin), name)
+                    for name in e2e.COMPANIONS]
         if not faults:
-            return e2e.start_server(os.path.abspath(OPTIONS.linux_bin), self.work)
+            return e2e.start_server(os.path.abspath(OPTIONS.linux_bin), self.work, programs)
         # The demo server with its faults (an archive trickling in).
         self.server_log = os.path.join(self.work, "requests.log")
         args = [os.path.join(os.path.abspath(OPTIONS.linux_bin), "dataserver"), "--port", "0",
@@ -78,6 +81,8 @@ class WizardSession:
                 self.server_log]
         for fault in faults:
             args += ["--fault", fault]
+        for program in programs:
+            args += ["--component", program]
         process = subprocess.Popen(args, stdout=subprocess.PIPE, stdin=subprocess.DEVNULL,
                                    text=True, start_new_session=True)
         host = process.stdout.readline().strip().rsplit("//", 1)[1]
@@ -179,8 +184,14 @@ class WindowsWizardGuiTest(unittest.TestCase):
         if install == INSTALL:
             e2e.check_registry(checks, self.session.wine, "windows")
         log = e2e.read_bytes(self.session.wine.host_path(DATA + "install.log")).decode("cp1250")
-        checks.expect(e2e.NOT_ARRIVED in log, "install.log names other missing programs")
+        checks.expect("Nie pobrano plików programu" not in log,
+                      "install.log names program files not arrived")
+        installed = install.lower()[3:].replace("\\", "/").replace("program files (x86)",
+                                                                    "program files")
         files = e2e.product_files(self.session.wine.drive_c)
+        for program in e2e.COMPANIONS:
+            checks.expect(installed + program.lower() in files, "%s is not installed in %s"
+                          % (program, install), "files")
         for group in groups:
             key = "programdata/kestrova/data/%s/data.db" % group.lower()
             checks.expect(key in files, "%s: no data.db" % group, "files")
@@ -220,8 +231,10 @@ class WindowsWizardGuiTest(unittest.TestCase):
         self.shot("download", window, "windows-prosta-6-pobieranie")
         self.wait_for_finish_page(window)
         self.shot("finish", window, "windows-prosta-7-koniec")
-        # The finish page: the focus on "zamknij" (no program arrived to be
-        # started), Enter closes.
+        # The finish page: the focus is on the run box (Space unticks it, so
+        # no viewer starts), Tab goes to "zamknij", Enter closes.
+        x.keys("space", "Tab")
+        self.shot("finish-focus", window)
         x.keys("Return")
         self.assertEqual(self.session.setup.wait(60), 0)
         self.check_machine()
@@ -264,7 +277,7 @@ class WindowsWizardGuiTest(unittest.TestCase):
         self.shot("page5-unticked", window)
         self.session.click(window, *SLOT)  # "dalej >>>": the download
         self.wait_for_finish_page(window)
-        x.keys("Return")
+        x.keys("space", "Tab", "Return")
         self.assertEqual(self.session.setup.wait(60), 0)
         files = self.check_machine(install="C:\\Program Files (x86)\\Kestrova\\",
                                    groups=e2e.GROUPS[2:])
@@ -291,7 +304,7 @@ class WindowsWizardGuiTest(unittest.TestCase):
         # The line under the thanks names what did not arrive.
         self.assertGreater(region_colours(*self.session.inside(finish, 102, 190, 490, 50)), 4,
                            "the finish page names nothing")
-        x.keys("Return")
+        x.keys("space", "Tab", "Return")
         self.assertEqual(self.session.setup.wait(60), 0)
         log = e2e.read_bytes(self.session.wine.host_path(DATA + "install.log")).decode("cp1250")
         self.assertIn("Nie pobrano danych grup: Akcje, Fundusze_Inwestycyjne, Indexy_GPW.", log)
@@ -324,9 +337,13 @@ class WindowsWizardGuiTest(unittest.TestCase):
         notice = self.session.start_wizard(delay_ms=200, arguments=["/Repair"],
                                            title="Aktualizacja")
         self.assertEqual(x.windows("Setup"), [])
-        x.activate(notice)
-        x.keys("Return")
-        self.assertEqual(self.session.setup.wait(60), 3)
+        # "Zamknij" (578, 318, 75 × 25 in the notice's inside), pressed with
+        # the mouse: the updater the setup started showed its window and took
+        # the keyboard while the notice came.
+        _, _, width, height = x.geometry(notice)
+        border = (width - 676) // 2
+        x.click(notice, border + 615, height - 351 - border + 330)
+        self.assertEqual(self.session.setup.wait(60), 0)
         self.check_machine()
 
 
