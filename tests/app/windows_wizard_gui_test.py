@@ -277,7 +277,9 @@ class WindowsWizardGuiTest(unittest.TestCase):
         self.shot("page5-unticked", window)
         self.session.click(window, *SLOT)  # "dalej >>>": the download
         self.wait_for_finish_page(window)
-        x.keys("space", "Tab", "Return")
+        x.keys("space", "Tab")
+        self.shot("finish-focus", window)
+        x.keys("Return")
         self.assertEqual(self.session.setup.wait(60), 0)
         files = self.check_machine(install="C:\\Program Files (x86)\\Kestrova\\",
                                    groups=e2e.GROUPS[2:])
@@ -304,7 +306,9 @@ class WindowsWizardGuiTest(unittest.TestCase):
         # The line under the thanks names what did not arrive.
         self.assertGreater(region_colours(*self.session.inside(finish, 102, 190, 490, 50)), 4,
                            "the finish page names nothing")
-        x.keys("space", "Tab", "Return")
+        x.keys("space", "Tab")
+        self.shot("finish-focus", window)
+        x.keys("Return")
         self.assertEqual(self.session.setup.wait(60), 0)
         log = e2e.read_bytes(self.session.wine.host_path(DATA + "install.log")).decode("cp1250")
         self.assertIn("Nie pobrano danych grup: Akcje, Fundusze_Inwestycyjne, Indexy_GPW.", log)
