@@ -23,7 +23,8 @@ set(kestrova_windows_platform_tests
 
 # Whole files left out of the Windows run.
 set(kestrova_windows_left_out_files
-  # The wizard and its dialogs (Qt): the Windows view is not built yet.
+  # The Qt wizard and its Qt dialogs: the Win32 view has tests of its own
+  # (tests/app/win32/).
   app/folder_picker_test.cc
   app/qt_main_thread_test.cc
   app/qt_user_interaction_test.cc
