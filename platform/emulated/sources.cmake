@@ -16,7 +16,6 @@ set(platform_host_sources
   emulated/host_spawn.cc
   emulated/instance_lock.cc
   emulated/machine.cc
-  emulated/machine_folders.cc
   emulated/machine_protection.cc
   emulated/machine_services.cc
   emulated/machine_setup.cc

@@ -14,7 +14,6 @@ set(platform_host_sources
   win32/host_file.cc
   win32/instance_lock.cc
   win32/machine.cc
-  win32/machine_folders.cc
   win32/machine_protection.cc
   win32/program_arguments.cc
   win32/replace_file.cc

@@ -1,14 +1,14 @@
-// The machine's drives and folders on Windows, as a folder picker shows
-// them: the system's drives (or, with a machine root set, the drive folders
-// below it), and the folders in a folder with their names in UTF-8.
+// The machine's drives and folders as a folder picker shows them: the drive
+// folders of the machine (on the computer itself, its drives), and the
+// folders in a folder with their names in UTF-8.
 #include "platform/machine_folders.h"
 
 #include <algorithm>
 #include <filesystem>
 
 #include "platform/case_fold.h"
+#include "platform/file_system.h"
 #include "platform/machine.h"
-#include "platform/win32/wide_text.h"
 
 namespace kestrova::platform {
 
@@ -19,7 +19,8 @@ std::vector<std::string> MachineDrives() {
   const Machine machine = Machine::Current();
   for (char letter = 'a'; letter <= 'z'; ++letter) {
     std::error_code ec;
-    if (fs::is_directory(fs::symlink_status(machine.DriveDir(letter), ec))) {
+    const fs::path dir = machine.DriveDir(letter);
+    if (fs::is_directory(fs::symlink_status(dir, ec))) {
       drives.push_back(std::string(1, static_cast<char>(letter - 'a' + 'A')) + ":\\");
     }
   }
@@ -34,7 +35,7 @@ std::vector<std::string> SubfolderNames(std::string_view windowsPath) {
     std::error_code statusError;
     // symlink_status: a link is not a folder of this machine, wherever it points.
     if (fs::is_directory(it->symlink_status(statusError))) {
-      names.push_back(win32::PathUtf8(it->path().filename()));
+      names.push_back(PathText(it->path().filename()));
     }
   }
   std::sort(names.begin(), names.end(),
