@@ -277,9 +277,9 @@ class WindowsWizardGuiTest(unittest.TestCase):
         self.shot("page5-unticked", window)
         self.session.click(window, *SLOT)  # "dalej >>>": the download
         self.wait_for_finish_page(window)
-        x.keys("space", "Tab")
-        self.shot("finish-focus", window)
-        x.keys("Return")
+        # This path is the mouse's: "zamknij" of the finish page stands in
+        # the button slot.
+        self.session.click(window, *SLOT)
         self.assertEqual(self.session.setup.wait(60), 0)
         files = self.check_machine(install="C:\\Program Files (x86)\\Kestrova\\",
                                    groups=e2e.GROUPS[2:])
